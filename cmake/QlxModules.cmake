@@ -1,0 +1,56 @@
+# Shared compile settings: warnings, and float rules that keep seeded generation identical on every machine.
+add_library(qlx_options INTERFACE)
+target_compile_options(qlx_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  -ffp-contract=off -fno-fast-math)
+target_include_directories(qlx_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(qlx_options INTERFACE
+  QLX_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
+  QLX_STREAMING_ASSETS_DIR="${PROJECT_BINARY_DIR}/StreamingAssets")
+if(QLX_SANITIZE)
+  target_compile_options(qlx_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qlx_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# add_subdirectory for every direct child of ROOT that has a CMakeLists.txt, in name order.
+function(qlx_add_module_dirs root)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${PROJECT_SOURCE_DIR}/${root}" "${PROJECT_SOURCE_DIR}/${root}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS "${PROJECT_SOURCE_DIR}/${root}/${child}/CMakeLists.txt")
+      add_subdirectory("${root}/${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# qlx_module(NAME DEPS <public libs> PRIVATE <private libs>)
+# A static library of every .cpp below the calling folder.
+function(qlx_module name)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC qlx_options ${M_DEPS} PRIVATE ${M_PRIVATE})
+endfunction()
+
+# qlx_test(NAME LIBS <libs>)
+# One GoogleTest executable of every .cpp below the calling folder; each test case is a CTest test.
+function(qlx_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE qlx_options ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;QLX_TEST=1"
+      TIMEOUT 300)
+endfunction()
+
+# qlx_bench(NAME LIBS <libs>): one Google Benchmark executable of every .cpp below the calling folder.
+function(qlx_bench name)
+  cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE qlx_options ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
