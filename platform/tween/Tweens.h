@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/tween/Sequence.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/detail/ValueTweenCore.h"
+
+#include <functional>
+#include <memory>
+
+namespace Engine::Tween
+{
+
+// Makes tweens and runs them. Every tween made here is registered for the tween step of the frame loop
+// (Update); kinds of targets that live in other modules (UI alpha, colour, fill, anchored position) are built on
+// To() with SetTarget().
+class Tweens
+{
+  public:
+    // Generic value tween through a getter and a setter: any type with +, - and * float (floats, vectors, colours).
+    template <class T>
+    static Tween To(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration)
+    {
+        return Register(
+            std::make_shared<detail::ValueTweenCore<T>>(std::move(getter), std::move(setter), end, duration));
+    }
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
+
+    static Sequence NewSequence();
+    // Calls `callback` after `delay` seconds (scaled, or unscaled when asked).
+    static Tween Delay(float delay, std::function<void()> callback, bool unscaled = false);
+
+    // Kills every root tween of the target; with `complete` each jumps to its end and fires OnComplete first.
+    static int Kill(const void* target, bool complete = false);
+    static int KillAll();
+    // Root tweens alive (not killed).
+    static int ActiveCount();
+
+    // The tween step: scaled tweens advance by `scaledDelta`, unscaled ones by `unscaledDelta`.
+    static void Update(float scaledDelta, float unscaledDelta);
+
+    // Hands a tween core to the runner (for tween kinds built outside this module).
+    static Tween Register(std::shared_ptr<detail::TweenCore> core);
+};
+
+} // namespace Engine::Tween
