@@ -31,7 +31,7 @@ size_t ShortNameStart(const std::string& name)
 }
 } // namespace
 
-std::string DemangledTypeName(const std::type_info& type)
+std::string DemangledTypeName(std::type_index type)
 {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
@@ -41,7 +41,22 @@ std::string DemangledTypeName(const std::type_info& type)
     return type.name();
 }
 
+std::string DemangledTypeName(const std::type_info& type)
+{
+    return DemangledTypeName(std::type_index(type));
+}
+
 std::string DottedTypeName(const std::type_info& type)
+{
+    return DottedTypeName(std::type_index(type));
+}
+
+std::string ShortTypeName(const std::type_info& type)
+{
+    return ShortTypeName(std::type_index(type));
+}
+
+std::string DottedTypeName(std::type_index type)
 {
     std::string name = DemangledTypeName(type);
     std::string dotted;
@@ -59,7 +74,7 @@ std::string DottedTypeName(const std::type_info& type)
     return dotted;
 }
 
-std::string ShortTypeName(const std::type_info& type)
+std::string ShortTypeName(std::type_index type)
 {
     std::string name = DemangledTypeName(type);
     return name.substr(ShortNameStart(name));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 
 namespace Engine::Core
@@ -11,5 +12,8 @@ namespace Engine::Core
 std::string DemangledTypeName(const std::type_info& type);
 std::string DottedTypeName(const std::type_info& type);
 std::string ShortTypeName(const std::type_info& type);
+std::string DemangledTypeName(std::type_index type);
+std::string DottedTypeName(std::type_index type);
+std::string ShortTypeName(std::type_index type);
 
 } // namespace Engine::Core

@@ -1,6 +1,7 @@
 #include "platform/core/Format.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/detail/NumberFormat.h"
 
 namespace Engine::Core
@@ -185,8 +186,16 @@ namespace detail
 {
 void FormatEnum(std::string& out, const std::type_info& type, int64_t value, std::string_view spec)
 {
-    (void)type;
-    FormatSigned(out, value, spec == "G" || spec == "g" ? std::string_view{} : spec);
+    if (spec.empty() || spec == "G" || spec == "g")
+    {
+        if (auto name = TypeRegistry::EnumName(type, value))
+        {
+            out += *name;
+            return;
+        }
+        spec = {};
+    }
+    FormatSigned(out, value, spec);
 }
 
 std::string FormatArgs(std::string_view pattern, const FormatArg* args, size_t count)
