@@ -1,0 +1,101 @@
+#include "platform/io/detail/JsonText.h"
+
+#include "platform/io/detail/Utf8Text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Engine::IO::detail
+{
+
+namespace
+{
+
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+            {
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0x0F];
+                out += kHex[c & 0x0F];
+            }
+            else
+            {
+                out += c;
+            }
+        }
+    }
+}
+
+template <typename T> bool AppendShortest(std::string& out, T value)
+{
+    if (!std::isfinite(value))
+    {
+        out += '0';
+        return false;
+    }
+    if (value == 0 && std::signbit(value))
+    {
+        out += "-0.0";
+        return true;
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+    return true;
+}
+
+} // namespace
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    if (IsValidUtf8(text))
+    {
+        AppendEscaped(out, text);
+    }
+    else
+    {
+        AppendEscaped(out, SanitizeUtf8(text));
+    }
+    out += '"';
+}
+
+bool AppendJsonDouble(std::string& out, double value)
+{
+    return AppendShortest(out, value);
+}
+
+bool AppendJsonFloat(std::string& out, float value)
+{
+    return AppendShortest(out, value);
+}
+
+} // namespace Engine::IO::detail
