@@ -1,0 +1,189 @@
+#include "game/board/LevelRuntimeLoader.h"
+#include "game/board/RuntimeLevelConfigStore.h"
+
+#include "game/levels/LevelGenProfile.h"
+#include "platform/core/Log.h"
+#include "tests/game/board/BoardTestBooks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace QLX::Runtime;
+using namespace BoardTestBooks;
+
+namespace
+{
+
+std::shared_ptr<const LevelRuntimeConfig> Config(int seed, int slots = 2)
+{
+    std::vector<BookMeta> books;
+    for (int i = 0; i < slots; ++i)
+    {
+        books.push_back(Book(i));
+    }
+    const auto catalog = Numbered(books);
+    const auto n = static_cast<size_t>(slots);
+    return std::make_shared<const LevelRuntimeConfig>(seed, BoardDimensions(1, 1, slots), RuleId::ColorPalette,
+                                                      RuleId::None, 30, "LIB", catalog, Identity(n), Identity(n),
+                                                      std::vector<BookVisualDescriptor>(n), LevelDisorderSnapshot(),
+                                                      LevelQolSettings(), 0.0f, std::vector<bool>(n, false),
+                                                      std::vector<bool>(n, false), 1);
+}
+
+class LoaderFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { LevelRuntimeLoader::ResetState(); }
+    void TearDown() override { LevelRuntimeLoader::ResetState(); }
+
+    void Record(LevelRuntimeLoader& loader, const std::string& name)
+    {
+        loader.LevelConfigured.Add([this, name](const LevelRuntimeLoader::ConfigPtr& config) {
+            seen.push_back(name + ":" + std::to_string(config->Seed()));
+        });
+    }
+
+    std::vector<std::string> seen;
+};
+
+} // namespace
+
+TEST_F(LoaderFixture, PushReachesEnabledLoadersInEnableOrder)
+{
+    LevelRuntimeLoader first;
+    LevelRuntimeLoader second;
+    Record(first, "first");
+    Record(second, "second");
+    second.OnEnable();
+    first.OnEnable();
+    LevelRuntimeLoader::PushPreview(Config(1));
+    EXPECT_EQ(seen, (std::vector<std::string>{"second:1", "first:1"}));
+    EXPECT_EQ(first.CurrentConfig()->Seed(), 1);
+    EXPECT_EQ(LevelRuntimeLoader::ActiveLoaders().size(), 2u);
+}
+
+TEST_F(LoaderFixture, LoaderEnabledLaterAppliesTheLastPush)
+{
+    LevelRuntimeLoader::PushPreview(Config(4));
+    Engine::Core::Log::ScopedCapture capture;
+    LevelRuntimeLoader::PushPreview(nullptr);
+    EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, "[LevelRuntimeLoader] Received null config in PushPreview."));
+    LevelRuntimeLoader late;
+    Record(late, "late");
+    late.OnEnable();
+    EXPECT_EQ(seen, (std::vector<std::string>{"late:4"}));
+}
+
+TEST_F(LoaderFixture, DisabledLoaderKeepsItsConfigAndRejoinsAtTheEnd)
+{
+    LevelRuntimeLoader a;
+    LevelRuntimeLoader b;
+    Record(a, "a");
+    Record(b, "b");
+    a.OnEnable();
+    b.OnEnable();
+    LevelRuntimeLoader::PushPreview(Config(1));
+    a.OnDisable();
+    LevelRuntimeLoader::PushPreview(Config(2));
+    EXPECT_EQ(a.CurrentConfig()->Seed(), 1);
+    a.OnEnable();
+    EXPECT_EQ(LevelRuntimeLoader::ActiveLoaders().back(), &a);
+    LevelRuntimeLoader::PushPreview(Config(3));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:1", "b:1", "b:2", "a:2", "b:3", "a:3"}));
+}
+
+TEST_F(LoaderFixture, LoaderEnabledDuringAPushIsReachedTwice)
+{
+    LevelRuntimeLoader host;
+    LevelRuntimeLoader guest;
+    Record(guest, "guest");
+    host.LevelConfigured.Add([&](const LevelRuntimeLoader::ConfigPtr&) {
+        if (LevelRuntimeLoader::ActiveLoaders().size() == 1)
+        {
+            guest.OnEnable();
+        }
+    });
+    host.OnEnable();
+    LevelRuntimeLoader::PushPreview(Config(8));
+    EXPECT_EQ(seen, (std::vector<std::string>{"guest:8", "guest:8"}));
+}
+
+TEST(RuntimeLevelConfigStore, EachItemIsHandedOutOnce)
+{
+    RuntimeLevelConfigStore::ResetState();
+    LevelGenProfile profile;
+    profile.shelves = 5;
+    profile.libraryId = "LIBRARY_TIER05";
+    profile.timeQuantization.x = 20;
+    RuntimeLevelConfigStore::Set(&profile, 7);
+    profile.shelves = 9;
+
+    std::shared_ptr<LevelGenProfile> out;
+    int32_t seed = -1;
+    ASSERT_TRUE(RuntimeLevelConfigStore::TryConsume(out, seed));
+    EXPECT_EQ(seed, 7);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out.get(), &profile);
+    EXPECT_EQ(out->shelves, 5);
+    EXPECT_EQ(out->libraryId, "LIBRARY_TIER05");
+    EXPECT_EQ(out->timeQuantization.x, 20);
+    EXPECT_FALSE(RuntimeLevelConfigStore::TryConsume(out, seed));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(seed, 0);
+
+    RuntimeLevelConfigStore::Set(static_cast<const LevelGenProfile*>(nullptr), 3);
+    RuntimeLevelConfigStore::Set(static_cast<const LevelRuntimeConfig*>(nullptr));
+    std::shared_ptr<LevelRuntimeConfig> config;
+    EXPECT_FALSE(RuntimeLevelConfigStore::TryConsumeRuntime(config));
+    EXPECT_FALSE(RuntimeLevelConfigStore::TryConsume(out, seed));
+}
+
+TEST(RuntimeLevelConfigStore, ParkingAProfileDropsAParkedConfigButNotTheReverse)
+{
+    struct Case
+    {
+        const char* name;
+        bool configFirst;
+        bool expectConfig;
+    };
+    for (const Case& c : {Case{"config then profile", true, false}, Case{"profile then config", false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        RuntimeLevelConfigStore::ResetState();
+        LevelGenProfile profile;
+        const auto parked = Config(11);
+        if (c.configFirst)
+        {
+            RuntimeLevelConfigStore::Set(parked);
+            RuntimeLevelConfigStore::Set(&profile, 3);
+        }
+        else
+        {
+            RuntimeLevelConfigStore::Set(&profile, 3);
+            RuntimeLevelConfigStore::Set(parked);
+        }
+        std::shared_ptr<LevelRuntimeConfig> config;
+        EXPECT_EQ(RuntimeLevelConfigStore::TryConsumeRuntime(config), c.expectConfig);
+        std::shared_ptr<LevelGenProfile> out;
+        int32_t seed = 0;
+        EXPECT_TRUE(RuntimeLevelConfigStore::TryConsume(out, seed));
+        EXPECT_EQ(seed, 3);
+    }
+}
+
+TEST(RuntimeLevelConfigStore, HandedOutConfigIsIndependentOfTheParkedOne)
+{
+    RuntimeLevelConfigStore::ResetState();
+    const auto original = Config(5, 3);
+    RuntimeLevelConfigStore::Set(original);
+    std::shared_ptr<LevelRuntimeConfig> out;
+    ASSERT_TRUE(RuntimeLevelConfigStore::TryConsumeRuntime(out));
+    EXPECT_NE(out.get(), original.get());
+    EXPECT_EQ(out->Seed(), 5);
+    EXPECT_EQ(out->StartLayout(), original->StartLayout());
+    EXPECT_NE(out->StartLayout().data(), original->StartLayout().data());
+    EXPECT_FALSE(RuntimeLevelConfigStore::TryConsumeRuntime(out));
+}
