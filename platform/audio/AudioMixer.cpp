@@ -1,0 +1,119 @@
+#include "platform/audio/AudioMixer.h"
+
+#include "platform/audio/detail/MixerState.h"
+#include "platform/audio/detail/MiddlewareState.h"
+#include "platform/audio/detail/SdlOutput.h"
+#include "platform/core/Log.h"
+
+#include <cmath>
+
+namespace Engine::Audio
+{
+
+namespace
+{
+
+AudioOutputKind g_kind = AudioOutputKind::Null;
+double g_pendingFrames = 0.0;
+std::vector<float> g_scratch;
+
+} // namespace
+
+void AudioMixer::StartOutput(AudioOutputKind kind)
+{
+    StopOutput();
+    if (kind == AudioOutputKind::Sdl)
+    {
+        int rate = DefaultSampleRate;
+        std::string error;
+        if (detail::SdlOutput::Open(rate, error))
+        {
+            {
+                std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+                detail::Mixer().SampleRate = rate;
+            }
+            g_kind = AudioOutputKind::Sdl;
+            detail::SdlOutput::SetPaused(IsPaused());
+            Core::Log::Info("[AUDIO] Output opened: SDL device at " + std::to_string(rate) + " Hz.");
+            return;
+        }
+        Core::Log::Warning("[AUDIO] No audio device (" + error + "); playing without output.");
+    }
+    g_kind = AudioOutputKind::Null;
+}
+
+void AudioMixer::StopOutput()
+{
+    if (g_kind == AudioOutputKind::Sdl)
+        detail::SdlOutput::Close();
+    g_kind = AudioOutputKind::Null;
+    g_pendingFrames = 0.0;
+}
+
+AudioOutputKind AudioMixer::OutputKind()
+{
+    return g_kind;
+}
+
+int AudioMixer::SampleRate()
+{
+    std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+    return detail::Mixer().SampleRate;
+}
+
+void AudioMixer::Render(float* out, int frames)
+{
+    std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+    detail::Mixer().RenderLocked(out, frames);
+}
+
+std::vector<float> AudioMixer::Render(int frames)
+{
+    std::vector<float> out(static_cast<size_t>(std::max(0, frames)) * Channels, 0.0f);
+    Render(out.data(), frames);
+    return out;
+}
+
+void AudioMixer::Update(double unscaledDeltaSeconds)
+{
+    detail::UpdateMiddlewareFrame();
+    if (g_kind != AudioOutputKind::Null || IsPaused())
+        return;
+    if (!std::isfinite(unscaledDeltaSeconds) || unscaledDeltaSeconds <= 0.0)
+        return;
+    detail::MixerState& mixer = detail::Mixer();
+    std::lock_guard<std::mutex> lock(mixer.Mutex);
+    // A long stall is capped so a suspended process does not render minutes of audio at once.
+    g_pendingFrames += std::min(unscaledDeltaSeconds, 1.0) * mixer.SampleRate;
+    const int frames = static_cast<int>(g_pendingFrames);
+    g_pendingFrames -= frames;
+    g_scratch.resize(static_cast<size_t>(frames) * Channels);
+    mixer.RenderLocked(g_scratch.data(), frames);
+}
+
+void AudioMixer::SetPaused(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+        detail::Mixer().OutputPaused = paused;
+    }
+    if (g_kind == AudioOutputKind::Sdl)
+        detail::SdlOutput::SetPaused(paused);
+}
+
+bool AudioMixer::IsPaused()
+{
+    std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+    return detail::Mixer().OutputPaused;
+}
+
+void AudioMixer::ResetForTests()
+{
+    StopOutput();
+    detail::ResetMiddleware();
+    std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+    detail::Mixer().ResetLocked();
+    detail::Mixer().SampleRate = DefaultSampleRate;
+}
+
+} // namespace Engine::Audio

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/audio/Bus.h"
+#include "platform/audio/EventInstance.h"
+#include "platform/audio/EventReference.h"
+#include "platform/audio/Vca.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine::Audio
+{
+
+// The event-based audio middleware stand-in. Banks are JSON manifests "<name>.json" in the bank folder
+// (assets/Audio/Banks by default) listing events, buses, VCAs and snapshots; event sounds are synthesized
+// from recipes or read from WAV files beside the bank. Main thread only; the mixer renders it.
+class Middleware
+{
+public:
+    // Empty text restores the default folder.
+    static void SetBankFolder(std::string folder);
+    static std::string BankFolder();
+
+    // Reference-counted per name (ASCII case-insensitive). loadSamples renders every event's sound now rather
+    // than at the first instance. Missing or unreadable bank: BankLoadError with the name and result code.
+    static void LoadBank(const std::string& name, bool loadSamples);
+    // One reference fewer; at 0 the bank goes, and its events' instances stop and become invalid.
+    static void UnloadBank(const std::string& name);
+    static bool HasBankLoaded(const std::string& name);
+    static std::vector<std::string> LoadedBanks();
+
+    // An instance of an event or snapshot ("snapshot:/...") path; EventNotFoundError when no loaded bank has it.
+    static EventInstance CreateInstance(const std::string& path);
+    static EventInstance CreateInstance(const EventReference& reference);
+    // Starts an instance and releases it at once; it frees itself when it ends.
+    static void PlayOneShot(const std::string& path);
+    static void PlayOneShot(const EventReference& reference);
+
+    // BusNotFoundError / VcaNotFoundError for a path no loaded bank declares ("bus:/" always exists).
+    static Bus GetBus(const std::string& path);
+    static Vca GetVca(const std::string& path);
+
+    // Live instances (snapshots included); released ones leave once they have stopped.
+    static int InstanceCount();
+
+    // When on, every middleware call is written to a list tests can read ("CreateInstance event:/X -> 1").
+    static void SetRecordCalls(bool record);
+    static std::vector<std::string> RecordedCalls();
+    static void ClearRecordedCalls();
+
+    // Unloads every bank, forgets instances, bus and VCA settings and restores the default folder.
+    static void ResetForTests();
+};
+
+} // namespace Engine::Audio

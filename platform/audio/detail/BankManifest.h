@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/audio/SoundSynth.h"
+#include "platform/audio/detail/MixerState.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine::Audio::detail
+{
+
+// Where one clip of an event comes from: a synth recipe or a WAV file beside the bank.
+struct ClipSource
+{
+    SynthRecipe Recipe;
+    std::string File;
+};
+
+struct EventEntry
+{
+    std::shared_ptr<EventDef> Def;
+    std::vector<ClipSource> Sources;
+    bool SamplesReady = false;
+};
+
+// A bank manifest as read from its JSON file.
+struct BankManifest
+{
+    std::string Name;
+    std::string Folder;
+    std::vector<EventEntry> Events;
+    std::vector<std::string> Buses;
+    std::vector<std::string> Vcas;
+    // Entries skipped for bad data, one line each (logged by the loader).
+    std::vector<std::string> Warnings;
+};
+
+// Parses a manifest text; false with an error text when it is not a JSON object.
+bool ParseBankManifest(const std::string& text, const std::string& name, const std::string& folder,
+                       BankManifest& out, std::string& error);
+
+// Renders or reads the clips of an event; sources that fail are skipped with a warning line.
+void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<std::string>& warnings);
+
+// A stable GUID text (8-4-4-4-12, lower case) for an event path that has none authored.
+std::string DerivedGuid(const std::string& path);
+
+} // namespace Engine::Audio::detail

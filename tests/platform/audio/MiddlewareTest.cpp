@@ -1,0 +1,357 @@
+#include "platform/audio/AudioErrors.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/Middleware.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace Engine::Audio;
+
+namespace
+{
+
+constexpr int kRate = AudioMixer::DefaultSampleRate;
+
+// Buses Music > Music/Ambient and Sfx, a VCA, events of constant level so the output shows the gain exactly.
+const char* kTestBank = R"({
+  "buses": ["bus:/Music", "bus:/Music/Ambient", {"path": "bus:/Sfx"}],
+  "vcas": ["vca:/MusicVca"],
+  "events": [
+    {"path": "event:/Test/Ambient", "bus": "bus:/Music/Ambient", "vcas": ["vca:/MusicVca"], "loop": true,
+     "clips": [{"synth": "constant", "value": 1.0, "seconds": 0.5}]},
+    {"path": "event:/Test/Short", "bus": "bus:/Sfx", "clips": [{"synth": "constant", "value": 0.5, "seconds": 0.1}]},
+    {"path": "event:/Test/Fading", "bus": "bus:/Sfx", "loop": true, "fadeOut": 0.5,
+     "clips": [{"synth": "constant", "value": 1.0, "seconds": 1.0}]},
+    {"path": "event:/Test/Half", "volume": 0.5, "clips": [{"synth": "constant", "value": 1.0, "seconds": 2.0}]}
+  ],
+  "snapshots": [
+    {"path": "snapshot:/Duck", "fadeIn": 0.0, "fadeOut": 0.0, "buses": {"bus:/Music": 0.25}},
+    {"path": "snapshot:/SlowDuck", "fadeIn": 1.0, "fadeOut": 1.0, "buses": {"bus:/Music": 0.0}}
+  ]
+})";
+
+class MiddlewareTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AudioMixer::ResetForTests();
+        char pattern[] = "/tmp/qlx_audio_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        _folder = pattern;
+        WriteBank("Test", kTestBank);
+        Middleware::SetBankFolder(_folder);
+        Middleware::LoadBank("Test", true);
+    }
+
+    void TearDown() override
+    {
+        AudioMixer::ResetForTests();
+        std::filesystem::remove_all(_folder);
+    }
+
+    void WriteBank(const std::string& name, const std::string& text)
+    {
+        std::ofstream(_folder + "/" + name + ".json") << text;
+    }
+
+    // Renders the given time and answers the left sample of the last frame.
+    static float RenderAndSample(double seconds)
+    {
+        const auto buffer = AudioMixer::Render(static_cast<int>(seconds * kRate));
+        return buffer.empty() ? 0.0f : buffer[buffer.size() - 2];
+    }
+
+    static PlaybackState StateOf(const EventInstance& instance)
+    {
+        PlaybackState state = PlaybackState::Stopped;
+        EXPECT_EQ(instance.getPlaybackState(state), Result::Ok);
+        return state;
+    }
+
+    std::string _folder;
+};
+
+TEST_F(MiddlewareTest, EffectiveGainIsTheProductOfBusPathVcaEventAndInstanceVolumes)
+{
+    struct Case
+    {
+        float master, music, ambient, vca, instance;
+        bool muteMusic;
+        float expected;
+    };
+    const Case kCases[] = {
+        {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, false, 1.0f},
+        {0.5f, 1.0f, 1.0f, 1.0f, 1.0f, false, 0.5f},
+        {0.5f, 0.5f, 0.8f, 0.5f, 0.5f, false, 0.5f * 0.5f * 0.8f * 0.5f * 0.5f},
+        {1.0f, 0.25f, 1.0f, 1.0f, 1.0f, false, 0.25f},
+        {1.0f, 1.0f, 1.0f, 0.0f, 1.0f, false, 0.0f},
+        {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, true, 0.0f},
+    };
+    for (const Case& c : kCases)
+    {
+        EventInstance instance = Middleware::CreateInstance("event:/Test/Ambient");
+        ASSERT_EQ(instance.start(), Result::Ok);
+        Middleware::GetBus("bus:/").setVolume(c.master);
+        Middleware::GetBus("bus:/Music").setVolume(c.music);
+        Middleware::GetBus("bus:/Music").setMute(c.muteMusic);
+        Middleware::GetBus("bus:/Music/Ambient").setVolume(c.ambient);
+        Middleware::GetVca("vca:/MusicVca").setVolume(c.vca);
+        instance.setVolume(c.instance);
+        EXPECT_FLOAT_EQ(RenderAndSample(0.05), c.expected) << "master " << c.master << " music " << c.music;
+        instance.stop(StopMode::Immediate);
+        instance.release();
+    }
+}
+
+TEST_F(MiddlewareTest, EventVolumeAndUnmuteRestoreTheLevel)
+{
+    EventInstance instance = Middleware::CreateInstance("event:/Test/Half");
+    instance.start();
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 0.5f);
+    Bus master = Middleware::GetBus("bus:/");
+    master.setMute(true);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 0.0f);
+    master.setMute(false);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 0.5f);
+    bool muted = true;
+    EXPECT_EQ(master.getMute(muted), Result::Ok);
+    EXPECT_FALSE(muted);
+}
+
+TEST_F(MiddlewareTest, PausedBusHoldsItsEventsWhereTheyAre)
+{
+    EventInstance instance = Middleware::CreateInstance("event:/Test/Short");
+    instance.start();
+    RenderAndSample(0.05);
+    Bus sfx = Middleware::GetBus("bus:/Sfx");
+    sfx.setPaused(true);
+    EXPECT_FLOAT_EQ(RenderAndSample(1.0), 0.0f);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Playing);
+    sfx.setPaused(false);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.02), 0.5f);
+    RenderAndSample(0.05);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Stopped);
+}
+
+TEST_F(MiddlewareTest, StopWithFadeOutFadesOverTheAuthoredTimeThenStops)
+{
+    EventInstance instance = Middleware::CreateInstance("event:/Test/Fading");
+    instance.start();
+    EXPECT_EQ(StateOf(instance), PlaybackState::Starting);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.1), 1.0f);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Playing);
+
+    instance.stop(StopMode::AllowFadeOut);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Stopping);
+    const float halfway = RenderAndSample(0.25);
+    EXPECT_NEAR(halfway, 0.5f, 0.01f);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Stopping);
+    RenderAndSample(0.26);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Stopped);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 0.0f);
+}
+
+TEST_F(MiddlewareTest, StopImmediateIgnoresTheFadeAndRestartPlaysAgain)
+{
+    EventInstance instance = Middleware::CreateInstance("event:/Test/Fading");
+    instance.start();
+    RenderAndSample(0.1);
+    instance.stop(StopMode::Immediate);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Stopped);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 0.0f);
+    instance.start();
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 1.0f);
+}
+
+TEST_F(MiddlewareTest, ReleasedInstancesAreFreedOnceTheyStop)
+{
+    for (int i = 0; i < 5; ++i)
+        Middleware::PlayOneShot("event:/Test/Short");
+    EventInstance kept = Middleware::CreateInstance("event:/Test/Short");
+    kept.start();
+    EXPECT_EQ(Middleware::InstanceCount(), 6);
+
+    RenderAndSample(0.2);
+    // The one-shots ended and went; the kept instance stopped but stays until released.
+    EXPECT_EQ(Middleware::InstanceCount(), 1);
+    EXPECT_TRUE(kept.isValid());
+    EXPECT_EQ(StateOf(kept), PlaybackState::Stopped);
+
+    EXPECT_EQ(kept.release(), Result::Ok);
+    EXPECT_EQ(Middleware::InstanceCount(), 0);
+    EXPECT_FALSE(kept.isValid());
+    PlaybackState state;
+    EXPECT_EQ(kept.getPlaybackState(state), Result::ErrInvalidHandle);
+    EXPECT_EQ(kept.start(), Result::ErrInvalidHandle);
+}
+
+TEST_F(MiddlewareTest, ReleasedLoopingInstanceGoesWhenStopped)
+{
+    EventInstance loop = Middleware::CreateInstance("event:/Test/Ambient");
+    loop.start();
+    loop.release();
+    RenderAndSample(2.0);
+    EXPECT_TRUE(loop.isValid());
+    loop.stop(StopMode::Immediate);
+    EXPECT_FALSE(loop.isValid());
+    EXPECT_EQ(Middleware::InstanceCount(), 0);
+}
+
+TEST_F(MiddlewareTest, UnknownPathsRaiseTheMiddlewareErrors)
+{
+    EXPECT_THROW(Middleware::CreateInstance("event:/Test/Missing"), EventNotFoundError);
+    EXPECT_THROW(Middleware::PlayOneShot("event:/Test/Missing"), EventNotFoundError);
+    EXPECT_THROW(Middleware::CreateInstance(EventReference{}), EventNotFoundError);
+    EXPECT_THROW(Middleware::GetBus("bus:/Nope"), BusNotFoundError);
+    EXPECT_THROW(Middleware::GetVca("vca:/Nope"), VcaNotFoundError);
+    EXPECT_NO_THROW(Middleware::GetBus("bus:/"));
+    try
+    {
+        Middleware::CreateInstance("event:/Test/Missing");
+    }
+    catch (const EventNotFoundError& e)
+    {
+        EXPECT_EQ(e.TypeName(), "EventNotFoundError");
+        EXPECT_EQ(e.Path(), "event:/Test/Missing");
+    }
+}
+
+TEST_F(MiddlewareTest, BankLoadErrorsCarryTheNameAndResultCode)
+{
+    WriteBank("Broken", "{ not json");
+    struct Case
+    {
+        const char* name;
+        Result code;
+    };
+    const Case kCases[] = {{"Absent", Result::ErrFileNotFound}, {"Broken", Result::ErrFileBad},
+                           {"../Test", Result::ErrFileNotFound}, {"", Result::ErrFileNotFound}};
+    for (const Case& c : kCases)
+    {
+        try
+        {
+            Middleware::LoadBank(c.name, false);
+            ADD_FAILURE() << "no error for " << c.name;
+        }
+        catch (const BankLoadError& e)
+        {
+            EXPECT_EQ(e.BankName(), c.name);
+            EXPECT_EQ(e.Code(), c.code) << c.name;
+        }
+        EXPECT_FALSE(Middleware::HasBankLoaded(c.name));
+    }
+}
+
+TEST_F(MiddlewareTest, BanksAreReferenceCountedAndUnloadingInvalidatesTheirInstances)
+{
+    Middleware::LoadBank("test", false);
+    EventInstance instance = Middleware::CreateInstance("event:/Test/Ambient");
+    instance.start();
+    Middleware::UnloadBank("TEST");
+    EXPECT_TRUE(Middleware::HasBankLoaded("Test"));
+    EXPECT_TRUE(instance.isValid());
+    Middleware::UnloadBank("Test");
+    EXPECT_FALSE(Middleware::HasBankLoaded("Test"));
+    EXPECT_FALSE(instance.isValid());
+    EXPECT_THROW(Middleware::CreateInstance("event:/Test/Ambient"), EventNotFoundError);
+    EXPECT_THROW(Middleware::GetBus("bus:/Music"), BusNotFoundError);
+}
+
+TEST_F(MiddlewareTest, SnapshotsApplyTheirBusGainsWhilePlayingAndRestoreWhenStopped)
+{
+    EventInstance music = Middleware::CreateInstance("event:/Test/Ambient");
+    music.start();
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 1.0f);
+
+    EventInstance duck = Middleware::CreateInstance("snapshot:/Duck");
+    duck.start();
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 0.25f);
+    duck.stop(StopMode::AllowFadeOut);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 1.0f);
+
+    EventInstance slow = Middleware::CreateInstance("snapshot:/SlowDuck");
+    slow.start();
+    EXPECT_NEAR(RenderAndSample(0.5), 0.5f, 0.01f);
+    EXPECT_NEAR(RenderAndSample(0.6), 0.0f, 0.001f);
+    slow.stop(StopMode::AllowFadeOut);
+    EXPECT_EQ(StateOf(slow), PlaybackState::Stopping);
+    EXPECT_NEAR(RenderAndSample(0.5), 0.5f, 0.01f);
+    RenderAndSample(0.6);
+    EXPECT_EQ(StateOf(slow), PlaybackState::Stopped);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.01), 1.0f);
+}
+
+TEST_F(MiddlewareTest, StopAllEventsStopsOnlyEventsBelowTheBus)
+{
+    EventInstance ambient = Middleware::CreateInstance("event:/Test/Ambient");
+    EventInstance fading = Middleware::CreateInstance("event:/Test/Fading");
+    ambient.start();
+    fading.start();
+    RenderAndSample(0.01);
+    Middleware::GetBus("bus:/Music").stopAllEvents(StopMode::Immediate);
+    EXPECT_EQ(StateOf(ambient), PlaybackState::Stopped);
+    EXPECT_EQ(StateOf(fading), PlaybackState::Playing);
+}
+
+TEST_F(MiddlewareTest, PitchScalesThePlaybackRate)
+{
+    EventInstance instance = Middleware::CreateInstance("event:/Test/Short");
+    instance.setPitch(2.0f);
+    instance.start();
+    RenderAndSample(0.06);
+    EXPECT_EQ(StateOf(instance), PlaybackState::Stopped);
+    EXPECT_EQ(instance.setPitch(-1.0f), Result::ErrInvalidParam);
+    EXPECT_EQ(instance.setVolume(std::nanf("")), Result::ErrInvalidParam);
+}
+
+TEST_F(MiddlewareTest, EventReferenceFindsTheGuidAndCreatesByIt)
+{
+    const EventReference ref = EventReference::Find("event:/Test/Half");
+    EXPECT_FALSE(ref.Guid.empty());
+    EXPECT_FALSE(ref.IsNull());
+    EventInstance instance = Middleware::CreateInstance(EventReference{ref.Guid, ""});
+    std::string path;
+    EXPECT_EQ(instance.getPath(path), Result::Ok);
+    EXPECT_EQ(path, "event:/Test/Half");
+    EXPECT_TRUE(EventReference{}.IsNull());
+}
+
+TEST_F(MiddlewareTest, RecordingListsEveryCall)
+{
+    Middleware::SetRecordCalls(true);
+    EventInstance instance = Middleware::CreateInstance("event:/Test/Half");
+    instance.start();
+    Middleware::GetBus("bus:/Sfx").setMute(true);
+    const auto calls = Middleware::RecordedCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "CreateInstance event:/Test/Half -> " + std::to_string(instance.Handle()));
+    EXPECT_EQ(calls[1], "Instance " + std::to_string(instance.Handle()) + " start -> Ok");
+    EXPECT_EQ(calls[2], "GetBus bus:/Sfx");
+    EXPECT_EQ(calls[3], "Bus bus:/Sfx setMute True -> Ok");
+}
+
+TEST_F(MiddlewareTest, RenderingIsDeterministic)
+{
+    auto run = [] {
+        Middleware::PlayOneShot("event:/Test/Short");
+        EventInstance a = Middleware::CreateInstance("event:/Test/Fading");
+        a.start();
+        a.setPitch(1.37f);
+        auto first = AudioMixer::Render(3000);
+        a.stop(StopMode::AllowFadeOut);
+        auto second = AudioMixer::Render(30000);
+        first.insert(first.end(), second.begin(), second.end());
+        a.release();
+        return first;
+    };
+    const auto one = run();
+    const auto two = run();
+    EXPECT_EQ(one, two);
+}
+
+} // namespace
