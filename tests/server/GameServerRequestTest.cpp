@@ -1,0 +1,93 @@
+#include "ServerHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace QLX::Server::Testing
+{
+namespace
+{
+
+using nlohmann::json;
+
+TEST(GameServer, MalformedCallsAreErrorsWithStatus)
+{
+    struct Case
+    {
+        const char* name;
+        const char* function;
+        std::string arguments;
+        const char* player;
+        int status;
+    };
+    const std::string nested = json{{"payload", std::string(100, '[') + std::string(100, ']')}}.dump();
+    const std::string huge = json{{"payload", "{\"matchId\":\"" + std::string(70000, 'x') + "\"}"}}.dump();
+    const Case cases[] = {
+        {"unknown function", "GiveMeCoins", "{}", "p1", 404},
+        {"no caller", "GetPlayerState", R"({"payload":"{}"})", "", 401},
+        {"caller id with control characters", "GetPlayerState", R"({"payload":"{}"})", "p\n1", 401},
+        {"argument set not JSON", "GetPlayerState", "payload=1", "p1", 400},
+        {"payload missing", "GetPlayerState", "{}", "p1", 400},
+        {"payload not text", "GetPlayerState", R"({"payload":{"levelIds":[]}})", "p1", 400},
+        {"payload not JSON", "GetPlayerState", R"({"payload":"{levelIds"})", "p1", 400},
+        {"payload not an object", "GetPlayerState", R"({"payload":"[1,2]"})", "p1", 400},
+        {"payload nested too deeply", "GetPlayerState", nested, "p1", 400},
+        {"payload too large", "ApplyMatchDeltas", huge, "p1", 413},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ServerHarness h;
+        const FunctionAnswer answer = h.Raw(c.function, c.arguments, c.player);
+        EXPECT_EQ(answer.status, FunctionStatus::Error);
+        EXPECT_EQ(answer.errorStatus, c.status);
+        EXPECT_FALSE(answer.message.empty());
+    }
+}
+
+TEST(GameServer, ResetProgressTakesNoArguments)
+{
+    ServerHarness h(true);
+    EXPECT_EQ(h.Raw("ResetProgress", "").status, FunctionStatus::Ok);
+    EXPECT_EQ(h.Raw("ResetProgress", "{}").status, FunctionStatus::Ok);
+}
+
+TEST(GameServer, EachPlayerIsRateLimited)
+{
+    ServerHarness h;
+    ServerSettings settings = ServerSettings::Load(ServerData::DefaultDirectory());
+    settings.limits.rateLimitBurst = 3;
+    settings.limits.rateLimitPerSecond = 1;
+    int64_t now = ServerHarness::kStartMilliseconds;
+    settings.unixMillisecondsNow = [&now] { return now; };
+    GameServer server(settings);
+    const auto call = [&server](const char* player) {
+        return server.Call({"GetPlayerState", player, "production", R"({"payload":"{}"})"}).status;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(call("a"), FunctionStatus::Ok);
+    EXPECT_EQ(call("a"), FunctionStatus::RateLimited);
+    EXPECT_EQ(call("b"), FunctionStatus::Ok);
+    now += 1000;
+    EXPECT_EQ(call("a"), FunctionStatus::Ok);
+    EXPECT_EQ(call("a"), FunctionStatus::RateLimited);
+}
+
+TEST(GameServer, StateSurvivesARestartOnTheSameDatabase)
+{
+    const std::string path = ::testing::TempDir() + "/server-restart.sqlite";
+    std::remove(path.c_str());
+    ServerSettings settings = ServerSettings::Load(ServerData::DefaultDirectory());
+    settings.databasePath = path;
+    const std::string purchase = R"({"payload":"{\"purchaseId\":\"BUY_TIME_PAUSE\"}"})";
+    {
+        GameServer server(settings);
+        ASSERT_EQ(server.Call({"PurchaseVirtual", "p1", "production", purchase}).status, FunctionStatus::Ok);
+    }
+    GameServer server(settings);
+    const FunctionAnswer answer = server.Call({"GetPlayerState", "p1", "production", R"({"payload":"{}"})"});
+    EXPECT_EQ(json::parse(answer.json)["wallet"]["timeStop"], 2);
+    std::remove(path.c_str());
+}
+
+} // namespace
+} // namespace QLX::Server::Testing
