@@ -1,0 +1,368 @@
+#include "game/board/HUDTimer.h"
+
+#include "game/board/BoardController.h"
+#include "game/board/LevelRuntimeLoader.h"
+
+#include "platform/core/Format.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace QLX::Runtime
+{
+
+namespace
+{
+
+double SystemUtcNow()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double (*g_utcNow)() = &SystemUtcNow;
+
+int32_t CeilToInt(float value)
+{
+    return static_cast<int32_t>(std::ceil(value));
+}
+
+} // namespace
+
+void HUDTimer::SetUtcClockForTests(double (*now)())
+{
+    g_utcNow = now != nullptr ? now : &SystemUtcNow;
+}
+
+HUDTimer::HUDTimer() = default;
+
+HUDTimer::~HUDTimer()
+{
+    Unsubscribe();
+}
+
+std::string HUDTimer::FormatTime(int32_t wholeSeconds)
+{
+    const int32_t value = std::max(wholeSeconds, 0);
+    return Engine::Core::Format("{0:00}:{1:00}", value / 60, value % 60);
+}
+
+bool HUDTimer::IsPaused() const
+{
+    return !_ended && (_pauseRemaining > 0.0f || _manualPauseCount > 0);
+}
+
+void HUDTimer::OnEnable()
+{
+    Subscribe();
+}
+
+void HUDTimer::OnDisable()
+{
+    Unsubscribe();
+    _backgroundSnapshotActive = false;
+}
+
+void HUDTimer::Subscribe()
+{
+    if (loader != nullptr && _subscribedLoader == nullptr)
+    {
+        loader->LevelConfigured.Add(this, &HUDTimer::OnLevelConfigured);
+        _subscribedLoader = loader;
+    }
+    if (boardController != nullptr && _subscribedController == nullptr)
+    {
+        boardController->BoardEvaluated.Add(this, &HUDTimer::OnBoardEvaluated);
+        _subscribedController = boardController;
+    }
+}
+
+void HUDTimer::Unsubscribe()
+{
+    if (_subscribedLoader != nullptr)
+    {
+        _subscribedLoader->LevelConfigured.Remove(this, &HUDTimer::OnLevelConfigured);
+        _subscribedLoader = nullptr;
+    }
+    if (_subscribedController != nullptr)
+    {
+        _subscribedController->BoardEvaluated.Remove(this, &HUDTimer::OnBoardEvaluated);
+        _subscribedController = nullptr;
+    }
+}
+
+void HUDTimer::OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config)
+{
+    if (!config)
+    {
+        return;
+    }
+    const int32_t seconds = config->TimeSeconds();
+    _pauseRemaining = 0.0f;
+    _manualPauseCount = 0;
+    _ended = false;
+    _backgroundSnapshotActive = false;
+    _warningActive = false;
+    _isRunning = seconds > 0;
+    _timeRemaining = static_cast<float>(seconds);
+    _totalTime = static_cast<float>(std::max(seconds, 1));
+    WarningStateChanged.Raise(false);
+    _dangerActive = false;
+    // A new level always shows its time, even when the previous level ended on the same whole second.
+    _lastWholeSecond = -1;
+    Show(seconds);
+}
+
+void HUDTimer::OnBoardEvaluated(const BoardValidationResult& result)
+{
+    if (!result.IsSolved())
+    {
+        return;
+    }
+    _isRunning = false;
+    _ended = true;
+    _backgroundSnapshotActive = false;
+}
+
+void HUDTimer::UpdateCountdown(float deltaTime)
+{
+    // Time away is charged once, when the app returns; frames that keep running meanwhile (an unfocused window)
+    // must not count it a second time.
+    if (_backgroundSnapshotActive)
+    {
+        return;
+    }
+    if (_pauseRemaining > 0.0f)
+    {
+        _pauseRemaining -= deltaTime;
+        if (_pauseRemaining <= 0.0f)
+        {
+            _pauseRemaining = 0.0f;
+            RecomputeRunning();
+        }
+        return;
+    }
+    if (_isRunning)
+    {
+        Advance(deltaTime);
+    }
+}
+
+void HUDTimer::Pause()
+{
+    ++_manualPauseCount;
+    RecomputeRunning();
+}
+
+void HUDTimer::Resume()
+{
+    _manualPauseCount = std::max(_manualPauseCount - 1, 0);
+    RecomputeRunning();
+}
+
+void HUDTimer::PauseFor(float seconds)
+{
+    if (seconds <= 0.0f || _ended)
+    {
+        return;
+    }
+    _pauseRemaining += seconds;
+    _isRunning = false;
+}
+
+void HUDTimer::AddTime(float seconds)
+{
+    if (seconds <= 0.0f || _ended)
+    {
+        return;
+    }
+    _timeRemaining += seconds;
+    Show(CeilToInt(_timeRemaining));
+}
+
+bool HUDTimer::ReviveWithExtraTime(float seconds)
+{
+    if (seconds <= 0.0f)
+    {
+        return false;
+    }
+    if (!_ended)
+    {
+        AddTime(seconds);
+        return true;
+    }
+    if (_timeRemaining > 0.0f)
+    {
+        return false;
+    }
+    _pauseRemaining = 0.0f;
+    _manualPauseCount = 0;
+    _ended = false;
+    _backgroundSnapshotActive = false;
+    _timeRemaining = std::max(_timeRemaining, 0.0f) + seconds;
+    Show(CeilToInt(_timeRemaining));
+    RecomputeRunning();
+    return _isRunning;
+}
+
+void HUDTimer::RecomputeRunning()
+{
+    _isRunning = !_ended && _timeRemaining > 0.0f && _pauseRemaining <= 0.0f && _manualPauseCount == 0;
+}
+
+void HUDTimer::Advance(float seconds)
+{
+    if (seconds <= 0.0f || !_isRunning || _ended)
+    {
+        return;
+    }
+    _timeRemaining -= seconds;
+    if (_timeRemaining > 0.0f)
+    {
+        Show(CeilToInt(_timeRemaining));
+        return;
+    }
+    _timeRemaining = 0.0f;
+    _ended = true;
+    _isRunning = false;
+    Show(0);
+    TimerExpired.Raise();
+}
+
+void HUDTimer::Show(int32_t wholeSeconds)
+{
+    if (wholeSeconds == _lastWholeSecond)
+    {
+        return;
+    }
+    const int32_t previous = _lastWholeSecond;
+    _lastWholeSecond = wholeSeconds;
+    _displayText = FormatTime(wholeSeconds);
+    WriteLabels();
+    TimerUpdated.Raise(wholeSeconds);
+    ApplyThresholds();
+    TryTick(previous, wholeSeconds);
+}
+
+void HUDTimer::WriteLabels()
+{
+    // The labels of the HUD are written here once the UI layer provides them; DisplayText() holds the text.
+}
+
+void HUDTimer::ApplyThresholds()
+{
+    if (!_isRunning || _totalTime <= 0.0f)
+    {
+        _warningActive = false;
+        WarningStateChanged.Raise(false);
+        _dangerActive = false;
+        _band = Band::Start;
+        return;
+    }
+    const float fraction = _timeRemaining / _totalTime;
+    const bool danger = fraction <= dangerThresholdPercent;
+    const bool warning = fraction > dangerThresholdPercent && fraction <= warningThresholdPercent;
+    _dangerActive = danger;
+    if (warning != _warningActive)
+    {
+        _warningActive = warning;
+        WarningStateChanged.Raise(warning);
+    }
+    _band = danger ? Band::Danger : (warning ? Band::Warning : Band::Start);
+}
+
+void HUDTimer::TryTick(int32_t previous, int32_t current)
+{
+    if (_ended || _pauseRemaining > 0.0f || current <= 0 || current >= previous || previous < 0 ||
+        _manualPauseCount > 0 || timerTickEvent.empty() || !CountdownTickSound::HasPlayer())
+    {
+        return;
+    }
+    const bool crossesHalfMinute = previous >= 31 && current <= 30;
+    const bool crossesMinute = previous >= 61 && current <= 60;
+    const bool lastTen = previous <= 60 && current <= 10;
+    if (crossesHalfMinute || crossesMinute || lastTen)
+    {
+        CountdownTickSound::TryPlayOneShot2D(timerTickEvent, timerTickOptions);
+    }
+}
+
+void HUDTimer::OnAppPause(bool paused)
+{
+    if (paused)
+    {
+        TakeBackgroundSnapshot();
+    }
+    else
+    {
+        ApplyBackgroundSnapshot();
+    }
+}
+
+void HUDTimer::OnAppFocus(bool focused)
+{
+    if (focused)
+    {
+        ApplyBackgroundSnapshot();
+    }
+    else
+    {
+        TakeBackgroundSnapshot();
+    }
+}
+
+void HUDTimer::TakeBackgroundSnapshot()
+{
+    if (_backgroundSnapshotActive || _ended || _timeRemaining <= 0.0f)
+    {
+        return;
+    }
+    _backgroundSnapshotUtc = g_utcNow();
+    _backgroundSnapshotActive = true;
+}
+
+void HUDTimer::ApplyBackgroundSnapshot()
+{
+    if (!_backgroundSnapshotActive)
+    {
+        return;
+    }
+    const double elapsed = g_utcNow() - _backgroundSnapshotUtc;
+    _backgroundSnapshotActive = false;
+    if (elapsed > 0.0 && !_ended && _timeRemaining > 0.0f)
+    {
+        ApplyBackgroundTime(static_cast<float>(elapsed));
+    }
+}
+
+void HUDTimer::ApplyBackgroundTime(float elapsed)
+{
+    if (_pauseRemaining > 0.0f)
+    {
+        const float absorbed = std::min(_pauseRemaining, elapsed);
+        _pauseRemaining -= absorbed;
+        if (_pauseRemaining <= 0.0f)
+        {
+            _pauseRemaining = 0.0f;
+            RecomputeRunning();
+        }
+        elapsed -= absorbed;
+    }
+    // Time spent in the background while paused by hand is not charged.
+    if (elapsed <= 0.0f || _manualPauseCount > 0)
+    {
+        return;
+    }
+    if (!_ended && _timeRemaining > 0.0f && _pauseRemaining <= 0.0f)
+    {
+        _isRunning = true;
+        Advance(elapsed);
+    }
+    else
+    {
+        _isRunning = false;
+    }
+}
+
+} // namespace QLX::Runtime

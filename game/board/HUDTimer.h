@@ -1,0 +1,114 @@
+#pragma once
+
+#include "game/board/BoardValidationResult.h"
+#include "game/board/CountdownTickSound.h"
+#include "game/board/LevelRuntimeConfig.h"
+
+#include "platform/core/Event.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace QLX::Runtime
+{
+
+class BoardController;
+class LevelRuntimeLoader;
+
+// The level's countdown: shows the time left as "mm:ss" (the ceiling of the time left), colours its background as
+// time runs low, ticks at a few moments, and raises TimerExpired when time is up. Manual pauses nest, a timed pause
+// adds up, added time extends the level, and wall-clock time spent in the background is charged on return unless
+// the countdown is paused by hand.
+class HUDTimer
+{
+public:
+    // Which background colour the thresholds chose.
+    enum class Band
+    {
+        Start,
+        Warning,
+        Danger,
+    };
+
+    HUDTimer();
+    ~HUDTimer();
+    HUDTimer(const HUDTimer&) = delete;
+    HUDTimer& operator=(const HUDTimer&) = delete;
+
+    // Settings.
+    LevelRuntimeLoader* loader = nullptr;
+    BoardController* boardController = nullptr;
+    // Fractions of the level's time, not percentages.
+    float warningThresholdPercent = 0.3f;
+    float dangerThresholdPercent = 0.15f;
+    // Path of the tick event; empty means no tick sound.
+    std::string timerTickEvent;
+    CountdownTickSound::Options timerTickOptions;
+
+    void Pause();
+    void Resume();
+    void PauseFor(float seconds);
+    void AddTime(float seconds);
+    // After expiry: clears every pause and runs again with the extra time; false when the board was solved.
+    bool ReviveWithExtraTime(float seconds);
+
+    bool IsRunning() const { return _isRunning; }
+    bool IsPaused() const;
+    bool IsWarningActive() const { return _warningActive; }
+    bool IsDangerActive() const { return _dangerActive; }
+    float TimeRemaining() const { return _timeRemaining; }
+    // The text the labels show.
+    const std::string& DisplayText() const { return _displayText; }
+    Band BackgroundBand() const { return _band; }
+
+    // "mm:ss" with at least two digits each; negative values count as 0 (125 -> "02:05", 6000 -> "100:00").
+    static std::string FormatTime(int32_t wholeSeconds);
+
+    Engine::Core::Event<int32_t> TimerUpdated;
+    Engine::Core::Event<> TimerExpired;
+    Engine::Core::Event<bool> WarningStateChanged;
+
+    // Lifecycle and per-frame step (scaled delta time).
+    void OnEnable();
+    void OnDisable();
+    void UpdateCountdown(float deltaTime);
+    void OnAppPause(bool paused);
+    void OnAppFocus(bool focused);
+
+    // Wall-clock seconds (UTC) used for the time spent in the background; replaceable in tests.
+    static void SetUtcClockForTests(double (*now)());
+
+private:
+    void OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config);
+    void OnBoardEvaluated(const BoardValidationResult& result);
+    void RecomputeRunning();
+    void Advance(float seconds);
+    void Show(int32_t wholeSeconds);
+    void ApplyThresholds();
+    void TryTick(int32_t previous, int32_t current);
+    void WriteLabels();
+    void TakeBackgroundSnapshot();
+    void ApplyBackgroundSnapshot();
+    void ApplyBackgroundTime(float elapsed);
+    void Subscribe();
+    void Unsubscribe();
+
+    float _timeRemaining = 0.0f;
+    int32_t _lastWholeSecond = -1;
+    bool _warningActive = false;
+    bool _dangerActive = false;
+    float _totalTime = 1.0f;
+    float _pauseRemaining = 0.0f;
+    int32_t _manualPauseCount = 0;
+    bool _ended = false;
+    bool _backgroundSnapshotActive = false;
+    double _backgroundSnapshotUtc = 0.0;
+    bool _isRunning = false;
+    std::string _displayText;
+    Band _band = Band::Start;
+    LevelRuntimeLoader* _subscribedLoader = nullptr;
+    BoardController* _subscribedController = nullptr;
+};
+
+} // namespace QLX::Runtime

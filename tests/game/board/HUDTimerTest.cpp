@@ -1,0 +1,347 @@
+#include "game/board/HUDTimer.h"
+
+#include "game/board/BoardController.h"
+#include "game/board/LevelRuntimeLoader.h"
+#include "tests/game/board/BoardTestBooks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace QLX::Runtime;
+using namespace BoardTestBooks;
+
+namespace
+{
+
+double g_now = 1000.0;
+double ManualNow()
+{
+    return g_now;
+}
+
+std::shared_ptr<const LevelRuntimeConfig> TimedLevel(int seconds, bool startSolved = false)
+{
+    const auto catalog = Numbered({Book(1), Book(2)});
+    const std::vector<int32_t> start = startSolved ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{1, 0};
+    return std::make_shared<const LevelRuntimeConfig>(
+        1, BoardDimensions(1, 1, 2), RuleId::None, RuleId::Volumes, seconds, "", catalog, start, Identity(2),
+        std::vector<BookVisualDescriptor>(2), LevelDisorderSnapshot(), LevelQolSettings(), 0.0f,
+        std::vector<bool>(2, false), std::vector<bool>(2, false), 1);
+}
+
+class TimerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LevelRuntimeLoader::ResetState();
+        g_now = 1000.0;
+        HUDTimer::SetUtcClockForTests(&ManualNow);
+        CountdownTickSound::SetPlayer([this](const std::string& path, const CountdownTickSound::Options&) {
+            ticks.push_back(timer.DisplayText());
+            EXPECT_EQ(path, "event:/UI/Tick");
+        });
+        controller.loader = &loader;
+        timer.loader = &loader;
+        timer.boardController = &controller;
+        timer.timerTickEvent = "event:/UI/Tick";
+        controller.OnEnable();
+        timer.OnEnable();
+        loader.OnEnable();
+        timer.TimerUpdated.Add([this](int v) { shown.push_back(v); });
+        timer.TimerExpired.Add([this] { ++expired; });
+        timer.WarningStateChanged.Add([this](bool on) { warnings.push_back(on); });
+    }
+
+    void TearDown() override
+    {
+        loader.OnDisable();
+        timer.OnDisable();
+        controller.OnDisable();
+        CountdownTickSound::SetPlayer(nullptr);
+        HUDTimer::SetUtcClockForTests(nullptr);
+        LevelRuntimeLoader::ResetState();
+    }
+
+    void Start(int seconds) { LevelRuntimeLoader::PushPreview(TimedLevel(seconds)); }
+
+    // Frames of 1/8 s (exact in binary, so whole seconds land exactly), as the per-frame step would see them.
+    void Run(float seconds)
+    {
+        const int frames = static_cast<int>(seconds * 8.0f + 0.5f);
+        for (int i = 0; i < frames; ++i)
+        {
+            timer.UpdateCountdown(0.125f);
+        }
+    }
+
+    LevelRuntimeLoader loader;
+    BoardController controller;
+    HUDTimer timer;
+    std::vector<int> shown;
+    std::vector<bool> warnings;
+    std::vector<std::string> ticks;
+    int expired = 0;
+};
+
+} // namespace
+
+TEST(HUDTimerFormat, MinutesAndSecondsWithTwoDigits)
+{
+    struct Case
+    {
+        int seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{125, "02:05"}, Case{6000, "100:00"}, Case{-5, "00:00"}, Case{0, "00:00"},
+                          Case{59, "00:59"}, Case{90, "01:30"}})
+    {
+        EXPECT_EQ(HUDTimer::FormatTime(c.seconds), c.text) << c.seconds;
+    }
+}
+
+TEST_F(TimerFixture, DisplayShowsTheCeilingOfTheTimeLeft)
+{
+    Start(90);
+    EXPECT_EQ(timer.DisplayText(), "01:30");
+    EXPECT_TRUE(timer.IsRunning());
+    Run(0.25f);
+    EXPECT_EQ(timer.DisplayText(), "01:30");
+    Run(0.75f);
+    EXPECT_EQ(timer.DisplayText(), "01:29");
+    EXPECT_EQ(shown, (std::vector<int>{90, 89}));
+}
+
+TEST_F(TimerFixture, ExpiresOnceAtZero)
+{
+    Start(2);
+    Run(1.9f);
+    EXPECT_EQ(timer.DisplayText(), "00:01");
+    EXPECT_EQ(expired, 0);
+    Run(0.2f);
+    EXPECT_EQ(timer.DisplayText(), "00:00");
+    EXPECT_EQ(expired, 1);
+    EXPECT_FALSE(timer.IsRunning());
+    Run(1.0f);
+    EXPECT_EQ(expired, 1);
+    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 0.0f);
+}
+
+TEST_F(TimerFixture, LevelWithoutTimeNeverCountsDown)
+{
+    Start(0);
+    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_EQ(timer.DisplayText(), "00:00");
+    Run(5.0f);
+    EXPECT_EQ(expired, 0);
+}
+
+TEST_F(TimerFixture, WarningAndDangerBandsFollowTheFractionLeft)
+{
+    Start(100);
+    warnings.clear();
+    struct Step
+    {
+        float run;
+        int shownValue;
+        HUDTimer::Band band;
+        bool warning;
+        bool danger;
+    };
+    const Step steps[] = {
+        {69.0f, 31, HUDTimer::Band::Start, false, false},  {1.0f, 30, HUDTimer::Band::Warning, true, false},
+        {14.0f, 16, HUDTimer::Band::Warning, true, false}, {1.0f, 15, HUDTimer::Band::Danger, false, true},
+        {10.0f, 5, HUDTimer::Band::Danger, false, true},
+    };
+    for (const Step& s : steps)
+    {
+        Run(s.run);
+        SCOPED_TRACE(timer.DisplayText());
+        EXPECT_EQ(shown.back(), s.shownValue);
+        EXPECT_EQ(timer.BackgroundBand(), s.band);
+        EXPECT_EQ(timer.IsWarningActive(), s.warning);
+        EXPECT_EQ(timer.IsDangerActive(), s.danger);
+    }
+    EXPECT_EQ(warnings, (std::vector<bool>{true, false}));
+}
+
+TEST_F(TimerFixture, TicksAtTheMinuteTheHalfMinuteAndTheLastTenSeconds)
+{
+    Start(100);
+    Run(100.0f);
+    EXPECT_EQ(expired, 1);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"01:00", "00:30", "00:10", "00:09", "00:08", "00:07", "00:06", "00:05",
+                                               "00:04", "00:03", "00:02", "00:01"}));
+}
+
+TEST_F(TimerFixture, NoTickWithoutEventOrWhilePausedByHand)
+{
+    timer.timerTickEvent.clear();
+    Start(12);
+    Run(3.0f);
+    EXPECT_TRUE(ticks.empty());
+    timer.timerTickEvent = "event:/UI/Tick";
+    timer.Pause();
+    timer.AddTime(-1.0f);
+    Run(3.0f);
+    EXPECT_TRUE(ticks.empty());
+    timer.Resume();
+    Run(1.0f);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"00:08"}));
+    // Added time raises the value and never ticks.
+    timer.AddTime(5.0f);
+    EXPECT_EQ(timer.DisplayText(), "00:13");
+    EXPECT_EQ(ticks.size(), 1u);
+}
+
+TEST_F(TimerFixture, ManualPausesNest)
+{
+    Start(60);
+    timer.Pause();
+    timer.Pause();
+    timer.Resume();
+    EXPECT_TRUE(timer.IsPaused());
+    EXPECT_FALSE(timer.IsRunning());
+    Run(5.0f);
+    EXPECT_EQ(timer.DisplayText(), "01:00");
+    timer.Resume();
+    EXPECT_TRUE(timer.IsRunning());
+    timer.Resume();
+    EXPECT_TRUE(timer.IsRunning());
+    EXPECT_FALSE(timer.IsPaused());
+    timer.Pause();
+    EXPECT_FALSE(timer.IsRunning());
+}
+
+TEST_F(TimerFixture, TimedPausesAddUpAndEndByThemselves)
+{
+    Start(60);
+    timer.PauseFor(15.0f);
+    timer.PauseFor(15.0f);
+    timer.PauseFor(0.0f);
+    EXPECT_TRUE(timer.IsPaused());
+    Run(29.9f);
+    EXPECT_EQ(timer.DisplayText(), "01:00");
+    EXPECT_TRUE(timer.IsPaused());
+    Run(0.2f);
+    EXPECT_FALSE(timer.IsPaused());
+    EXPECT_TRUE(timer.IsRunning());
+    Run(1.0f);
+    EXPECT_EQ(timer.DisplayText(), "00:59");
+}
+
+TEST_F(TimerFixture, SolvingTheBoardStopsTheCountdownForGood)
+{
+    Start(60);
+    BoardValidationResult result;
+    ASSERT_TRUE(controller.TrySwap(0, 1, result));
+    ASSERT_TRUE(result.IsSolved());
+    EXPECT_FALSE(timer.IsRunning());
+    Run(5.0f);
+    EXPECT_EQ(timer.DisplayText(), "01:00");
+    timer.AddTime(10.0f);
+    timer.PauseFor(10.0f);
+    EXPECT_FALSE(timer.IsPaused());
+    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 60.0f);
+    EXPECT_FALSE(timer.ReviveWithExtraTime(30.0f));
+    EXPECT_EQ(expired, 0);
+}
+
+TEST_F(TimerFixture, ReviveAfterExpiryRunsAgainAndCanExpireAgain)
+{
+    Start(3);
+    timer.PauseFor(1.0f);
+    Run(4.1f);
+    ASSERT_EQ(expired, 1);
+    timer.Pause();
+    EXPECT_FALSE(timer.ReviveWithExtraTime(0.0f));
+    EXPECT_TRUE(timer.ReviveWithExtraTime(30.0f));
+    EXPECT_EQ(timer.DisplayText(), "00:30");
+    EXPECT_TRUE(timer.IsRunning());
+    EXPECT_FALSE(timer.IsPaused());
+    Run(30.1f);
+    EXPECT_EQ(expired, 2);
+    // Before expiry a revive only adds time.
+    Start(10);
+    EXPECT_TRUE(timer.ReviveWithExtraTime(5.0f));
+    EXPECT_EQ(timer.DisplayText(), "00:15");
+}
+
+TEST_F(TimerFixture, BackgroundTimeIsChargedOnReturn)
+{
+    struct Case
+    {
+        const char* name;
+        int levelSeconds;
+        float timedPause;
+        bool pausedByHand;
+        double away;
+        float expectedLeft;
+        int expectedExpired;
+    };
+    const Case cases[] = {
+        {"plain", 60, 0.0f, false, 20.0, 40.0f, 0},
+        {"timed pause absorbs first", 60, 5.0f, false, 20.0, 45.0f, 0},
+        {"paused by hand is not charged", 60, 0.0f, true, 20.0, 60.0f, 0},
+        {"expires at once", 10, 0.0f, false, 60.0, 0.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        expired = 0;
+        Start(c.levelSeconds);
+        if (c.timedPause > 0.0f)
+        {
+            timer.PauseFor(c.timedPause);
+        }
+        if (c.pausedByHand)
+        {
+            timer.Pause();
+        }
+        timer.OnAppFocus(false);
+        timer.OnAppPause(true);
+        g_now += c.away;
+        timer.OnAppPause(false);
+        timer.OnAppFocus(true);
+        EXPECT_FLOAT_EQ(timer.TimeRemaining(), c.expectedLeft);
+        EXPECT_EQ(expired, c.expectedExpired);
+        EXPECT_FALSE(timer.IsPaused() && !c.pausedByHand);
+    }
+}
+
+TEST_F(TimerFixture, FramesWhileUnfocusedDoNotChargeTheSameTimeTwice)
+{
+    Start(60);
+    timer.OnAppFocus(false);
+    // The desktop keeps running frames while the window is merely unfocused.
+    Run(10.0f);
+    g_now += 10.0;
+    timer.OnAppFocus(true);
+    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 50.0f);
+    // Disabling drops a held timestamp.
+    timer.OnAppFocus(false);
+    timer.OnDisable();
+    g_now += 30.0;
+    timer.OnEnable();
+    timer.OnAppFocus(true);
+    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 50.0f);
+}
+
+TEST_F(TimerFixture, NewLevelWithTheSameTimeShowsItAgain)
+{
+    Start(20);
+    Run(17.5f);
+    ASSERT_EQ(shown.back(), 3);
+    ASSERT_TRUE(timer.IsDangerActive());
+    ASSERT_EQ(timer.BackgroundBand(), HUDTimer::Band::Danger);
+    shown.clear();
+    // The new level starts on the whole second the last one showed: it is still written and coloured afresh.
+    Start(3);
+    EXPECT_EQ(shown, (std::vector<int>{3}));
+    EXPECT_EQ(timer.DisplayText(), "00:03");
+    EXPECT_FALSE(timer.IsDangerActive());
+    EXPECT_EQ(timer.BackgroundBand(), HUDTimer::Band::Start);
+}
