@@ -5,6 +5,7 @@
 
 #include "game/board/BookMeta.h"
 #include "game/board/RuleId.h"
+#include "platform/core/Fields.h"
 
 namespace QLX::Runtime
 {
@@ -18,6 +19,8 @@ class LevelGenProfile
     {
         int32_t x = 15;
         int32_t y = 180;
+
+        static const Engine::Core::FieldList& Fields();
     };
 
     int32_t shelves = 2;
@@ -57,6 +60,11 @@ class LevelGenProfile
     TimeQuantization timeQuantization{};
     float skillBufferMin = 0.15f;
     float skillBufferMax = 0.25f;
+
+    // The authored fields in declaration order: asset JSON, copies and the level tool read profiles through it.
+    static const Engine::Core::FieldList& Fields();
+    // Registers the profile type and the enumerations its fields use.
+    static void RegisterTypes();
 };
 
 } // namespace QLX::Runtime
