@@ -454,12 +454,14 @@ void BoardController::LogValidationSnapshot(std::string_view source, std::string
     const RuleId primary = config->PrimaryRule();
     const RuleId secondary = config->SecondaryRule();
 
-    std::string summary = std::string(SessionDebugTag) + " VALIDATE source=" + std::string(source);
+    std::string summary(SessionDebugTag);
+    summary.append(" VALIDATE source=").append(source);
     if (!context.empty())
     {
-        summary += " " + std::string(context);
+        summary.append(" ").append(context);
     }
-    summary += " " + Format("solved={0} primaryOk={1} secondaryOk={2} ", validation.IsSolved(),
+    summary += " ";
+    summary += Format("solved={0} primaryOk={1} secondaryOk={2} ", validation.IsSolved(),
                             validation.PrimaryValid(), validation.SecondaryValid());
     summary += Format("rules={0}->{1} ", RuleIdName(primary), RuleIdName(secondary));
     summary += Format("shelves={0} rows={1} bands={2} ", dims.Shelves(), dims.RowsPerShelf(),
@@ -511,8 +513,11 @@ void BoardController::LogValidationSnapshot(std::string_view source, std::string
         line += Format("primaryOk={0} secondaryOk={1} ", row.PrimaryValid, row.SecondaryValid);
         line += Format("primaryIssue={0} secondaryIssue={1} ", ShelfRuleIssueName(row.PrimaryIssue),
                        ShelfRuleIssueName(row.SecondaryIssue));
-        line += "bookIds=[" + ids + "] primaryValues=[" + primaryValues + "] expectedPrimary=[" + expected +
-                "] mosaicIcons=[" + icons + "] secondaryValues=[" + secondaryValues + "]";
+        line.append("bookIds=[").append(ids);
+        line.append("] primaryValues=[").append(primaryValues);
+        line.append("] expectedPrimary=[").append(expected);
+        line.append("] mosaicIcons=[").append(icons);
+        line.append("] secondaryValues=[").append(secondaryValues).append("]");
         Log::Info(line);
     }
 }

@@ -32,6 +32,7 @@ public:
     void Prepare(int32_t maxValue)
     {
         _dense = maxValue < kDenseGroupLimit;
+        _sparse.clear();
         if (_dense)
         {
             _values.assign(static_cast<size_t>(maxValue) + 1, GroupInfo{});
@@ -79,11 +80,21 @@ struct RowCount
     int32_t count;
 };
 
+// Per-call scratch, kept between calls so that validating after every swap allocates only the result.
+struct Scratch
+{
+    std::vector<const BookMeta*> books;
+    std::vector<int32_t> groups;
+    std::vector<int32_t> orders;
+    std::vector<RowCount> rowCounts;
+    GroupTable table;
+};
+
 class Evaluation
 {
 public:
-    Evaluation(const BoardState& state, RuleId primary, RuleId secondary)
-        : _state(state), _dims(state.Dimensions()), _layout(state.Layout()), _primary(primary), _secondary(secondary)
+    Evaluation(const BoardState& state, RuleId primary, RuleId secondary, Scratch& scratch)
+        : _state(state), _dims(state.Dimensions()), _primary(primary), _secondary(secondary), _s(scratch)
     {
     }
 
@@ -91,6 +102,7 @@ public:
     {
         const bool primaryOn = RulePrimaryGroup::Supports(_primary);
         const bool secondaryOn = RuleSecondaryOrder::Supports(_secondary);
+        ReadBooks(primaryOn, secondaryOn);
         if (primaryOn && _primary != RuleId::ImageMosaic)
         {
             BuildGroupTable();
@@ -121,20 +133,35 @@ public:
     }
 
 private:
-    const BookMeta& BookAt(int32_t slot) const { return _state.GetMetaById(_layout[static_cast<size_t>(slot)]); }
+    // Resolves every slot's book once (a bad id fails here, in GetMetaById) with its group and order values;
+    // -1 stands for "no value".
+    void ReadBooks(bool primaryOn, bool secondaryOn)
+    {
+        const auto layout = _state.Layout();
+        const size_t count = layout.size();
+        _s.books.resize(count);
+        _s.groups.assign(count, -1);
+        _s.orders.assign(count, -1);
+        for (size_t slot = 0; slot < count; ++slot)
+        {
+            const BookMeta& book = _state.GetMetaById(layout[slot]);
+            _s.books[slot] = &book;
+            int32_t value = -1;
+            if (primaryOn && RulePrimaryGroup::TryGetValue(book, _primary, value))
+            {
+                _s.groups[slot] = value;
+            }
+            if (secondaryOn && RuleSecondaryOrder::TryGetValue(book, _secondary, value))
+            {
+                _s.orders[slot] = value;
+            }
+        }
+    }
 
     void BuildGroupTable()
     {
-        int32_t maxValue = -1;
-        for (int32_t slot = 0; slot < static_cast<int32_t>(_layout.size()); ++slot)
-        {
-            int32_t group = -1;
-            if (RulePrimaryGroup::TryGetValue(BookAt(slot), _primary, group))
-            {
-                maxValue = std::max(maxValue, group);
-            }
-        }
-        _groups.Prepare(maxValue);
+        const int32_t maxValue = _s.groups.empty() ? -1 : *std::max_element(_s.groups.begin(), _s.groups.end());
+        _s.table.Prepare(maxValue);
 
         // Visit shelf by shelf, row by row, column by column: the recorded row is the row inside its shelf.
         for (int32_t s = 0; s < _dims.Shelves(); ++s)
@@ -145,10 +172,10 @@ private:
                 const int32_t start = _dims.ToIndex(s, r, 0);
                 for (int32_t c = 0; c < length; ++c)
                 {
-                    int32_t group = -1;
-                    if (RulePrimaryGroup::TryGetValue(BookAt(start + c), _primary, group))
+                    const int32_t group = _s.groups[static_cast<size_t>(start + c)];
+                    if (group >= 0)
                     {
-                        _groups.Record(group, r);
+                        _s.table.Record(group, r);
                     }
                 }
             }
@@ -168,25 +195,26 @@ private:
     // group in the row is complete.
     ShelfRuleIssue CheckContiguousGroups(int32_t start, int32_t length, int32_t row)
     {
-        _rowCounts.clear();
+        auto& counts = _s.rowCounts;
+        counts.clear();
         int32_t previous = 0;
         for (int32_t i = 0; i < length; ++i)
         {
-            int32_t group = -1;
-            if (!RulePrimaryGroup::TryGetValue(BookAt(start + i), _primary, group))
+            const int32_t group = _s.groups[static_cast<size_t>(start + i)];
+            if (group < 0)
             {
                 return ShelfRuleIssue::MissingData;
             }
-            const GroupInfo* info = _groups.Find(group);
+            const GroupInfo* info = _s.table.Find(group);
             if (info == nullptr || info->row != row)
             {
                 return ShelfRuleIssue::GroupMismatch;
             }
-            auto it = std::find_if(_rowCounts.begin(), _rowCounts.end(),
+            auto it = std::find_if(counts.begin(), counts.end(),
                                    [group](const RowCount& entry) { return entry.group == group; });
-            if (it == _rowCounts.end())
+            if (it == counts.end())
             {
-                _rowCounts.push_back({group, 1});
+                counts.push_back({group, 1});
             }
             else if (group != previous)
             {
@@ -198,9 +226,9 @@ private:
             }
             previous = group;
         }
-        for (const RowCount& entry : _rowCounts)
+        for (const RowCount& entry : counts)
         {
-            const GroupInfo* info = _groups.Find(entry.group);
+            const GroupInfo* info = _s.table.Find(entry.group);
             if (info == nullptr)
             {
                 return ShelfRuleIssue::MissingData;
@@ -229,7 +257,7 @@ private:
         int32_t firstId = 0;
         for (int32_t i = 0; i < length; ++i)
         {
-            const BookMeta& book = BookAt(start + i);
+            const BookMeta& book = *_s.books[static_cast<size_t>(start + i)];
             if (!book.SupportsGroup(RuleId::ImageMosaic) || book.TargetId < 0 || book.TargetIcon < 0)
             {
                 return ShelfRuleIssue::MissingData;
@@ -266,57 +294,43 @@ private:
     // Order is compared only between neighbours of the same group; equal values pass.
     ShelfRuleIssue CheckOrderWithinGroups(int32_t start, int32_t length) const
     {
-        int32_t previousGroup = 0;
-        int32_t previousOrder = 0;
         for (int32_t i = 0; i < length; ++i)
         {
-            const BookMeta& book = BookAt(start + i);
-            int32_t group = -1;
-            if (!RulePrimaryGroup::TryGetValue(book, _primary, group))
+            const auto slot = static_cast<size_t>(start + i);
+            if (_s.groups[slot] < 0 || _s.orders[slot] < 0)
             {
                 return ShelfRuleIssue::MissingData;
             }
-            int32_t order = -1;
-            if (!RuleSecondaryOrder::TryGetValue(book, _secondary, order))
-            {
-                return ShelfRuleIssue::MissingData;
-            }
-            if (i > 0 && group == previousGroup && order < previousOrder)
+            if (i > 0 && _s.groups[slot] == _s.groups[slot - 1] && _s.orders[slot] < _s.orders[slot - 1])
             {
                 return ShelfRuleIssue::OrderMismatch;
             }
-            previousGroup = group;
-            previousOrder = order;
         }
         return ShelfRuleIssue::None;
     }
 
     ShelfRuleIssue CheckOrderWholeRow(int32_t start, int32_t length) const
     {
-        int32_t previousOrder = 0;
         for (int32_t i = 0; i < length; ++i)
         {
-            int32_t order = -1;
-            if (!RuleSecondaryOrder::TryGetValue(BookAt(start + i), _secondary, order))
+            const auto slot = static_cast<size_t>(start + i);
+            if (_s.orders[slot] < 0)
             {
                 return ShelfRuleIssue::MissingData;
             }
-            if (i > 0 && order < previousOrder)
+            if (i > 0 && _s.orders[slot] < _s.orders[slot - 1])
             {
                 return ShelfRuleIssue::OrderMismatch;
             }
-            previousOrder = order;
         }
         return ShelfRuleIssue::None;
     }
 
     const BoardState& _state;
     const BoardDimensions& _dims;
-    std::span<const int32_t> _layout;
     RuleId _primary;
     RuleId _secondary;
-    GroupTable _groups;
-    std::vector<RowCount> _rowCounts;
+    Scratch& _s;
 };
 
 } // namespace
@@ -328,8 +342,10 @@ BoardValidator::BoardValidator(RuleId primaryRule, RuleId secondaryRule, int32_t
 
 BoardValidationResult BoardValidator::Evaluate(const BoardGrid& grid) const
 {
+    // The board runs on the main thread only; a thread of its own (the level tool) gets its own scratch.
+    static thread_local Scratch scratch;
     const BoardState& state = *grid.WorkingState();
-    return Evaluation(state, _primaryRule, _secondaryRule).Run();
+    return Evaluation(state, _primaryRule, _secondaryRule, scratch).Run();
 }
 
 } // namespace QLX::Runtime
