@@ -1,0 +1,268 @@
+#include "platform/prefs/detail/SqliteStore.h"
+
+#include <bit>
+#include <cstdint>
+#include <sqlite3.h>
+
+namespace Engine::Prefs::detail
+{
+
+namespace
+{
+
+class Statement
+{
+  public:
+    Statement(sqlite3* db, const char* sql) { _rc = sqlite3_prepare_v2(db, sql, -1, &_statement, nullptr); }
+    ~Statement() { sqlite3_finalize(_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int PrepareResult() const { return _rc; }
+    sqlite3_stmt* Get() const { return _statement; }
+
+  private:
+    sqlite3_stmt* _statement = nullptr;
+    int _rc = SQLITE_OK;
+};
+
+bool IsDamage(int rc)
+{
+    const int primary = rc & 0xFF;
+    // SQLITE_ERROR here means our table has another layout than ours (a foreign or broken schema).
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+}
+
+std::string ErrorText(sqlite3* db, int rc)
+{
+    const char* message = db != nullptr ? sqlite3_errmsg(db) : nullptr;
+    return std::string(sqlite3_errstr(rc)) + (message != nullptr ? std::string(" (") + message + ")" : "");
+}
+
+bool ReadRow(sqlite3_stmt* row, std::string& key, StoredValue& value)
+{
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    key.assign(keyText != nullptr ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+    switch (sqlite3_column_int(row, 1))
+    {
+    case static_cast<int>(StoredValue::Type::Int):
+    {
+        const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+        if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || number < INT32_MIN || number > INT32_MAX)
+        {
+            return false;
+        }
+        value.type = StoredValue::Type::Int;
+        value.intValue = static_cast<std::int32_t>(number);
+        return true;
+    }
+    case static_cast<int>(StoredValue::Type::Float):
+    {
+        // Floats are kept as their IEEE bits, so every value (NaN and infinities too) reads back exactly.
+        const sqlite3_int64 bits = sqlite3_column_int64(row, 2);
+        if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || bits < 0 || bits > UINT32_MAX)
+        {
+            return false;
+        }
+        value.type = StoredValue::Type::Float;
+        value.floatValue = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        return true;
+    }
+    case static_cast<int>(StoredValue::Type::String):
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+        value.type = StoredValue::Type::String;
+        value.text.assign(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 2)));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+SqliteStore::~SqliteStore()
+{
+    Close();
+}
+
+void SqliteStore::Close()
+{
+    if (_db != nullptr)
+    {
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+    }
+}
+
+bool SqliteStore::Execute(const char* sql, std::string& error)
+{
+    const int rc = sqlite3_exec(_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        error = ErrorText(_db, rc);
+        return false;
+    }
+    return true;
+}
+
+SqliteStore::OpenStatus SqliteStore::Open(const std::string& path, ValueMap& values, std::string& error)
+{
+    Close();
+    values.clear();
+    const int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        error = ErrorText(_db, rc);
+        const bool damaged = (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+        Close();
+        return damaged ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    sqlite3_busy_timeout(_db, 2000);
+    const OpenStatus status = Load(values, error);
+    if (status != OpenStatus::Ok)
+    {
+        Close();
+        values.clear();
+    }
+    return status;
+}
+
+SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
+{
+    {
+        Statement check(_db, "PRAGMA quick_check");
+        int rc = check.PrepareResult();
+        if (rc == SQLITE_OK)
+        {
+            rc = sqlite3_step(check.Get());
+        }
+        if (rc != SQLITE_ROW)
+        {
+            error = ErrorText(_db, rc);
+            return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
+        }
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
+        if (verdict == nullptr || std::string(verdict) != "ok")
+        {
+            error = std::string("integrity check failed: ") + (verdict != nullptr ? verdict : "");
+            return OpenStatus::Damaged;
+        }
+    }
+    std::string execError;
+    if (!Execute("PRAGMA synchronous=FULL", execError) ||
+        !Execute("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                 execError))
+    {
+        error = execError;
+        const int rc = sqlite3_errcode(_db);
+        return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    Statement select(_db, "SELECT key, type, value FROM prefs");
+    int rc = select.PrepareResult();
+    if (rc != SQLITE_OK)
+    {
+        error = ErrorText(_db, rc);
+        return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW)
+    {
+        std::string key;
+        StoredValue value;
+        if (ReadRow(select.Get(), key, value))
+        {
+            values[std::move(key)] = std::move(value);
+        }
+    }
+    if (rc != SQLITE_DONE)
+    {
+        error = ErrorText(_db, rc);
+        return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    return OpenStatus::Ok;
+}
+
+bool SqliteStore::Commit(bool clearAll, const std::vector<std::string>& deleted,
+                         const std::vector<std::pair<std::string, StoredValue>>& written, std::string& error)
+{
+    if (_db == nullptr)
+    {
+        error = "the preferences database is not open";
+        return false;
+    }
+    if (!Execute("BEGIN IMMEDIATE", error))
+    {
+        return false;
+    }
+    auto fail = [&](int rc)
+    {
+        error = ErrorText(_db, rc);
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (clearAll)
+    {
+        const int rc = sqlite3_exec(_db, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+        {
+            return fail(rc);
+        }
+    }
+    {
+        Statement remove(_db, "DELETE FROM prefs WHERE key = ?1");
+        if (remove.PrepareResult() != SQLITE_OK)
+        {
+            return fail(remove.PrepareResult());
+        }
+        for (const auto& key : deleted)
+        {
+            sqlite3_reset(remove.Get());
+            sqlite3_bind_text(remove.Get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(remove.Get());
+            if (rc != SQLITE_DONE)
+            {
+                return fail(rc);
+            }
+        }
+    }
+    {
+        Statement upsert(_db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
+        if (upsert.PrepareResult() != SQLITE_OK)
+        {
+            return fail(upsert.PrepareResult());
+        }
+        for (const auto& [key, value] : written)
+        {
+            sqlite3_stmt* s = upsert.Get();
+            sqlite3_reset(s);
+            sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 2, static_cast<int>(value.type));
+            switch (value.type)
+            {
+            case StoredValue::Type::Int:
+                sqlite3_bind_int(s, 3, value.intValue);
+                break;
+            case StoredValue::Type::Float:
+                sqlite3_bind_int64(s, 3, static_cast<sqlite3_int64>(std::bit_cast<std::uint32_t>(value.floatValue)));
+                break;
+            case StoredValue::Type::String:
+                sqlite3_bind_text(s, 3, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            const int rc = sqlite3_step(s);
+            if (rc != SQLITE_DONE)
+            {
+                return fail(rc);
+            }
+        }
+    }
+    const int rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        return fail(rc);
+    }
+    return true;
+}
+
+} // namespace Engine::Prefs::detail
