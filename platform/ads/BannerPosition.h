@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Engine::Ads
+{
+
+enum class BannerPosition
+{
+    TopCenter,
+    BottomCenter
+};
+
+} // namespace Engine::Ads
