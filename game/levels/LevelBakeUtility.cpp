@@ -2,8 +2,8 @@
 
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/levels/LevelBlobStatic.h"
-#include "game/levels/detail/TextUtil.h"
 #include "platform/core/Format.h"
+#include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
 #include "platform/io/FileStream.h"
@@ -20,6 +20,7 @@ namespace QLX::Runtime
 namespace
 {
 
+namespace Strings = Engine::Core::Strings;
 using Engine::IO::Directory;
 using Engine::IO::File;
 using Engine::IO::Path;
@@ -39,11 +40,11 @@ std::string ResolveFolder(const std::string& directory)
 std::string ResolveSaveFileName(const LevelBlobStatic& blob, const std::string& fileName)
 {
     std::string name;
-    if (!detail::TextUtil::IsNullOrWhiteSpace(fileName))
+    if (!Strings::IsNullOrWhiteSpace(fileName))
         name = LevelBakeUtility::SanitizeFileName(fileName);
     if (name.empty())
         name = LevelBakeUtility::ComposeFileName(1, blob.LevelNumber);
-    if (!detail::TextUtil::EndsWithIgnoreCase(name, kExtension))
+    if (!Strings::EndsWith(name, kExtension, Engine::Core::StringComparison::OrdinalIgnoreCase))
         name += kExtension;
     return name;
 }
@@ -73,7 +74,7 @@ std::string LevelBakeUtility::ComposeFileName(int32_t levelNumber)
 
 std::string LevelBakeUtility::ResolveRuntimeLevelPath(const std::string& fileName)
 {
-    if (detail::TextUtil::IsNullOrWhiteSpace(fileName))
+    if (Strings::IsNullOrWhiteSpace(fileName))
         return {};
     return Path::Combine(StreamingDirectory(), fileName);
 }
@@ -166,7 +167,9 @@ std::vector<std::string> LevelBakeUtility::ListSavedLevels(const std::string& di
         if (directory.empty() || maxCount < 0 || !Directory::Exists(directory))
             return {};
         std::vector<std::string> files = Directory::GetFiles(directory, "*.qlx");
-        std::stable_sort(files.begin(), files.end(), detail::TextUtil::LessIgnoreCase);
+        std::stable_sort(files.begin(), files.end(),
+                         [](const std::string& a, const std::string& b)
+                         { return Strings::Compare(a, b, Engine::Core::StringComparison::OrdinalIgnoreCase) < 0; });
         if (files.size() > static_cast<size_t>(maxCount))
             files.erase(files.begin(), files.end() - maxCount);
         return files;
@@ -179,7 +182,7 @@ std::vector<std::string> LevelBakeUtility::ListSavedLevels(const std::string& di
 
 std::string LevelBakeUtility::SanitizeFileName(const std::string& fileName)
 {
-    if (detail::TextUtil::IsNullOrWhiteSpace(fileName))
+    if (Strings::IsNullOrWhiteSpace(fileName))
         return {};
     const std::vector<char>& invalid = Path::InvalidFileNameChars();
     std::string result;
@@ -195,7 +198,7 @@ std::string LevelBakeUtility::SanitizeFileName(const std::string& fileName)
         }
         result.push_back(c);
     }
-    return detail::TextUtil::Trim(result);
+    return Strings::Trim(result);
 }
 
 bool LevelBakeUtility::IsUri(const std::string& path)

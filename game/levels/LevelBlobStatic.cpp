@@ -2,6 +2,7 @@
 
 #include "game/board/LevelRuntimeConfig.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Strings.h"
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
 #include "platform/io/Stream.h"
@@ -22,74 +23,6 @@ using Engine::IO::BinaryWriter;
 constexpr int64_t kBookRecordBytes = 62;
 constexpr int64_t kMinVisualRecordBytes = 8;
 constexpr int64_t kMinOverlayRecordBytes = 29;
-
-// Keeps valid UTF-8 as is and turns every invalid sequence into U+FFFD, as a text decoder would.
-std::string DecodeUtf8(const std::vector<uint8_t>& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n)
-    {
-        const uint8_t b = bytes[i];
-        size_t length = 0;
-        uint32_t minimum = 0;
-        uint32_t code = 0;
-        if (b < 0x80)
-        {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF)
-        {
-            length = 2;
-            code = b & 0x1Fu;
-            minimum = 0x80;
-        }
-        else if (b >= 0xE0 && b <= 0xEF)
-        {
-            length = 3;
-            code = b & 0x0Fu;
-            minimum = 0x800;
-        }
-        else if (b >= 0xF0 && b <= 0xF4)
-        {
-            length = 4;
-            code = b & 0x07u;
-            minimum = 0x10000;
-        }
-        size_t consumed = 1;
-        bool valid = length != 0;
-        while (valid && consumed < length)
-        {
-            if (i + consumed >= n || (bytes[i + consumed] & 0xC0u) != 0x80u)
-            {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (bytes[i + consumed] & 0x3Fu);
-            ++consumed;
-        }
-        if (valid && (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
-        {
-            valid = false;
-            consumed = 1;
-        }
-        if (valid)
-        {
-            out.append(reinterpret_cast<const char*>(&bytes[i]), length);
-            i += length;
-        }
-        else
-        {
-            out.append("\xEF\xBF\xBD");
-            i += consumed;
-        }
-    }
-    return out;
-}
 
 [[noreturn]] void ThrowEndOfData()
 {
@@ -118,7 +51,7 @@ std::string ReadString(BinaryReader& reader)
     const size_t count = ReadCount(reader, 1);
     if (count == 0)
         return {};
-    return DecodeUtf8(reader.ReadBytes(static_cast<int64_t>(count)));
+    return Engine::Core::Strings::FromUtf8Bytes(reader.ReadBytes(static_cast<int64_t>(count)));
 }
 
 void WriteIntArray(BinaryWriter& writer, const std::vector<int32_t>& values)

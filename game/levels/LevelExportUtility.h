@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace QLX::Playground
+{
+
+// Packs the level files of a folder into one time-stamped zip archive for sharing.
+class LevelExportUtility
+{
+  public:
+    // "Levels_yyyyMMdd_HHmmss.zip" (local time) in exportDirectory, or in the persistent data folder's "Exports"
+    // when none is given; the folder is created. A folder that cannot be created raises its error.
+    static std::string ComposeExportPath(const std::string& exportDirectory);
+    // Every "*.qlx" file directly in sourceDirectory, each entry named by its file name. The archive is written
+    // beside its target and renamed into place, so a failure keeps any previous archive whole.
+    static bool TryCreateZip(const std::string& sourceDirectory, const std::string& zipPath, std::string& error);
+};
+
+} // namespace QLX::Playground
