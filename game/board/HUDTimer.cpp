@@ -3,10 +3,10 @@
 #include "game/board/BoardController.h"
 #include "game/board/LevelRuntimeLoader.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace QLX::Runtime
@@ -15,25 +15,12 @@ namespace QLX::Runtime
 namespace
 {
 
-double SystemUtcNow()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-double (*g_utcNow)() = &SystemUtcNow;
-
 int32_t CeilToInt(float value)
 {
     return static_cast<int32_t>(std::ceil(value));
 }
 
 } // namespace
-
-void HUDTimer::SetUtcClockForTests(double (*now)())
-{
-    g_utcNow = now != nullptr ? now : &SystemUtcNow;
-}
 
 HUDTimer::HUDTimer() = default;
 
@@ -318,7 +305,7 @@ void HUDTimer::TakeBackgroundSnapshot()
     {
         return;
     }
-    _backgroundSnapshotUtc = g_utcNow();
+    _backgroundSnapshotUtc = Engine::Core::Clock::UtcNow();
     _backgroundSnapshotActive = true;
 }
 
@@ -328,7 +315,7 @@ void HUDTimer::ApplyBackgroundSnapshot()
     {
         return;
     }
-    const double elapsed = g_utcNow() - _backgroundSnapshotUtc;
+    const double elapsed = (Engine::Core::Clock::UtcNow() - _backgroundSnapshotUtc).TotalSeconds();
     _backgroundSnapshotActive = false;
     if (elapsed > 0.0 && !_ended && _timeRemaining > 0.0f)
     {

@@ -4,6 +4,7 @@
 #include "game/board/CountdownTickSound.h"
 #include "game/board/LevelRuntimeConfig.h"
 
+#include "platform/core/DateTime.h"
 #include "platform/core/Event.h"
 
 #include <cstdint>
@@ -76,9 +77,6 @@ public:
     void OnAppPause(bool paused);
     void OnAppFocus(bool focused);
 
-    // Wall-clock seconds (UTC) used for the time spent in the background; replaceable in tests.
-    static void SetUtcClockForTests(double (*now)());
-
 private:
     void OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config);
     void OnBoardEvaluated(const BoardValidationResult& result);
@@ -103,7 +101,7 @@ private:
     int32_t _manualPauseCount = 0;
     bool _ended = false;
     bool _backgroundSnapshotActive = false;
-    double _backgroundSnapshotUtc = 0.0;
+    Engine::Core::DateTime _backgroundSnapshotUtc;
     bool _isRunning = false;
     std::string _displayText;
     Band _band = Band::Start;

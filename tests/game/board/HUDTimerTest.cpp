@@ -2,6 +2,8 @@
 
 #include "game/board/BoardController.h"
 #include "game/board/LevelRuntimeLoader.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ManualClock.h"
 #include "tests/game/board/BoardTestBooks.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +17,6 @@ using namespace BoardTestBooks;
 
 namespace
 {
-
-double g_now = 1000.0;
-double ManualNow()
-{
-    return g_now;
-}
 
 std::shared_ptr<const LevelRuntimeConfig> TimedLevel(int seconds, bool startSolved = false)
 {
@@ -38,8 +34,8 @@ protected:
     void SetUp() override
     {
         LevelRuntimeLoader::ResetState();
-        g_now = 1000.0;
-        HUDTimer::SetUtcClockForTests(&ManualNow);
+        clock = std::make_shared<Engine::Core::ManualClock>();
+        Engine::Core::Clock::SetProvider(clock);
         CountdownTickSound::SetPlayer([this](const std::string& path, const CountdownTickSound::Options&) {
             ticks.push_back(timer.DisplayText());
             EXPECT_EQ(path, "event:/UI/Tick");
@@ -62,7 +58,7 @@ protected:
         timer.OnDisable();
         controller.OnDisable();
         CountdownTickSound::SetPlayer(nullptr);
-        HUDTimer::SetUtcClockForTests(nullptr);
+        Engine::Core::Clock::SetProvider(nullptr);
         LevelRuntimeLoader::ResetState();
     }
 
@@ -78,6 +74,7 @@ protected:
         }
     }
 
+    std::shared_ptr<Engine::Core::ManualClock> clock;
     LevelRuntimeLoader loader;
     BoardController controller;
     HUDTimer timer;
@@ -303,7 +300,7 @@ TEST_F(TimerFixture, BackgroundTimeIsChargedOnReturn)
         }
         timer.OnAppFocus(false);
         timer.OnAppPause(true);
-        g_now += c.away;
+        clock->AdvanceSeconds(c.away);
         timer.OnAppPause(false);
         timer.OnAppFocus(true);
         EXPECT_FLOAT_EQ(timer.TimeRemaining(), c.expectedLeft);
@@ -318,13 +315,13 @@ TEST_F(TimerFixture, FramesWhileUnfocusedDoNotChargeTheSameTimeTwice)
     timer.OnAppFocus(false);
     // The desktop keeps running frames while the window is merely unfocused.
     Run(10.0f);
-    g_now += 10.0;
+    clock->AdvanceSeconds(10.0);
     timer.OnAppFocus(true);
     EXPECT_FLOAT_EQ(timer.TimeRemaining(), 50.0f);
     // Disabling drops a held timestamp.
     timer.OnAppFocus(false);
     timer.OnDisable();
-    g_now += 30.0;
+    clock->AdvanceSeconds(30.0);
     timer.OnEnable();
     timer.OnAppFocus(true);
     EXPECT_FLOAT_EQ(timer.TimeRemaining(), 50.0f);
