@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/input/ControlValue.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine::Input::detail
+{
+
+// A value processor of a binding or action ("ScaleVector2(x=0.01,y=0.01)").
+struct Processor
+{
+    enum class Kind
+    {
+        ScaleVector2,
+    };
+    Kind kind = Kind::ScaleVector2;
+    float x = 1.0f;
+    float y = 1.0f;
+
+    ControlValue Apply(ControlValue value) const;
+
+    // Unknown processors are dropped with a warning naming `context`.
+    static std::vector<Processor> ParseList(const std::string& text, const std::string& context);
+};
+
+} // namespace Engine::Input::detail
