@@ -6,7 +6,6 @@
 #include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
-#include "platform/io/FileStream.h"
 #include "platform/io/MemoryStream.h"
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
@@ -141,12 +140,9 @@ bool LevelBakeUtility::TryLoad(const std::string& path, std::optional<LevelBlobS
     }
     try
     {
-        LevelBlobStatic record;
-        {
-            Engine::IO::FileStream stream(path, Engine::IO::FileMode::Read);
-            record = LevelBlobStatic::ReadFromStream(&stream);
-            stream.Close();
-        }
+        // One read of the whole file, then the record from memory: level files are a few kilobytes.
+        Engine::IO::MemoryStream stream(File::ReadAllBytes(path));
+        LevelBlobStatic record = LevelBlobStatic::ReadFromStream(&stream);
         config = record.ToRuntimeConfig();
         blob = std::move(record);
         return true;
