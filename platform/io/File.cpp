@@ -3,7 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/io/Path.h"
 #include "platform/io/detail/FileSystemErrors.h"
-#include "platform/io/detail/Utf8Text.h"
+#include "platform/core/Strings.h"
 
 #include <array>
 #include <cerrno>
@@ -247,7 +247,7 @@ std::string File::ReadAllText(const std::string& path)
 {
     const std::vector<std::uint8_t> bytes = ReadAllBytes(path);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return detail::SanitizeUtf8(detail::StripBom(text));
+    return Core::Strings::SanitizeUtf8(Core::Strings::StripUtf8Bom(text));
 }
 
 void File::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes)

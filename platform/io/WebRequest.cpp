@@ -6,7 +6,7 @@
 #include "platform/io/File.h"
 #include "platform/io/Path.h"
 #include "platform/io/StandInWebTransport.h"
-#include "platform/io/detail/Utf8Text.h"
+#include "platform/core/Strings.h"
 
 #include <deque>
 #include <mutex>
@@ -356,7 +356,7 @@ std::string WebRequest::Text() const
 {
     const auto& bytes = Bytes();
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return detail::SanitizeUtf8(detail::StripBom(raw));
+    return Core::Strings::SanitizeUtf8(Core::Strings::StripUtf8Bom(raw));
 }
 
 const std::string& WebRequest::Url() const

@@ -1,12 +1,12 @@
 #include "platform/prefs/Preferences.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/io/Directory.h"
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
 #include "platform/prefs/detail/SqliteStore.h"
 
-#include <ctime>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -50,7 +50,7 @@ bool PathExists(const std::string& path)
 // to "<path>.corrupt-<unix time>", with a counter when that name is taken. Returns the new name or "".
 std::string MoveAside(const std::string& path)
 {
-    const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string base = path + ".corrupt-" + std::to_string(Core::Clock::UnixSeconds());
     std::string aside = base;
     for (int n = 2; PathExists(aside); ++n)
     {

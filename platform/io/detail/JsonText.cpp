@@ -1,6 +1,6 @@
 #include "platform/io/detail/JsonText.h"
 
-#include "platform/io/detail/Utf8Text.h"
+#include "platform/core/Strings.h"
 
 #include <charconv>
 #include <cmath>
@@ -77,13 +77,13 @@ template <typename T> bool AppendShortest(std::string& out, T value)
 void AppendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
-    if (IsValidUtf8(text))
+    if (Core::Strings::IsValidUtf8(text))
     {
         AppendEscaped(out, text);
     }
     else
     {
-        AppendEscaped(out, SanitizeUtf8(text));
+        AppendEscaped(out, Core::Strings::SanitizeUtf8(text));
     }
     out += '"';
 }
