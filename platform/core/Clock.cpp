@@ -9,7 +9,7 @@ namespace
 {
 class SystemClock final : public IClockProvider
 {
-public:
+  public:
     int64_t UtcNowTicks() const override
     {
         auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -19,8 +19,7 @@ public:
 
     int64_t MonotonicNanoseconds() const override
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
 };

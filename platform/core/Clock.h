@@ -12,7 +12,7 @@ namespace Engine::Core
 // Wall and monotonic time through one injectable provider (the system clock unless a test installs another).
 class Clock
 {
-public:
+  public:
     static DateTime UtcNow();
     static DateTime Now();
     // Fractions truncated.

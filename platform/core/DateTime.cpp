@@ -57,7 +57,8 @@ Civil CivilOf(int64_t ticks)
 int64_t CheckedTicks(int64_t ticks)
 {
     if (ticks < 0 || ticks > DateTime::MaxTicks)
-        throw ArgumentOutOfRangeError("ticks", "The added or subtracted value results in an un-representable DateTime.");
+        throw ArgumentOutOfRangeError("ticks",
+                                      "The added or subtracted value results in an un-representable DateTime.");
     return ticks;
 }
 
@@ -171,7 +172,8 @@ void AppendToken(std::string& out, const DateTime& value, char letter, size_t co
     case 'H':
         AppendPadded(out, value.Hour(), static_cast<int>(std::min<size_t>(count, 2)));
         return;
-    case 'h': {
+    case 'h':
+    {
         int hour = value.Hour() % 12;
         AppendPadded(out, hour == 0 ? 12 : hour, static_cast<int>(std::min<size_t>(count, 2)));
         return;
@@ -182,7 +184,8 @@ void AppendToken(std::string& out, const DateTime& value, char letter, size_t co
     case 's':
         AppendPadded(out, value.Second(), static_cast<int>(std::min<size_t>(count, 2)));
         return;
-    case 'f': {
+    case 'f':
+    {
         if (count > 7)
             throw FormatError("Input string was not in a correct format.");
         int64_t fraction = value.Ticks() % TimeSpan::TicksPerSecond;
@@ -227,8 +230,7 @@ DateTime::DateTime(int64_t ticks, DateTimeKind kind) : _ticks(ticks), _kind(kind
                                                "DateTime.MaxValue.Ticks.");
 }
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                   DateTimeKind kind)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind)
     : _kind(kind)
 {
     if (year < 1 || year > 9999)
@@ -468,8 +470,8 @@ std::string DateTime::ToString(std::string_view format) const
             ++i;
             continue;
         }
-        bool isToken = c == 'y' || c == 'M' || c == 'd' || c == 'H' || c == 'h' || c == 'm' || c == 's' ||
-                       c == 'f' || c == 't' || c == 'K';
+        bool isToken = c == 'y' || c == 'M' || c == 'd' || c == 'H' || c == 'h' || c == 'm' || c == 's' || c == 'f' ||
+                       c == 't' || c == 'K';
         if (!isToken)
         {
             out += c;

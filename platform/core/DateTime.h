@@ -31,7 +31,7 @@ enum class DayOfWeek
 // system time zone. Equality and order compare ticks only, whatever the kind.
 class DateTime
 {
-public:
+  public:
     static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999;
     static constexpr int64_t UnixEpochTicks = 621'355'968'000'000'000;
 
@@ -98,7 +98,7 @@ public:
     bool operator==(const DateTime& other) const { return _ticks == other._ticks; }
     auto operator<=>(const DateTime& other) const { return _ticks <=> other._ticks; }
 
-private:
+  private:
     int64_t _ticks = 0;
     DateTimeKind _kind = DateTimeKind::Unspecified;
 };

@@ -19,7 +19,7 @@ enum class MidpointRounding
 // Results that do not fit throw InvalidOperationError.
 class Decimal
 {
-public:
+  public:
     static constexpr int MaxScale = 28;
 
     constexpr Decimal() = default;
@@ -60,7 +60,7 @@ public:
     }
     static int Compare(const Decimal& a, const Decimal& b);
 
-private:
+  private:
     // Sign and magnitude; the 128-bit magnitude is split so no compiler extension reaches this header.
     uint64_t _low = 0;
     uint64_t _high = 0;

@@ -9,7 +9,7 @@ namespace
 // Stands for a non-engine exception inside an engine error chain, keeping its C++ type name.
 class ForeignError : public Error
 {
-public:
+  public:
     ForeignError(std::string typeName, std::string fullTypeName, std::string message)
         : Error(std::move(message)), _typeName(std::move(typeName)), _fullTypeName(std::move(fullTypeName))
     {
@@ -18,7 +18,7 @@ public:
     std::string TypeName() const override { return _typeName; }
     std::string FullTypeName() const override { return _fullTypeName; }
 
-private:
+  private:
     std::string _typeName;
     std::string _fullTypeName;
 };
@@ -53,7 +53,8 @@ std::exception_ptr ToEngineError(std::exception_ptr error)
     }
 }
 
-Error::Error(std::string message, std::exception_ptr inner) : _message(std::move(message)), _frames(StackTrace::Capture(1))
+Error::Error(std::string message, std::exception_ptr inner)
+    : _message(std::move(message)), _frames(StackTrace::Capture(1))
 {
     AttachInner(std::move(inner));
 }

@@ -13,7 +13,7 @@ namespace Engine::Core
 // boilerplate. The stack is captured at construction and symbolised only when FullText() asks for it.
 class Error : public std::exception
 {
-public:
+  public:
     explicit Error(std::string message = "An error occurred.", std::exception_ptr inner = nullptr);
     ~Error() override;
 
@@ -36,13 +36,13 @@ public:
     // Full type name + ": " + message, the inner errors, then the stack trace captured at construction.
     std::string FullText() const;
 
-protected:
+  protected:
     struct WithParam
     {
     };
     Error(WithParam, std::string paramName, std::string message, std::exception_ptr inner);
 
-private:
+  private:
     void AttachInner(std::exception_ptr inner);
 
     std::string _message;
@@ -54,114 +54,115 @@ private:
 
 class ArgumentError : public Error
 {
-public:
+  public:
     ArgumentError(std::string paramName, std::string message = "Value does not fall within the expected range.",
                   std::exception_ptr inner = nullptr);
 };
 
 class ArgumentNullError : public ArgumentError
 {
-public:
+  public:
     explicit ArgumentNullError(std::string paramName, std::string message = "Value cannot be null.");
 };
 
 class ArgumentOutOfRangeError : public ArgumentError
 {
-public:
-    explicit ArgumentOutOfRangeError(
-        std::string paramName, std::string message = "Specified argument was out of the range of valid values.");
+  public:
+    explicit ArgumentOutOfRangeError(std::string paramName,
+                                     std::string message = "Specified argument was out of the range of valid values.");
 };
 
 class InvalidOperationError : public Error
 {
-public:
-    explicit InvalidOperationError(std::string message = "Operation is not valid due to the current state of the object.",
-                                   std::exception_ptr inner = nullptr);
+  public:
+    explicit InvalidOperationError(
+        std::string message = "Operation is not valid due to the current state of the object.",
+        std::exception_ptr inner = nullptr);
 };
 
 class OperationCanceledError : public Error
 {
-public:
+  public:
     explicit OperationCanceledError(std::string message = "The operation was canceled.",
                                     std::exception_ptr inner = nullptr);
 };
 
 class TaskCanceledError : public OperationCanceledError
 {
-public:
+  public:
     explicit TaskCanceledError(std::string message = "A task was canceled.", std::exception_ptr inner = nullptr);
 };
 
 class TimeoutError : public Error
 {
-public:
+  public:
     explicit TimeoutError(std::string message = "The operation has timed out.", std::exception_ptr inner = nullptr);
 };
 
 class FormatError : public Error
 {
-public:
+  public:
     explicit FormatError(std::string message = "Input string was not in a correct format.",
                          std::exception_ptr inner = nullptr);
 };
 
 class NotSupportedError : public Error
 {
-public:
+  public:
     explicit NotSupportedError(std::string message = "Specified method is not supported.",
                                std::exception_ptr inner = nullptr);
 };
 
 class KeyNotFoundError : public Error
 {
-public:
+  public:
     explicit KeyNotFoundError(std::string message = "The given key was not present in the dictionary.",
                               std::exception_ptr inner = nullptr);
 };
 
 class IOError : public Error
 {
-public:
+  public:
     explicit IOError(std::string message = "I/O error occurred.", std::exception_ptr inner = nullptr);
 };
 
 class FileNotFoundError : public IOError
 {
-public:
+  public:
     explicit FileNotFoundError(std::string message = "Unable to find the specified file.",
                                std::exception_ptr inner = nullptr);
 };
 
 class DirectoryNotFoundError : public IOError
 {
-public:
+  public:
     explicit DirectoryNotFoundError(std::string message = "Could not find a part of the path.",
                                     std::exception_ptr inner = nullptr);
 };
 
 class EndOfStreamError : public IOError
 {
-public:
+  public:
     explicit EndOfStreamError(std::string message = "Unable to read beyond the end of the stream.",
                               std::exception_ptr inner = nullptr);
 };
 
 class InvalidDataError : public Error
 {
-public:
+  public:
     explicit InvalidDataError(std::string message = "Found invalid data while decoding.",
                               std::exception_ptr inner = nullptr);
 };
 
 class JsonError : public Error
 {
-public:
+  public:
     explicit JsonError(std::string message = "The JSON value is not valid.", std::exception_ptr inner = nullptr);
 };
 
 class MissingReferenceError : public Error
 {
-public:
+  public:
     explicit MissingReferenceError(
         std::string message = "The object has been destroyed but you are still trying to access it.",
         std::exception_ptr inner = nullptr);
@@ -170,13 +171,13 @@ public:
 // Several errors at once (a task that waited on others). Inner() is the first; BaseError() its innermost.
 class AggregateError : public Error
 {
-public:
+  public:
     explicit AggregateError(std::vector<std::exception_ptr> inners,
                             std::string message = "One or more errors occurred.");
 
     const std::vector<std::exception_ptr>& Inners() const { return _inners; }
 
-private:
+  private:
     std::vector<std::exception_ptr> _inners;
 };
 

@@ -16,7 +16,7 @@ namespace Engine::Core
 // Token returned by Event::Add; removes exactly the handler it was returned for.
 class Subscription
 {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(uint64_t id) : _id(id) {}
 
@@ -24,7 +24,7 @@ public:
     bool IsValid() const { return _id != 0; }
     friend bool operator==(const Subscription&, const Subscription&) = default;
 
-private:
+  private:
     uint64_t _id = 0;
 };
 
@@ -76,7 +76,7 @@ template <class T, class M> HandlerIdentity MakeIdentity(const T* target, M meth
 // target's own.
 template <class... Args> class Event
 {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     constexpr Event() = default;
@@ -89,8 +89,7 @@ public:
 
     // Identity = (object, member function): Remove(obj, &T::method) finds it again.
     template <class T, class M>
-        requires std::is_member_function_pointer_v<M>
-    Subscription Add(T* target, M method)
+    requires std::is_member_function_pointer_v<M> Subscription Add(T* target, M method)
     {
         return Append([target, method](Args... args) { std::invoke(method, target, std::forward<Args>(args)...); },
                       detail::MakeIdentity<T>(target, method));
@@ -98,12 +97,12 @@ public:
 
     // Weak-owner form: once the owner is gone the handler is skipped, so a forgotten Remove cannot call a dead object.
     template <class T, class M>
-        requires std::is_member_function_pointer_v<M>
-    Subscription Add(const std::shared_ptr<T>& owner, M method)
+    requires std::is_member_function_pointer_v<M> Subscription Add(const std::shared_ptr<T>& owner, M method)
     {
         std::weak_ptr<T> weak = owner;
         return Append(
-            [weak, method](Args... args) {
+            [weak, method](Args... args)
+            {
                 if (auto locked = weak.lock())
                     std::invoke(method, locked.get(), std::forward<Args>(args)...);
             },
@@ -111,14 +110,11 @@ public:
     }
 
     template <class T, class M>
-        requires std::is_member_function_pointer_v<M>
-    bool Remove(const T* target, M method)
-    {
-        return RemoveLast(detail::MakeIdentity<T>(target, method));
-    }
+    requires std::is_member_function_pointer_v<M>
+    bool Remove(const T* target, M method) { return RemoveLast(detail::MakeIdentity<T>(target, method)); }
 
     template <class T, class M>
-        requires std::is_member_function_pointer_v<M>
+    requires std::is_member_function_pointer_v<M>
     bool Remove(const std::shared_ptr<T>& owner, M method)
     {
         return RemoveLast(detail::MakeIdentity<T>(owner.get(), method));
@@ -176,7 +172,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry
     {
         uint64_t id = 0;

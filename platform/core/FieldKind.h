@@ -87,12 +87,15 @@ template <> struct FieldKindOf<std::string>
 };
 
 template <class T>
-concept HasFieldList = requires {
-    { T::Fields() } -> std::same_as<const FieldList&>;
+concept HasFieldList = requires
+{
+    {
+        T::Fields()
+        } -> std::same_as<const FieldList&>;
 };
 
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct FieldKindOf<T>
 {
     static constexpr FieldKind value = FieldKind::Enum;
@@ -100,8 +103,7 @@ struct FieldKindOf<T>
 
 // A by-value record with its own field list.
 template <class T>
-    requires(!std::is_enum_v<T> && HasFieldList<T>)
-struct FieldKindOf<T>
+requires(!std::is_enum_v<T> && HasFieldList<T>) struct FieldKindOf<T>
 {
     static constexpr FieldKind value = FieldKind::Record;
 };

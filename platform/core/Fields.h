@@ -73,8 +73,7 @@ template <class L> const ListOps& ListOpsOf()
 
 template <class T> FieldType MakeFieldType()
 {
-    FieldType type{FieldKindOf<T>::value, typeid(T), TargetOf<T>::Get(),
-                   [](void* destination, const void* source) {
+    FieldType type{FieldKindOf<T>::value, typeid(T), TargetOf<T>::Get(), [](void* destination, const void* source) {
                        *static_cast<T*>(destination) = *static_cast<const T*>(source);
                    }};
     if constexpr (std::is_enum_v<T>)
@@ -103,7 +102,7 @@ template <class T> const FieldType& FieldTypeOf()
 // One authored or named member of a type.
 class Field
 {
-public:
+  public:
     Field(std::string name, const FieldType& type, FieldFlags flags, std::function<void*(void*)> access)
         : _name(std::move(name)), _type(&type), _flags(flags), _access(std::move(access))
     {
@@ -131,7 +130,7 @@ public:
         return _type->type == typeid(M) ? static_cast<const M*>(Address(owner)) : nullptr;
     }
 
-private:
+  private:
     std::string _name;
     const FieldType* _type;
     FieldFlags _flags;
@@ -144,7 +143,7 @@ using MethodArgument = std::variant<std::monostate, bool, int32_t, float, std::s
 // A method reachable by name, with zero or one argument.
 class FieldMethod
 {
-public:
+  public:
     using Invoker = std::function<bool(void* owner, const MethodArgument& argument)>;
 
     FieldMethod(std::string name, size_t arity, Invoker invoke)
@@ -157,7 +156,7 @@ public:
     // False when the argument does not fit the parameter; a zero-argument method ignores the argument.
     bool Invoke(void* owner, const MethodArgument& argument) const { return _invoke(owner, argument); }
 
-private:
+  private:
     std::string _name;
     size_t _arity;
     Invoker _invoke;
@@ -176,7 +175,7 @@ template <class T> class FieldListOf;
 //   }
 class FieldList
 {
-public:
+  public:
     FieldList() : _owner(typeid(void)) {}
 
     template <class T> static FieldListOf<T> Of() { return FieldListOf<T>(); }
@@ -196,7 +195,7 @@ public:
     // Copies every authored field from source to destination (both of the list's type): whole-record copies.
     void CopyAuthored(void* destination, const void* source) const;
 
-protected:
+  protected:
     explicit FieldList(std::type_index owner, void* (*cast)(Object*)) : _owner(owner), _cast(cast) {}
 
     std::type_index _owner;
@@ -246,7 +245,8 @@ template <class P> bool ReadArgument(const MethodArgument& argument, P& out)
     }
     else
     {
-        static_assert(sizeof(P) == 0, "method parameter must be bool, int32_t, float, std::string or an object pointer");
+        static_assert(sizeof(P) == 0,
+                      "method parameter must be bool, int32_t, float, std::string or an object pointer");
     }
     return false;
 }
@@ -263,12 +263,12 @@ template <class Self> void* CastObject(Object* object)
 // Builder for FieldList; slices to a plain FieldList once built.
 template <class T> class FieldListOf : public FieldList
 {
-public:
+  public:
     FieldListOf() : FieldList(typeid(T), &detail::CastObject<T>) {}
 
     template <class C, class M>
-        requires std::is_base_of_v<C, T>
-    FieldListOf& Add(std::string name, M C::*member, FieldFlags flags = FieldFlags::Authored)
+    requires std::is_base_of_v<C, T> FieldListOf& Add(std::string name, M C::*member,
+                                                      FieldFlags flags = FieldFlags::Authored)
     {
         _fields.emplace_back(std::move(name), FieldTypeOf<M>(), flags,
                              [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); });
@@ -277,59 +277,61 @@ public:
 
     // The fields and methods of a base type's own list, first in order.
     template <class B>
-        requires std::is_base_of_v<B, T>
-    FieldListOf& Include()
+    requires std::is_base_of_v<B, T> FieldListOf& Include()
     {
         const FieldList& base = B::Fields();
         for (const Field& field : base.All())
         {
-            std::function<void*(void*)> access = [&field](void* owner) {
-                return field.Address(static_cast<void*>(static_cast<B*>(static_cast<T*>(owner))));
-            };
+            std::function<void*(void*)> access = [&field](void* owner)
+            { return field.Address(static_cast<void*>(static_cast<B*>(static_cast<T*>(owner)))); };
             _fields.emplace_back(field.Name(), field.Type(), field.Flags(), std::move(access));
         }
         for (const FieldMethod& method : base.Methods())
         {
-            _methods.emplace_back(method.Name(), method.Arity(), [&method](void* owner, const MethodArgument& arg) {
-                return method.Invoke(static_cast<void*>(static_cast<B*>(static_cast<T*>(owner))), arg);
-            });
+            _methods.emplace_back(
+                method.Name(), method.Arity(),
+                [&method](void* owner, const MethodArgument& arg)
+                { return method.Invoke(static_cast<void*>(static_cast<B*>(static_cast<T*>(owner))), arg); });
         }
         return *this;
     }
 
     template <class C, class R>
-        requires std::is_base_of_v<C, T>
-    FieldListOf& Method(std::string name, R (C::*method)())
+    requires std::is_base_of_v<C, T> FieldListOf& Method(std::string name, R (C::*method)())
     {
-        _methods.emplace_back(std::move(name), 0, [method](void* owner, const MethodArgument&) {
-            (static_cast<T*>(owner)->*method)();
-            return true;
-        });
+        _methods.emplace_back(std::move(name), 0,
+                              [method](void* owner, const MethodArgument&)
+                              {
+                                  (static_cast<T*>(owner)->*method)();
+                                  return true;
+                              });
         return *this;
     }
 
     template <class C, class R>
-        requires std::is_base_of_v<C, T>
-    FieldListOf& Method(std::string name, R (C::*method)() const)
+    requires std::is_base_of_v<C, T> FieldListOf& Method(std::string name, R (C::*method)() const)
     {
-        _methods.emplace_back(std::move(name), 0, [method](void* owner, const MethodArgument&) {
-            (static_cast<const T*>(owner)->*method)();
-            return true;
-        });
+        _methods.emplace_back(std::move(name), 0,
+                              [method](void* owner, const MethodArgument&)
+                              {
+                                  (static_cast<const T*>(owner)->*method)();
+                                  return true;
+                              });
         return *this;
     }
 
     template <class C, class R, class P>
-        requires std::is_base_of_v<C, T>
-    FieldListOf& Method(std::string name, R (C::*method)(P))
+    requires std::is_base_of_v<C, T> FieldListOf& Method(std::string name, R (C::*method)(P))
     {
-        _methods.emplace_back(std::move(name), 1, [method](void* owner, const MethodArgument& argument) {
-            std::remove_cvref_t<P> value{};
-            if (!detail::ReadArgument(argument, value))
-                return false;
-            (static_cast<T*>(owner)->*method)(value);
-            return true;
-        });
+        _methods.emplace_back(std::move(name), 1,
+                              [method](void* owner, const MethodArgument& argument)
+                              {
+                                  std::remove_cvref_t<P> value{};
+                                  if (!detail::ReadArgument(argument, value))
+                                      return false;
+                                  (static_cast<T*>(owner)->*method)(value);
+                                  return true;
+                              });
         return *this;
     }
 };

@@ -45,14 +45,15 @@ void FormatEnum(std::string& out, const std::type_info& type, int64_t value, std
 } // namespace detail
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void FormatValue(std::string& out, E value, std::string_view spec)
 {
     detail::FormatEnum(out, typeid(E), static_cast<int64_t>(value), spec);
 }
 
 template <class T>
-concept Formattable = requires(std::string& out, const T& value, std::string_view spec) {
+concept Formattable = requires(std::string& out, const T& value, std::string_view spec)
+{
     FormatValue(out, value, spec);
 };
 

@@ -12,7 +12,7 @@ namespace Engine::Core
 // A 128-bit identifier. New() makes random version-4 ids from the OS random source; text forms are lower case.
 class Guid
 {
-public:
+  public:
     constexpr Guid() = default;
     explicit Guid(const std::array<uint8_t, 16>& bytes) : _bytes(bytes) {}
 
@@ -33,7 +33,7 @@ public:
     bool IsEmpty() const { return *this == Guid(); }
     auto operator<=>(const Guid&) const = default;
 
-private:
+  private:
     std::array<uint8_t, 16> _bytes{};
 };
 

@@ -8,7 +8,7 @@ namespace Engine::Core
 // The source of wall and monotonic time behind Clock; tests install a ManualClock.
 class IClockProvider
 {
-public:
+  public:
     virtual ~IClockProvider() = default;
     // UTC wall time in DateTime ticks (100 ns since 0001-01-01).
     virtual int64_t UtcNowTicks() const = 0;

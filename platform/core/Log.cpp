@@ -123,7 +123,8 @@ std::string DescribeCurrent(std::exception_ptr error)
 void Notify(LogType type, const std::string& text, const std::string& stackTrace)
 {
     Log::MessageReceived.RaiseCatching(
-        [](std::exception_ptr error) {
+        [](std::exception_ptr error)
+        {
             // Reported to the sinks only: raising again could loop through the same failing handler.
             WriteToSinks(LogType::Exception, "[Log] A log message handler failed: " + DescribeCurrent(error), {}, {});
         },
@@ -254,16 +255,15 @@ std::vector<Log::ScopedCapture::Entry> Log::ScopedCapture::Entries() const
 size_t Log::ScopedCapture::Count(LogType type) const
 {
     std::lock_guard lock(_sink->mutex);
-    return static_cast<size_t>(std::count_if(_sink->entries.begin(), _sink->entries.end(),
-                                             [type](const Entry& e) { return e.type == type; }));
+    return static_cast<size_t>(
+        std::count_if(_sink->entries.begin(), _sink->entries.end(), [type](const Entry& e) { return e.type == type; }));
 }
 
 bool Log::ScopedCapture::Contains(LogType type, std::string_view fragment) const
 {
     std::lock_guard lock(_sink->mutex);
-    return std::any_of(_sink->entries.begin(), _sink->entries.end(), [&](const Entry& e) {
-        return e.type == type && e.text.find(fragment) != std::string::npos;
-    });
+    return std::any_of(_sink->entries.begin(), _sink->entries.end(),
+                       [&](const Entry& e) { return e.type == type && e.text.find(fragment) != std::string::npos; });
 }
 
 bool Log::ScopedCapture::Contains(std::string_view fragment) const

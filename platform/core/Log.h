@@ -29,7 +29,7 @@ enum class LogType
 // the frame loop calls DrainQueued().
 class Log
 {
-public:
+  public:
     // (text, stackTrace, type). Handlers run in subscription order; a handler that logs is not re-entered, and a
     // handler's error is written to the sink without raising the event again.
     using MessageEvent = Event<const std::string&, const std::string&, LogType>;
@@ -55,7 +55,7 @@ public:
     // Collects every line logged (on any thread) while it is alive; for tests.
     class ScopedCapture
     {
-    public:
+      public:
         struct Entry
         {
             LogType type;
@@ -76,13 +76,12 @@ public:
 
         struct Sink;
 
-    private:
+      private:
         std::shared_ptr<Sink> _sink;
     };
 
-private:
-    static void Dispatch(LogType type, const std::string& text, const std::string& stackTrace,
-                         const Object* context);
+  private:
+    static void Dispatch(LogType type, const std::string& text, const std::string& stackTrace, const Object* context);
 };
 
 } // namespace Engine::Core

@@ -14,7 +14,7 @@ namespace Engine::Core
 // clock alone (a user changing the device time). Thread-safe.
 class ManualClock : public IClockProvider
 {
-public:
+  public:
     explicit ManualClock(DateTime utcStart = DateTime(2024, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc));
 
     int64_t UtcNowTicks() const override { return _utcTicks.load(); }
@@ -24,7 +24,7 @@ public:
     void AdvanceSeconds(double seconds);
     void SetUtcNow(DateTime utc);
 
-private:
+  private:
     std::atomic<int64_t> _utcTicks;
     std::atomic<int64_t> _monotonicNanoseconds{0};
 };

@@ -10,7 +10,7 @@ namespace Engine::Core
 // whole run and never reused, so it can key tables that outlive the object.
 class Object
 {
-public:
+  public:
     Object();
     // A copy is a new object: it gets its own id.
     Object(const Object& other);
@@ -20,7 +20,7 @@ public:
     virtual std::string Name() const;
     int64_t InstanceId() const { return _instanceId; }
 
-private:
+  private:
     int64_t _instanceId;
 };
 

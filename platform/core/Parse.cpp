@@ -117,7 +117,8 @@ bool CheckFloatSyntax(std::string_view text, long& leadingExponent)
     }
     if (i != text.size())
         return false;
-    leadingExponent = firstNonZero == std::numeric_limits<long>::min() ? 0 : integerDigits - 1 - firstNonZero + exponent;
+    leadingExponent =
+        firstNonZero == std::numeric_limits<long>::min() ? 0 : integerDigits - 1 - firstNonZero + exponent;
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace Engine::Core
 // when the text is asked for.
 class StackTrace
 {
-public:
+  public:
     using Frames = std::vector<void*>;
 
     // The current call stack, one frame per line, symbolised where the binary allows it.

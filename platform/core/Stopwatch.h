@@ -10,7 +10,7 @@ namespace Engine::Core
 // Measures elapsed time on Clock's monotonic time (so a ManualClock drives it in tests).
 class Stopwatch
 {
-public:
+  public:
     static Stopwatch StartNew();
 
     void Start();
@@ -23,7 +23,7 @@ public:
     int64_t ElapsedMilliseconds() const;
     double ElapsedSeconds() const;
 
-private:
+  private:
     int64_t ElapsedNanoseconds() const;
 
     bool _running = false;

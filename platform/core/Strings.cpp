@@ -131,8 +131,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 void AddEntry(std::vector<std::string>& parts, std::string_view entry, SplitOptions options)
 {
     auto flags = static_cast<uint32_t>(options);
-    std::string value = (flags & static_cast<uint32_t>(SplitOptions::TrimEntries)) != 0 ? Strings::Trim(entry)
-                                                                                          : std::string(entry);
+    std::string value =
+        (flags & static_cast<uint32_t>(SplitOptions::TrimEntries)) != 0 ? Strings::Trim(entry) : std::string(entry);
     if ((flags & static_cast<uint32_t>(SplitOptions::RemoveEmptyEntries)) != 0 && value.empty())
         return;
     parts.push_back(std::move(value));

@@ -59,8 +59,8 @@ bool StartsWith(std::string_view text, std::string_view prefix,
 bool EndsWith(std::string_view text, std::string_view suffix, StringComparison comparison = StringComparison::Ordinal);
 bool Contains(std::string_view text, std::string_view value, StringComparison comparison = StringComparison::Ordinal);
 // Byte index of the first match at or after `start`, or -1.
-int64_t IndexOf(std::string_view text, std::string_view value,
-                StringComparison comparison = StringComparison::Ordinal, size_t start = 0);
+int64_t IndexOf(std::string_view text, std::string_view value, StringComparison comparison = StringComparison::Ordinal,
+                size_t start = 0);
 int64_t IndexOf(std::string_view text, char value, size_t start = 0);
 // Every occurrence; an empty oldValue throws ArgumentError("oldValue").
 std::string Replace(std::string_view text, std::string_view oldValue, std::string_view newValue,

@@ -9,7 +9,7 @@ namespace Engine::Core
 // A duration in 100-nanosecond ticks.
 class TimeSpan
 {
-public:
+  public:
     static constexpr int64_t TicksPerMillisecond = 10'000;
     static constexpr int64_t TicksPerSecond = 10'000'000;
     static constexpr int64_t TicksPerMinute = 60 * TicksPerSecond;
@@ -45,7 +45,7 @@ public:
     constexpr TimeSpan operator-() const { return TimeSpan(-_ticks); }
     constexpr auto operator<=>(const TimeSpan&) const = default;
 
-private:
+  private:
     int64_t _ticks = 0;
 };
 

@@ -62,7 +62,7 @@ template <class T> class TypeRegistration;
 // module's RegisterTypes) and idempotent; look-ups never throw and answer none when absent. Thread-safe.
 class TypeRegistry
 {
-public:
+  public:
     template <class T> static TypeRegistration<T> Register(std::string fullName, std::string module)
     {
         const FieldList& (*fields)() = nullptr;
@@ -74,7 +74,7 @@ public:
     // Enum member names for Format and the serialisers: RegisterEnum<Mode>("QLX.Runtime.Mode", "QLX.Runtime",
     // {{"Easy", Mode::Easy}, {"Hard", Mode::Hard}}).
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static void RegisterEnum(std::string fullName, std::string module,
                              std::initializer_list<std::pair<const char*, E>> members)
     {
@@ -149,7 +149,7 @@ public:
     // Changes to a registered type (used by TypeRegistration).
     static void Update(std::type_index type, const std::function<void(TypeInfo&)>& change);
 
-private:
+  private:
     static std::type_index Add(std::type_index type, std::string fullName, std::string module,
                                const FieldList& (*fields)());
     static void AddEnum(std::type_index type, std::string fullName, std::string module,
@@ -163,7 +163,7 @@ private:
 //       .Bases<IAuthService>().Factory().Factory<const AuthSettings*>();
 template <class T> class TypeRegistration
 {
-public:
+  public:
     explicit TypeRegistration(std::type_index type) : _type(type) {}
 
     template <class... B> TypeRegistration& Bases()
@@ -179,23 +179,24 @@ public:
     }
 
     template <class... A, class F>
-        requires std::is_invocable_r_v<std::shared_ptr<T>, F, A...>
-    TypeRegistration& Factory(F make)
+    requires std::is_invocable_r_v<std::shared_ptr<T>, F, A...> TypeRegistration& Factory(F make)
     {
         auto erased = std::make_shared<std::function<std::shared_ptr<void>(A...)>>(
             [make = std::move(make)](A... args) -> std::shared_ptr<void> { return make(std::forward<A>(args)...); });
         std::type_index signature = typeid(void(A...));
-        TypeRegistry::Update(_type, [&](TypeInfo& info) {
-            for (auto& factory : info.factories)
-            {
-                if (factory.signature == signature)
-                {
-                    factory.make = erased;
-                    return;
-                }
-            }
-            info.factories.push_back({signature, erased});
-        });
+        TypeRegistry::Update(_type,
+                             [&](TypeInfo& info)
+                             {
+                                 for (auto& factory : info.factories)
+                                 {
+                                     if (factory.signature == signature)
+                                     {
+                                         factory.make = erased;
+                                         return;
+                                     }
+                                 }
+                                 info.factories.push_back({signature, erased});
+                             });
         return *this;
     }
 
@@ -211,19 +212,21 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class B> void AddBase()
     {
         static_assert(std::is_base_of_v<B, T>, "not a base of the registered type");
         void* (*upcast)(void*) = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
-        TypeRegistry::Update(_type, [upcast](TypeInfo& info) {
-            for (const auto& base : info.bases)
-            {
-                if (base.type == typeid(B))
-                    return;
-            }
-            info.bases.push_back({typeid(B), upcast});
-        });
+        TypeRegistry::Update(_type,
+                             [upcast](TypeInfo& info)
+                             {
+                                 for (const auto& base : info.bases)
+                                 {
+                                     if (base.type == typeid(B))
+                                         return;
+                                 }
+                                 info.bases.push_back({typeid(B), upcast});
+                             });
     }
 
     std::type_index _type;

@@ -49,7 +49,10 @@ struct Color
     bool operator==(const Color& o) const;
 };
 
-inline Color operator*(float s, const Color& c) { return c * s; }
+inline Color operator*(float s, const Color& c)
+{
+    return c * s;
+}
 
 // "RGBA(r.rrr, g.ggg, b.bbb, a.aaa)" by default.
 void FormatValue(std::string& out, const Color& value, std::string_view spec);

@@ -13,8 +13,8 @@ Color32::Color32(const Color& c)
 
 void FormatValue(std::string& out, const Color32& value, std::string_view)
 {
-    out += "RGBA(" + std::to_string(value.r) + ", " + std::to_string(value.g) + ", " + std::to_string(value.b) +
-           ", " + std::to_string(value.a) + ")";
+    out += "RGBA(" + std::to_string(value.r) + ", " + std::to_string(value.g) + ", " + std::to_string(value.b) + ", " +
+           std::to_string(value.a) + ")";
 }
 
 } // namespace Engine::Math

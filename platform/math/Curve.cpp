@@ -69,8 +69,8 @@ float Curve::Evaluate(float time) const
         return _keys.front().value;
     if (time >= _keys.back().time)
         return _keys.back().value;
-    auto next = std::upper_bound(_keys.begin(), _keys.end(), time,
-                                 [](float t, const Keyframe& key) { return t < key.time; });
+    auto next =
+        std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Keyframe& key) { return t < key.time; });
     return Hermite(*(next - 1), *next, time);
 }
 
@@ -89,8 +89,7 @@ void Curve::SetKeys(std::vector<Keyframe> keys)
 
 const Engine::Core::FieldList& Curve::Fields()
 {
-    static const Engine::Core::FieldList list =
-        Engine::Core::FieldList::Of<Curve>().Add("keys", &Curve::_keys);
+    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<Curve>().Add("keys", &Curve::_keys);
     return list;
 }
 

@@ -23,7 +23,7 @@ struct Keyframe
 // outside them. An infinite tangent holds the left key's value (a step).
 class Curve
 {
-public:
+  public:
     Curve() = default;
     // Keys are sorted by time.
     explicit Curve(std::vector<Keyframe> keys);
@@ -46,7 +46,7 @@ public:
 
     bool operator==(const Curve& other) const;
 
-private:
+  private:
     std::vector<Keyframe> _keys;
 };
 

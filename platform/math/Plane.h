@@ -24,7 +24,7 @@ struct Plane
     // t = (-n.o - d) / (n.dir); false when n.dir is approximately 0 (t = 0) or t <= 0 (t still set).
     bool Raycast(const Ray& ray, float& t) const;
 
-private:
+  private:
     Vector3 _normal{0.0f, 1.0f, 0.0f};
     float _distance = 0.0f;
 };

@@ -9,7 +9,7 @@ namespace Engine::Math
 // start; Seed(n) makes it repeatable for tests. Thread-safe.
 class Random
 {
-public:
+  public:
     // [minInclusive, maxExclusive); maxExclusive <= minInclusive gives minInclusive. 64-bit arithmetic, so the
     // full int range works.
     static int Range(int minInclusive, int maxExclusive);

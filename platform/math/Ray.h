@@ -18,7 +18,7 @@ struct Ray
     const Vector3& Direction() const { return _direction; }
     Vector3 GetPoint(float distance) const { return _origin + _direction * distance; }
 
-private:
+  private:
     Vector3 _origin;
     Vector3 _direction{0.0f, 0.0f, 1.0f};
 };

@@ -19,9 +19,7 @@ struct Rect
 
     constexpr Rect() = default;
     constexpr Rect(float x, float y, float width, float height) : x(x), y(y), width(width), height(height) {}
-    Rect(const Vector2& position, const Vector2& size) : x(position.x), y(position.y), width(size.x), height(size.y)
-    {
-    }
+    Rect(const Vector2& position, const Vector2& size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
     static Rect MinMaxRect(float xMin, float yMin, float xMax, float yMax)
     {
         return {xMin, yMin, xMax - xMin, yMax - yMin};
@@ -42,10 +40,7 @@ struct Rect
     // True when the interiors overlap (shared edges do not count).
     bool Overlaps(const Rect& other) const;
 
-    bool operator==(const Rect& o) const
-    {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const Rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
 void FormatValue(std::string& out, const Rect& value, std::string_view spec);

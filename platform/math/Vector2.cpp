@@ -1,7 +1,7 @@
 #include "platform/math/Vector2.h"
 
-#include "platform/math/Vector3.h"
 #include "platform/math/Scalar.h"
+#include "platform/math/Vector3.h"
 #include "platform/math/detail/FormatComponents.h"
 
 #include <cmath>

@@ -57,7 +57,10 @@ struct Vector2
     bool operator==(const Vector2& o) const { return (*this - o).SqrMagnitude() < 1e-10f; }
 };
 
-inline Vector2 operator*(float s, const Vector2& v) { return v * s; }
+inline Vector2 operator*(float s, const Vector2& v)
+{
+    return v * s;
+}
 
 // "(x.xx, y.yy)" by default; a spec applies to each component.
 void FormatValue(std::string& out, const Vector2& value, std::string_view spec);

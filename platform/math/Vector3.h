@@ -70,7 +70,10 @@ struct Vector3
     bool operator==(const Vector3& o) const { return (*this - o).SqrMagnitude() < 1e-10f; }
 };
 
-inline Vector3 operator*(float s, const Vector3& v) { return v * s; }
+inline Vector3 operator*(float s, const Vector3& v)
+{
+    return v * s;
+}
 
 // "(x.xx, y.yy, z.zz)" by default; a spec applies to each component.
 void FormatValue(std::string& out, const Vector3& value, std::string_view spec);

@@ -43,7 +43,10 @@ struct Vector4
     bool operator==(const Vector4& o) const { return (*this - o).SqrMagnitude() < 1e-10f; }
 };
 
-inline Vector4 operator*(float s, const Vector4& v) { return v * s; }
+inline Vector4 operator*(float s, const Vector4& v)
+{
+    return v * s;
+}
 
 void FormatValue(std::string& out, const Vector4& value, std::string_view spec);
 

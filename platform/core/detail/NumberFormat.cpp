@@ -150,7 +150,8 @@ std::vector<Token> Tokenise(std::string_view pattern, bool& percent)
                 tokens.push_back({Token::Literal, std::string(1, pattern[++i])});
             break;
         case '\'':
-        case '"': {
+        case '"':
+        {
             size_t end = pattern.find(c, i + 1);
             if (end == std::string_view::npos)
                 throw FormatError("Cannot find a matching quote character in the format specifier.");
@@ -411,7 +412,8 @@ void FormatNumber(std::string& out, const ExactDigits& value, std::string_view s
     {
         switch (letter)
         {
-        case 'D': {
+        case 'D':
+        {
             if (kind != NumberKind::Integer)
                 ThrowBadSpec();
             if (value.negative && !IsZero(value))
@@ -425,7 +427,8 @@ void FormatNumber(std::string& out, const ExactDigits& value, std::string_view s
         case 'F':
             AppendFixed(out, value, static_cast<size_t>(precision < 0 ? 2 : precision));
             return;
-        case 'P': {
+        case 'P':
+        {
             ExactDigits scaled = value;
             ShiftLeft(scaled, 2);
             AppendFixed(out, scaled, static_cast<size_t>(precision < 0 ? 2 : precision));

@@ -1,6 +1,6 @@
+#include "platform/core/DateTime.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Culture.h"
-#include "platform/core/DateTime.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Format.h"
 #include "platform/core/ManualClock.h"
@@ -54,10 +54,10 @@ TEST(DateTime, ParseExactIsStrict)
         bool ok;
     };
     const Case cases[] = {
-        {"2024-02-29", true},  {"2023-02-29", false}, {"2024-2-09", false},  {"24-02-09", false},
+        {"2024-02-29", true},   {"2023-02-29", false},  {"2024-2-09", false},  {"24-02-09", false},
         {"2024-02-09 ", false}, {" 2024-02-09", false}, {"2024/02/09", false}, {"2024-13-01", false},
-        {"0000-01-01", false}, {"2024-00-10", false}, {"2024-04-31", false}, {"", false},
-        {"9999-12-31", true},  {"2024-02-0x", false},
+        {"0000-01-01", false},  {"2024-00-10", false},  {"2024-04-31", false}, {"", false},
+        {"9999-12-31", true},   {"2024-02-0x", false},
     };
     for (const auto& c : cases)
     {
@@ -146,8 +146,11 @@ TEST(Culture, CurrencyDecimalDigitsFromTheIsoTable)
         const char* code;
         std::optional<int> digits;
     };
-    const Case cases[] = {{"USD", 2}, {"EUR", 2}, {"JPY", 0}, {"KRW", 0}, {"KWD", 3},
-                          {"CLF", 4}, {"eur", 2}, {"XXX", std::nullopt}, {"", std::nullopt}, {"EURO", std::nullopt}};
+    const Case cases[] = {{"USD", 2},         {"EUR", 2},
+                          {"JPY", 0},         {"KRW", 0},
+                          {"KWD", 3},         {"CLF", 4},
+                          {"eur", 2},         {"XXX", std::nullopt},
+                          {"", std::nullopt}, {"EURO", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(Culture::CurrencyDecimalDigits(c.code), c.digits) << c.code;
 }

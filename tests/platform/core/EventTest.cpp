@@ -98,11 +98,13 @@ TEST(Event, RaiseUsesTheListAsItWasWhenTheRaiseBegan)
     Event<int> event;
     Subscription late;
     Subscription second;
-    event.Add([&](int v) {
-        journal.push_back("first:" + std::to_string(v));
-        late = event.Add([&](int w) { journal.push_back("late:" + std::to_string(w)); });
-        event.Remove(second);
-    });
+    event.Add(
+        [&](int v)
+        {
+            journal.push_back("first:" + std::to_string(v));
+            late = event.Add([&](int w) { journal.push_back("late:" + std::to_string(w)); });
+            event.Remove(second);
+        });
     second = event.Add([&](int v) { journal.push_back("second:" + std::to_string(v)); });
     event.Raise(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"first:1", "second:1"}));
@@ -112,11 +114,13 @@ TEST(Event, HandlerMayRaiseTheSameEventAgain)
 {
     std::vector<int> seen;
     Event<int> event;
-    event.Add([&](int depth) {
-        seen.push_back(depth);
-        if (depth < 3)
-            event.Raise(depth + 1);
-    });
+    event.Add(
+        [&](int depth)
+        {
+            seen.push_back(depth);
+            if (depth < 3)
+                event.Raise(depth + 1);
+        });
     event.Raise(1);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }

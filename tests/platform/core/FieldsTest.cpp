@@ -33,9 +33,10 @@ struct Base : Object
 
     static const FieldList& Fields()
     {
-        static const FieldList list = FieldList::Of<Base>()
-                                          .Add("_baseValue", &Base::_baseValue, FieldFlags::Authored | FieldFlags::Named)
-                                          .Method("Ping", &Base::Ping);
+        static const FieldList list =
+            FieldList::Of<Base>()
+                .Add("_baseValue", &Base::_baseValue, FieldFlags::Authored | FieldFlags::Named)
+                .Method("Ping", &Base::Ping);
         return list;
     }
 };
@@ -92,8 +93,8 @@ TEST(Fields, ListKeepsDeclarationOrderNamesAndKinds)
         FieldKind kind;
     };
     const Expected expected[] = {
-        {"_baseValue", FieldKind::Int32}, {"_speed", FieldKind::Float}, {"_label", FieldKind::String},
-        {"_shade", FieldKind::Enum},      {"_range", FieldKind::Record}, {"_ranges", FieldKind::List},
+        {"_baseValue", FieldKind::Int32}, {"_speed", FieldKind::Float},       {"_label", FieldKind::String},
+        {"_shade", FieldKind::Enum},      {"_range", FieldKind::Record},      {"_ranges", FieldKind::List},
         {"_counts", FieldKind::List},     {"_runtimeOnly", FieldKind::Int64},
     };
     const FieldList& list = Mover::Fields();

@@ -1,5 +1,5 @@
-#include "platform/core/Errors.h"
 #include "platform/core/Format.h"
+#include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,8 @@ TEST(Format, IntegerFormats)
         const char* expected;
     };
     const Case cases[] = {
-        {5, "", "5"},       {-5, "", "-5"},       {5, "D2", "05"},     {-5, "D2", "-05"},   {123, "D2", "123"},
-        {5, "D", "5"},      {7, "000", "007"},    {7, "00", "07"},     {42, "0", "42"},     {3, "F2", "3.00"},
+        {5, "", "5"},       {-5, "", "-5"},           {5, "D2", "05"}, {-5, "D2", "-05"}, {123, "D2", "123"},
+        {5, "D", "5"},      {7, "000", "007"},        {7, "00", "07"}, {42, "0", "42"},   {3, "F2", "3.00"},
         {1, "P0", "100 %"}, {1234567, "", "1234567"}, {0, "#", ""},
     };
     for (const auto& c : cases)

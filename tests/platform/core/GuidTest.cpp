@@ -1,5 +1,5 @@
-#include "platform/core/Errors.h"
 #include "platform/core/Guid.h"
+#include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Object.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +31,10 @@ struct Received
 TEST(Log, MessageReceivedCarriesTypeTextAndStackForErrorsOnly)
 {
     std::vector<Received> received;
-    auto token = Log::MessageReceived.Add([&](const std::string& text, const std::string& stack, LogType type) {
-        received.push_back({text, stack, type});
-    });
+    auto token = Log::MessageReceived.Add(
+        [&](const std::string& text, const std::string& stack, LogType type) {
+            received.push_back({text, stack, type});
+        });
     Log::Info("[TAG] hello");
     Log::Warning("[TAG] careful");
     Log::Error("[TAG] broken");
@@ -67,12 +68,14 @@ TEST(Log, HandlerThatLogsIsNotReentered)
 {
     int calls = 0;
     std::vector<std::string> others;
-    auto first = Log::MessageReceived.Add([&](const std::string&, const std::string&, LogType) {
-        ++calls;
-        Log::Info("from handler");
-    });
-    auto second = Log::MessageReceived.Add(
-        [&](const std::string& text, const std::string&, LogType) { others.push_back(text); });
+    auto first = Log::MessageReceived.Add(
+        [&](const std::string&, const std::string&, LogType)
+        {
+            ++calls;
+            Log::Info("from handler");
+        });
+    auto second =
+        Log::MessageReceived.Add([&](const std::string& text, const std::string&, LogType) { others.push_back(text); });
     Log::Info("outer");
     Log::MessageReceived.Remove(first);
     Log::MessageReceived.Remove(second);
@@ -85,8 +88,8 @@ TEST(Log, FailingHandlerIsReportedAndOthersStillRun)
 {
     Log::ScopedCapture capture;
     int after = 0;
-    auto failing = Log::MessageReceived.Add(
-        [](const std::string&, const std::string&, LogType) { throw std::runtime_error("handler broke"); });
+    auto failing = Log::MessageReceived.Add([](const std::string&, const std::string&, LogType)
+                                            { throw std::runtime_error("handler broke"); });
     auto counting = Log::MessageReceived.Add([&](const std::string&, const std::string&, LogType) { ++after; });
     Log::Info("line");
     Log::MessageReceived.Remove(failing);
@@ -99,10 +102,12 @@ TEST(Log, LinesFromOtherThreadsAreQueuedForTheMainThread)
 {
     std::vector<std::string> received;
     std::thread::id handlerThread;
-    auto token = Log::MessageReceived.Add([&](const std::string& text, const std::string&, LogType) {
-        received.push_back(text);
-        handlerThread = std::this_thread::get_id();
-    });
+    auto token = Log::MessageReceived.Add(
+        [&](const std::string& text, const std::string&, LogType)
+        {
+            received.push_back(text);
+            handlerThread = std::this_thread::get_id();
+        });
     Log::BindMainThread();
     std::thread worker([] { Log::Warning("from worker"); });
     worker.join();

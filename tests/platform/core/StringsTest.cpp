@@ -1,5 +1,5 @@
-#include "platform/core/Errors.h"
 #include "platform/core/Strings.h"
+#include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,24 @@ TEST(Strings, TrimUsesUnicodeWhiteSpace)
     const Case cases[] = {
         {"  a b  ", "a b", "a b  ", "  a b"},
         {"\t\r\nx\v\f", "x", "x\v\f", "\t\r\nx"},
-        {"\xC2\xA0" "nbsp\xE3\x80\x80", "nbsp", "nbsp\xE3\x80\x80", "\xC2\xA0" "nbsp"}, // U+00A0, U+3000
-        {"\xE2\x80\x83" "em\xE2\x80\xA9", "em", "em\xE2\x80\xA9", "\xE2\x80\x83" "em"},   // U+2003, U+2029
-        {"\xE2\x80\x8B" "zw", "\xE2\x80\x8B" "zw", "\xE2\x80\x8B" "zw", "\xE2\x80\x8B" "zw"}, // U+200B is not space
+        {"\xC2\xA0"
+         "nbsp\xE3\x80\x80",
+         "nbsp", "nbsp\xE3\x80\x80",
+         "\xC2\xA0"
+         "nbsp"}, // U+00A0, U+3000
+        {"\xE2\x80\x83"
+         "em\xE2\x80\xA9",
+         "em", "em\xE2\x80\xA9",
+         "\xE2\x80\x83"
+         "em"}, // U+2003, U+2029
+        {"\xE2\x80\x8B"
+         "zw",
+         "\xE2\x80\x8B"
+         "zw",
+         "\xE2\x80\x8B"
+         "zw",
+         "\xE2\x80\x8B"
+         "zw"}, // U+200B is not space
         {"", "", "", ""},
         {"   ", "", "", ""},
         {"\xFF ", "\xFF", "\xFF ", "\xFF"}, // invalid bytes are kept, not trimmed
@@ -131,11 +146,15 @@ TEST(Strings, InvalidUtf8DecodesToReplacementCharacters)
         {"plain", "plain"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
         {"\xF0\x9F\x93\x9A", "\xF0\x9F\x93\x9A"}, // a four-byte emoji stays
-        {"a\xFF" "b", "a" + fffd + "b"},
-        {"\xC3", fffd},                            // truncated sequence
-        {"\xE2\x82" "x", fffd + "x"},              // maximal subpart is one replacement
-        {"\xC0\xAF", fffd + fffd},                 // overlong form: each byte invalid
-        {"\xED\xA0\x80", fffd + fffd + fffd},      // encoded surrogate
+        {"a\xFF"
+         "b",
+         "a" + fffd + "b"},
+        {"\xC3", fffd}, // truncated sequence
+        {"\xE2\x82"
+         "x",
+         fffd + "x"},                                    // maximal subpart is one replacement
+        {"\xC0\xAF", fffd + fffd},                       // overlong form: each byte invalid
+        {"\xED\xA0\x80", fffd + fffd + fffd},            // encoded surrogate
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd}, // past U+10FFFF
     };
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/Format.h"
 #include "platform/core/Object.h"
-#include "platform/core/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/core/Fields.h"
 #include "platform/math/Curve.h"
+#include "platform/core/Fields.h"
 #include "platform/math/Random.h"
 
 #include <gtest/gtest.h>

@@ -20,11 +20,11 @@ TEST(Plane, RaycastFromEitherSideAndParallelRays)
         float t;
     };
     const Case cases[] = {
-        {Ray(Vector3(0, 5, 0), Vector3(0, -2, 0)), true, 4.0f},   // direction normalised
-        {Ray(Vector3(0, -1, 0), Vector3(0, 1, 0)), true, 2.0f},   // from below
-        {Ray(Vector3(0, 5, 0), Vector3(0, 1, 0)), false, -4.0f},  // pointing away: t still reported
-        {Ray(Vector3(0, 5, 0), Vector3(1, 0, 0)), false, 0.0f},   // parallel
-        {Ray(Vector3(0, 1, 0), Vector3(0, -1, 0)), false, 0.0f},  // starting on the plane: t = 0 is no hit
+        {Ray(Vector3(0, 5, 0), Vector3(0, -2, 0)), true, 4.0f},  // direction normalised
+        {Ray(Vector3(0, -1, 0), Vector3(0, 1, 0)), true, 2.0f},  // from below
+        {Ray(Vector3(0, 5, 0), Vector3(0, 1, 0)), false, -4.0f}, // pointing away: t still reported
+        {Ray(Vector3(0, 5, 0), Vector3(1, 0, 0)), false, 0.0f},  // parallel
+        {Ray(Vector3(0, 1, 0), Vector3(0, -1, 0)), false, 0.0f}, // starting on the plane: t = 0 is no hit
     };
     for (const auto& c : cases)
     {
@@ -49,8 +49,8 @@ TEST(Rect, ContainsIsHalfOpenAndOverlapsExcludesEdges)
         bool inside;
     };
     const Case cases[] = {
-        {{10, 20}, true}, {{39.999f, 59.999f}, true}, {{40, 30}, false}, {{20, 60}, false},
-        {{9.999f, 30}, false}, {{25, 19.999f}, false},
+        {{10, 20}, true},  {{39.999f, 59.999f}, true}, {{40, 30}, false},
+        {{20, 60}, false}, {{9.999f, 30}, false},      {{25, 19.999f}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rect.Contains(c.point), c.inside) << c.point.x << "," << c.point.y;
@@ -91,10 +91,14 @@ TEST(Color, HexParsingAndBytes)
         Color32 bytes;
     };
     const Case cases[] = {
-        {"#FF8000", true, {255, 128, 0, 255}}, {"#ff800080", true, {255, 128, 0, 128}},
-        {"#000000", true, {0, 0, 0, 255}},     {"FF8000", false, {}},
-        {"#FF800", false, {}},                 {"#GG8000", false, {}},
-        {"", false, {}},                       {"#FF8000801", false, {}},
+        {"#FF8000", true, {255, 128, 0, 255}},
+        {"#ff800080", true, {255, 128, 0, 128}},
+        {"#000000", true, {0, 0, 0, 255}},
+        {"FF8000", false, {}},
+        {"#FF800", false, {}},
+        {"#GG8000", false, {}},
+        {"", false, {}},
+        {"#FF8000801", false, {}},
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,6 @@
+#include "platform/math/Quaternion.h"
 #include "platform/core/Log.h"
 #include "platform/math/Matrix4x4.h"
-#include "platform/math/Quaternion.h"
 #include "platform/math/Scalar.h"
 
 #include <cmath>
@@ -61,8 +61,8 @@ TEST(Quaternion, EulerAnglesRoundTripIntoZeroTo360)
         Vector3 expected;
     };
     const Case cases[] = {
-        {{20, -120, 0}, {20, 240, 0}}, {{-10, 0, 0}, {350, 0, 0}},  {{0, 0, 0}, {0, 0, 0}},
-        {{30, 45, 60}, {30, 45, 60}},  {{0, 360, 0}, {0, 0, 0}},     {{10, 20, -30}, {10, 20, 330}},
+        {{20, -120, 0}, {20, 240, 0}}, {{-10, 0, 0}, {350, 0, 0}}, {{0, 0, 0}, {0, 0, 0}},
+        {{30, 45, 60}, {30, 45, 60}},  {{0, 360, 0}, {0, 0, 0}},   {{10, 20, -30}, {10, 20, 330}},
         {{90, 30, 0}, {90, 30, 0}},    {{270, 0, 0}, {270, 0, 0}},
     };
     for (const auto& c : cases)

@@ -13,8 +13,8 @@ TEST(Scalar, RoundToIntIsHalfToEven)
         float value;
         int expected;
     };
-    const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2},
-                          {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {0.0f, 0},   {1e6f + 0.5f, 1000000}};
+    const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2},   {-0.5f, 0}, {-1.5f, -2},           {-2.5f, -2},
+                          {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {0.0f, 0},  {1e6f + 0.5f, 1000000}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(RoundToInt(c.value), c.expected) << c.value;
@@ -35,11 +35,11 @@ TEST(Scalar, ApproximatelyUsesRelativeToleranceAndDenormals)
     const float tiny = std::numeric_limits<float>::denorm_min();
     const Case cases[] = {
         {1.0f, 1.0f, true},
-        {1.0f, 1.0000001f, true},           // one ulp apart
-        {1.0f, 1.00001f, false},            // FLT_EPSILON-style tests would call this equal; we do not
-        {1000000.0f, 1000000.5f, true},     // relative tolerance scales with magnitude
+        {1.0f, 1.0000001f, true},       // one ulp apart
+        {1.0f, 1.00001f, false},        // FLT_EPSILON-style tests would call this equal; we do not
+        {1000000.0f, 1000000.5f, true}, // relative tolerance scales with magnitude
         {1000000.0f, 1000010.0f, false},
-        {0.0f, 7.0f * tiny, true},          // within 8 denormals
+        {0.0f, 7.0f * tiny, true}, // within 8 denormals
         {0.0f, 9.0f * tiny, false},
         {0.0f, 1e-7f, false},
         {-0.0f, 0.0f, true},
