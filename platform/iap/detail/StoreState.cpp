@@ -1,0 +1,146 @@
+#include "platform/iap/detail/StoreState.h"
+
+#include "platform/core/Log.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Tasks.h"
+#include "platform/iap/ReceiptKey.h"
+#include "platform/iap/ReceiptSigner.h"
+#include "platform/io/Directory.h"
+#include "platform/io/File.h"
+#include "platform/io/JsonValue.h"
+#include "platform/io/Path.h"
+#include "platform/io/Paths.h"
+
+#include <cmath>
+
+namespace Engine::Iap::detail
+{
+
+namespace
+{
+
+uint64_t g_generation = 1;
+
+World::Task<> RunAfter(double seconds, std::function<void()> fn)
+{
+    co_await World::DelaySeconds(seconds);
+    World::MainThread::PostNextFrame(std::move(fn));
+}
+
+std::string StatePath()
+{
+    return IO::Path::Combine(IO::Paths::PersistentData(), "Purchasing/store.json");
+}
+
+void SetAside(const std::string& path, const std::string& why)
+{
+    Core::Log::Error("[IAP-STORE] Purchase state file unreadable (" + why + "); set aside, starting empty.");
+    try
+    {
+        IO::File::Copy(path, path + ".bad", true);
+        IO::File::Delete(path);
+    }
+    catch (const std::exception& e)
+    {
+        Core::Log::Error(std::string("[IAP-STORE] Could not set the purchase state file aside: ") + e.what());
+    }
+}
+
+} // namespace
+
+StoreState& Store()
+{
+    static StoreState state;
+    return state;
+}
+
+void After(double seconds, std::function<void()> fn)
+{
+    auto guarded = [generation = g_generation, fn = std::move(fn)] {
+        if (generation == g_generation)
+            fn();
+    };
+    if (!(seconds > 0.0) || !std::isfinite(seconds))
+        World::MainThread::PostNextFrame(std::move(guarded));
+    else
+        RunAfter(seconds, std::move(guarded)).Forget();
+}
+
+void NextGeneration()
+{
+    ++g_generation;
+}
+
+void LoadPersisted()
+{
+    StoreState& s = Store();
+    s.Pending.clear();
+    s.NextTransaction = 1;
+    const std::string path = StatePath();
+    if (!IO::File::Exists(path))
+        return;
+    IO::JsonValue root;
+    std::string error;
+    try
+    {
+        if (!IO::JsonValue::TryParse(IO::File::ReadAllText(path), root, &error) || !root.IsObject())
+        {
+            SetAside(path, error.empty() ? "not a JSON object" : error);
+            return;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        SetAside(path, e.what());
+        return;
+    }
+    s.NextTransaction = std::max<int64_t>(1, root.Get("nextTransaction").AsInt64(1));
+    if (const IO::JsonValue* pending = root.Find("pending"); pending && pending->IsArray())
+        for (const IO::JsonValue& p : pending->Items())
+        {
+            PurchasingStandIn::PendingPurchase entry;
+            if (!p.Get("productId").TryGetString(entry.ProductId) ||
+                !p.Get("transactionId").TryGetString(entry.TransactionId) || entry.ProductId.empty())
+            {
+                Core::Log::Warning("[IAP-STORE] Skipped a malformed pending purchase in the state file.");
+                continue;
+            }
+            entry.PurchaseTimeMs = p.Get("purchaseTimeMs").AsInt64(0);
+            s.Pending.push_back(std::move(entry));
+        }
+}
+
+void SavePersisted()
+{
+    const StoreState& s = Store();
+    IO::JsonValue root = IO::JsonValue::MakeObject();
+    root.Set("nextTransaction", s.NextTransaction);
+    IO::JsonValue pending = IO::JsonValue::MakeArray();
+    for (const auto& p : s.Pending)
+    {
+        IO::JsonValue entry = IO::JsonValue::MakeObject();
+        entry.Set("productId", p.ProductId);
+        entry.Set("transactionId", p.TransactionId);
+        entry.Set("purchaseTimeMs", p.PurchaseTimeMs);
+        pending.Add(std::move(entry));
+    }
+    root.Set("pending", std::move(pending));
+    try
+    {
+        const std::string path = StatePath();
+        IO::Directory::Create(IO::Path::GetDirectoryName(path));
+        IO::File::WriteAllTextAtomic(path, root.ToString());
+    }
+    catch (const std::exception& e)
+    {
+        Core::Log::Error(std::string("[IAP-STORE] Could not save the purchase state: ") + e.what());
+    }
+}
+
+std::string Sign(const PurchasingStandIn::PendingPurchase& purchase)
+{
+    return ReceiptSigner::Create({purchase.ProductId, purchase.TransactionId, purchase.PurchaseTimeMs},
+                                 ReceiptKey::Resolve(Store().ReceiptKeySetting));
+}
+
+} // namespace Engine::Iap::detail
