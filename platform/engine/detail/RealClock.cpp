@@ -1,14 +1,13 @@
 #include "platform/engine/detail/RealClock.h"
 
-#include <chrono>
+#include "platform/core/Clock.h"
 
 namespace Engine::World::detail
 {
 
 double RealNowSeconds()
 {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return Core::Clock::MonotonicSeconds();
 }
 
 } // namespace Engine::World::detail
