@@ -1,5 +1,6 @@
 #include "server/GameServer.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "server/DailyCycle.h"
 #include "server/DailyRewardTable.h"
@@ -14,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 #include <set>
 
@@ -132,9 +132,7 @@ struct GameServer::Impl
     {
         if (settings.unixMillisecondsNow)
             return settings.unixMillisecondsNow();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
+        return Engine::Core::Clock::UnixMilliseconds();
     }
 
     bool IsPrivileged(const FunctionCall& call) const
