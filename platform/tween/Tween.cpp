@@ -232,6 +232,15 @@ void Tween::Kill(bool complete)
     core->MarkKilled();
 }
 
+World::Task<> Tween::WaitForCompletion() const
+{
+    if (!_core)
+    {
+        return World::Task<>::CompletedTask();
+    }
+    return _core->WaitForCompletion();
+}
+
 bool Tween::IsActive() const
 {
     return _core && !_core->killed;

@@ -54,6 +54,9 @@ class Tween
     // Stops where it stands; OnComplete only when `complete`; OnKill always.
     void Kill(bool complete = false);
 
+    // For routines and tasks: finishes when the tween completes or is killed (an empty handle: at once).
+    World::Task<> WaitForCompletion() const;
+
     bool IsActive() const;
     bool IsPlaying() const;
     bool IsComplete() const;

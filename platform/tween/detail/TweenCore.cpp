@@ -142,6 +142,23 @@ void TweenCore::FireComplete()
         auto fn = onComplete;
         InvokeSafely(fn, "OnComplete");
     }
+    if (completion)
+    {
+        completion->TrySetResult();
+    }
+}
+
+World::Task<> TweenCore::WaitForCompletion()
+{
+    if (!completion)
+    {
+        completion.emplace();
+        if (killed || completeFired)
+        {
+            completion->TrySetResult();
+        }
+    }
+    return completion->Task();
 }
 
 void TweenCore::MarkKilled()
@@ -162,6 +179,10 @@ void TweenCore::MarkKilled()
     onComplete = nullptr;
     customEase = nullptr;
     targetAlive = nullptr;
+    if (completion)
+    {
+        completion->TrySetResult();
+    }
 }
 
 void TweenCore::ResetPlayhead()

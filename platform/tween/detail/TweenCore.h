@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/TaskCompletionSource.h"
 #include "platform/tween/Ease.h"
 
 #include <functional>
@@ -72,6 +73,8 @@ class TweenCore : public std::enable_shared_from_this<TweenCore>
     // Position past the delay, loops included.
     double position = 0.0;
     SequenceCore* parent = nullptr;
+    // Made on the first wait; finished when the tween completes or dies.
+    std::optional<World::TaskCompletionSource<>> completion;
 
     bool IsSequence() const { return _isSequence; }
     bool IsNested() const { return parent != nullptr; }
@@ -89,6 +92,8 @@ class TweenCore : public std::enable_shared_from_this<TweenCore>
     void FireComplete();
     // Marks it dead, fires OnKill and drops every callback and accessor.
     void MarkKilled();
+    // Finishes when the tween completes (or at once when it already has) or is killed.
+    World::Task<> WaitForCompletion();
     // Back to position 0 without applying anything (a sequence loop or rewind starts it over).
     void ResetPlayhead();
 
