@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/android/FakeJavaWorld.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Engine::Android
+{
+
+struct ActivityOptions
+{
+    std::string PackageName = "com.TarnwickLabs.QuillmereQuest";
+    int32_t VersionCode = 1;
+    // None: the package info has no longVersionCode field (an old Android).
+    std::optional<int64_t> LongVersionCode;
+    int32_t SdkInt = 33;
+    // False: ClipData is missing, as on old devices.
+    bool HasClipData = true;
+    // What finish/exit do; by default the engine's application quit.
+    std::function<void()> Quit;
+};
+
+// A ready-made Java world with the host activity the game talks to: the player class's currentActivity,
+// package manager and package info (version codes), runOnUiThread (posted to the main thread),
+// finishAndRemoveTask/finish, Process.killProcess/myPid and System.exit (all quitting through the engine),
+// Build$VERSION.SDK_INT, and sharing: File, FileProvider.getUriForFile, Intent (ACTION_SEND, EXTRA_STREAM, flags,
+// setType, putExtra, addFlags, setDataAndType, setClipData, createChooser), ClipData.newRawUri and startActivity,
+// which copies the shared file into the share outbox.
+class ActivityStandIn
+{
+public:
+    static std::shared_ptr<FakeJavaWorld> Install(ActivityOptions options = {});
+
+    static constexpr int32_t FlagGrantReadUriPermission = 1;
+    static constexpr int32_t FlagGrantWriteUriPermission = 2;
+};
+
+} // namespace Engine::Android
