@@ -1,4 +1,5 @@
 #include "platform/input/Action.h"
+#include "platform/math/Vector2.h"
 
 #include "platform/input/ActionMap.h"
 #include "platform/input/InputSystem.h"
@@ -21,7 +22,7 @@ struct Action::Entry
     std::string signature;
     std::vector<detail::Processor> processors;
     std::vector<std::unique_ptr<detail::Interaction>> interactions;
-    ControlValue value;
+    Math::Vector2 value;
 };
 
 Action::Action(ActionMap* map, std::string name, std::string id, ActionType type, std::string expectedControlType,
@@ -116,8 +117,8 @@ void Action::Enable()
     for (size_t i = 0; i < _entries.size() && *alive && _enabled; ++i)
     {
         const ControlId control = _entries[i]->control;
-        const ControlValue current = InputSystem::CurrentValue(control);
-        if (!current.IsZero())
+        const Math::Vector2 current = InputSystem::CurrentValue(control);
+        if (current.x != 0.0f || current.y != 0.0f)
         {
             OnControlChanged(control, current, InputSystem::Time());
         }
@@ -182,7 +183,7 @@ bool Action::Fire(const Callback& callback, ActionPhase phase, const Entry& entr
     return *alive;
 }
 
-void Action::OnControlChanged(ControlId control, ControlValue raw, double time)
+void Action::OnControlChanged(ControlId control, Math::Vector2 raw, double time)
 {
     if (!_enabled)
     {
@@ -196,7 +197,7 @@ void Action::OnControlChanged(ControlId control, ControlValue raw, double time)
         {
             continue;
         }
-        ControlValue value = raw;
+        Math::Vector2 value = raw;
         for (const auto& processor : entry.processors)
         {
             value = processor.Apply(value);
@@ -360,7 +361,7 @@ std::optional<Action::Driver> Action::FindPending(const Driver& except) const
     return std::nullopt;
 }
 
-ControlValue Action::CurrentValue() const
+Math::Vector2 Action::CurrentValue() const
 {
     if (_type != ActionType::Button)
     {
@@ -370,16 +371,16 @@ ControlValue Action::CurrentValue() const
     {
         return _entries[_driver->entry]->value;
     }
-    return ControlValue{};
+    return Math::Vector2{};
 }
 
 template <> float Action::ReadValue<float>() const
 {
-    const ControlValue value = CurrentValue();
+    const Math::Vector2 value = CurrentValue();
     return ControlPath::KindOf(_lastControl) == ControlKind::Button ? value.x : value.Magnitude();
 }
 
-template <> ControlValue Action::ReadValue<ControlValue>() const
+template <> Math::Vector2 Action::ReadValue<Math::Vector2>() const
 {
     return CurrentValue();
 }

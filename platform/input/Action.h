@@ -3,8 +3,8 @@
 #include "platform/core/Event.h"
 #include "platform/input/CallbackContext.h"
 #include "platform/input/ControlPath.h"
-#include "platform/input/ControlValue.h"
 #include "platform/input/InputBinding.h"
+#include "platform/math/Vector2.h"
 
 #include <memory>
 #include <optional>
@@ -72,7 +72,7 @@ class Action
 
     // Building and running (the asset and the input system call these).
     void AddBinding(const InputBinding& binding);
-    void OnControlChanged(ControlId control, ControlValue raw, double time);
+    void OnControlChanged(ControlId control, Math::Vector2 raw, double time);
     void Tick(double time);
 
   private:
@@ -90,7 +90,7 @@ class Action
     void ResetInteractions();
     void ResetAllBut(const Driver& keep);
     std::optional<Driver> FindPending(const Driver& except) const;
-    ControlValue CurrentValue() const;
+    Math::Vector2 CurrentValue() const;
 
     ActionMap* _map;
     std::string _name;
@@ -107,13 +107,13 @@ class Action
     ActionPhase _phase = ActionPhase::Disabled;
     std::optional<Driver> _driver;
     double _startTime = 0.0;
-    ControlValue _passThroughValue;
+    Math::Vector2 _passThroughValue;
     ControlId _lastControl;
     // Turns false when the action is destroyed, so a callback that destroys it ends the dispatch safely.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 template <> float Action::ReadValue<float>() const;
-template <> ControlValue Action::ReadValue<ControlValue>() const;
+template <> Math::Vector2 Action::ReadValue<Math::Vector2>() const;
 
 } // namespace Engine::Input

@@ -1,4 +1,5 @@
 #include "platform/input/CallbackContext.h"
+#include "platform/math/Vector2.h"
 
 namespace Engine::Input
 {
@@ -8,7 +9,7 @@ template <> float CallbackContext::ReadValue<float>() const
     return ControlPath::KindOf(control) == ControlKind::Button ? value.x : value.Magnitude();
 }
 
-template <> ControlValue CallbackContext::ReadValue<ControlValue>() const
+template <> Math::Vector2 CallbackContext::ReadValue<Math::Vector2>() const
 {
     return value;
 }

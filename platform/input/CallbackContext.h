@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/input/ControlPath.h"
-#include "platform/input/ControlValue.h"
+#include "platform/math/Vector2.h"
 
 #include <string>
 
@@ -29,15 +29,15 @@ struct CallbackContext
     double time = 0.0;
     double startTime = 0.0;
     double duration = 0.0;
-    ControlValue value;
+    Math::Vector2 value;
 
     // "/Mouse/leftButton" and the like.
     std::string ControlPathText() const { return ControlPath::PathOf(control); }
-    // float: the button value, or the magnitude of a vector; ControlValue: both axes.
+    // float: the button value, or the magnitude of a vector; Math::Vector2: both axes.
     template <class T> T ReadValue() const;
 };
 
 template <> float CallbackContext::ReadValue<float>() const;
-template <> ControlValue CallbackContext::ReadValue<ControlValue>() const;
+template <> Math::Vector2 CallbackContext::ReadValue<Math::Vector2>() const;
 
 } // namespace Engine::Input

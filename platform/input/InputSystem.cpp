@@ -1,4 +1,5 @@
 #include "platform/input/InputSystem.h"
+#include "platform/math/Vector2.h"
 
 #include "platform/input/Action.h"
 #include "platform/input/Gamepad.h"
@@ -54,7 +55,7 @@ bool IsRegistered(Action* action)
     return std::find(actions.begin(), actions.end(), action) != actions.end();
 }
 
-void Notify(ControlId control, ControlValue value)
+void Notify(ControlId control, Math::Vector2 value)
 {
     const auto snapshot = S().actions;
     for (Action* action : snapshot)
@@ -71,11 +72,11 @@ void SetButton(ButtonControl& button, ControlId id, bool pressed)
 {
     if (button.Set(pressed, S().updateCount))
     {
-        Notify(id, ControlValue{pressed ? 1.0f : 0.0f, 0.0f});
+        Notify(id, Math::Vector2{pressed ? 1.0f : 0.0f, 0.0f});
     }
 }
 
-void SetVector(Vector2Control& control, ControlId id, ControlValue value)
+void SetVector(Vector2Control& control, ControlId id, Math::Vector2 value)
 {
     if (control.Set(value))
     {
@@ -89,8 +90,8 @@ void AddToVector(Vector2Control& control, ControlId id, float dx, float dy)
     {
         return;
     }
-    const ControlValue old = control.ReadValue();
-    SetVector(control, id, ControlValue{old.x + dx, old.y + dy});
+    const Math::Vector2 old = control.ReadValue();
+    SetVector(control, id, Math::Vector2{old.x + dx, old.y + dy});
 }
 
 bool Present(DeviceKind kind)
@@ -126,7 +127,7 @@ void FillSlot(TouchControl& slot, TouchscreenControl press, TouchscreenControl p
               const Touchscreen::Finger& finger)
 {
     slot.Assign(finger.id);
-    SetVector(slot.Position(), ControlId::Of(position), ControlValue{finger.x, finger.y});
+    SetVector(slot.Position(), ControlId::Of(position), Math::Vector2{finger.x, finger.y});
     SetButton(slot.Press(), ControlId::Of(press), true);
 }
 
@@ -159,7 +160,7 @@ void MoveSlot(TouchControl& slot, TouchscreenControl position, TouchscreenContro
               float dx, float dy)
 {
     AddToVector(slot.Delta(), ControlId::Of(delta), dx, dy);
-    SetVector(slot.Position(), ControlId::Of(position), ControlValue{f.x, f.y});
+    SetVector(slot.Position(), ControlId::Of(position), Math::Vector2{f.x, f.y});
 }
 
 void ApplyTouch(const TouchEvent& e)
@@ -259,8 +260,8 @@ void ReleaseAll(DeviceKind kind)
             const auto button = static_cast<GamepadButton>(b);
             SetButton(s.gamepad->GetButton(button), ControlId::Of(button), false);
         }
-        SetVector(s.gamepad->LeftStick(), ControlId::Of(GamepadAxis::LeftStick), ControlValue{});
-        SetVector(s.gamepad->Dpad(), ControlId::Of(GamepadAxis::Dpad), ControlValue{});
+        SetVector(s.gamepad->LeftStick(), ControlId::Of(GamepadAxis::LeftStick), Math::Vector2{});
+        SetVector(s.gamepad->Dpad(), ControlId::Of(GamepadAxis::Dpad), Math::Vector2{});
         break;
     }
 }
@@ -321,7 +322,7 @@ void UpdateDpad(Gamepad& pad)
                     (pad.GetButton(GamepadButton::DpadLeft).IsPressed() ? 1.0f : 0.0f);
     const float y = (pad.GetButton(GamepadButton::DpadUp).IsPressed() ? 1.0f : 0.0f) -
                     (pad.GetButton(GamepadButton::DpadDown).IsPressed() ? 1.0f : 0.0f);
-    SetVector(pad.Dpad(), ControlId::Of(GamepadAxis::Dpad), ControlValue{x, y});
+    SetVector(pad.Dpad(), ControlId::Of(GamepadAxis::Dpad), Math::Vector2{x, y});
 }
 
 struct Applier
@@ -333,9 +334,9 @@ struct Applier
             return;
         }
         Mouse& mouse = *S().mouse;
-        const ControlValue old = mouse.Position().ReadValue();
+        const Math::Vector2 old = mouse.Position().ReadValue();
         AddToVector(mouse.Delta(), ControlId::Of(MouseControl::Delta), e.x - old.x, e.y - old.y);
-        SetVector(mouse.Position(), ControlId::Of(MouseControl::Position), ControlValue{e.x, e.y});
+        SetVector(mouse.Position(), ControlId::Of(MouseControl::Position), Math::Vector2{e.x, e.y});
     }
     void operator()(const MouseButtonEvent& e) const
     {
@@ -390,7 +391,7 @@ struct Applier
         {
             return;
         }
-        SetVector(S().gamepad->LeftStick(), ControlId::Of(GamepadAxis::LeftStick), ControlValue{e.x, e.y});
+        SetVector(S().gamepad->LeftStick(), ControlId::Of(GamepadAxis::LeftStick), Math::Vector2{e.x, e.y});
     }
     void operator()(const DeviceChangeEvent& e) const { ApplyDeviceChange(e); }
 };
@@ -400,15 +401,15 @@ void ResetDeltas()
     State& s = S();
     if (s.mouse)
     {
-        SetVector(s.mouse->Delta(), ControlId::Of(MouseControl::Delta), ControlValue{});
-        SetVector(s.mouse->Scroll(), ControlId::Of(MouseControl::Scroll), ControlValue{});
+        SetVector(s.mouse->Delta(), ControlId::Of(MouseControl::Delta), Math::Vector2{});
+        SetVector(s.mouse->Scroll(), ControlId::Of(MouseControl::Scroll), Math::Vector2{});
     }
     if (s.touchscreen)
     {
         SetVector(s.touchscreen->PrimaryTouch().Delta(), ControlId::Of(TouchscreenControl::PrimaryDelta),
-                  ControlValue{});
+                  Math::Vector2{});
         SetVector(s.touchscreen->SecondaryTouch().Delta(), ControlId::Of(TouchscreenControl::SecondaryDelta),
-                  ControlValue{});
+                  Math::Vector2{});
     }
 }
 
@@ -482,7 +483,7 @@ Gamepad* InputSystem::GetGamepad()
     return S().gamepad.get();
 }
 
-ControlValue InputSystem::CurrentValue(ControlId control)
+Math::Vector2 InputSystem::CurrentValue(ControlId control)
 {
     State& s = S();
     switch (control.device)
@@ -493,11 +494,11 @@ ControlValue InputSystem::CurrentValue(ControlId control)
         switch (static_cast<MouseControl>(control.index))
         {
         case MouseControl::LeftButton:
-            return ControlValue{s.mouse->LeftButton().ReadValue(), 0.0f};
+            return Math::Vector2{s.mouse->LeftButton().ReadValue(), 0.0f};
         case MouseControl::RightButton:
-            return ControlValue{s.mouse->RightButton().ReadValue(), 0.0f};
+            return Math::Vector2{s.mouse->RightButton().ReadValue(), 0.0f};
         case MouseControl::MiddleButton:
-            return ControlValue{s.mouse->MiddleButton().ReadValue(), 0.0f};
+            return Math::Vector2{s.mouse->MiddleButton().ReadValue(), 0.0f};
         case MouseControl::Position:
             return s.mouse->Position().ReadValue();
         case MouseControl::Delta:
@@ -514,7 +515,7 @@ ControlValue InputSystem::CurrentValue(ControlId control)
         const bool primary = c <= TouchscreenControl::PrimaryDelta;
         TouchControl& slot = primary ? s.touchscreen->PrimaryTouch() : s.touchscreen->SecondaryTouch();
         if (c == TouchscreenControl::PrimaryPress || c == TouchscreenControl::SecondaryPress)
-            return ControlValue{slot.Press().ReadValue(), 0.0f};
+            return Math::Vector2{slot.Press().ReadValue(), 0.0f};
         if (c == TouchscreenControl::PrimaryPosition || c == TouchscreenControl::SecondaryPosition)
             return slot.Position().ReadValue();
         return slot.Delta().ReadValue();
@@ -522,7 +523,7 @@ ControlValue InputSystem::CurrentValue(ControlId control)
     case DeviceKind::Keyboard:
         if (!s.keyboard || control.index <= 0 || control.index >= static_cast<int>(Key::Count))
             break;
-        return ControlValue{s.keyboard->GetKey(static_cast<Key>(control.index)).ReadValue(), 0.0f};
+        return Math::Vector2{s.keyboard->GetKey(static_cast<Key>(control.index)).ReadValue(), 0.0f};
     case DeviceKind::Gamepad:
         if (!s.gamepad)
             break;
@@ -531,10 +532,10 @@ ControlValue InputSystem::CurrentValue(ControlId control)
         if (control.index == static_cast<int>(GamepadAxis::Dpad))
             return s.gamepad->Dpad().ReadValue();
         if (control.index >= 0 && control.index <= static_cast<int>(GamepadButton::DpadRight))
-            return ControlValue{s.gamepad->GetButton(static_cast<GamepadButton>(control.index)).ReadValue(), 0.0f};
+            return Math::Vector2{s.gamepad->GetButton(static_cast<GamepadButton>(control.index)).ReadValue(), 0.0f};
         break;
     }
-    return ControlValue{};
+    return Math::Vector2{};
 }
 
 void InputSystem::ResetForTests()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/input/ControlPath.h"
-#include "platform/input/ControlValue.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/InputSettings.h"
+#include "platform/math/Vector2.h"
 
 #include <cstdint>
 
@@ -41,7 +41,7 @@ class InputSystem
     static Gamepad* GetGamepad();
 
     // The current value of a control (zero when its device is absent).
-    static ControlValue CurrentValue(ControlId control);
+    static Math::Vector2 CurrentValue(ControlId control);
 
     // Drops devices, queued events and settings changes; enabled actions stay registered but see nothing.
     static void ResetForTests();

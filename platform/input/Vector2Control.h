@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/input/ControlValue.h"
+#include "platform/math/Vector2.h"
 
 namespace Engine::Input
 {
@@ -9,12 +9,12 @@ namespace Engine::Input
 class Vector2Control
 {
   public:
-    ControlValue ReadValue() const { return _value; }
+    Math::Vector2 ReadValue() const { return _value; }
     // False when the value did not change.
-    bool Set(ControlValue value);
+    bool Set(Math::Vector2 value);
 
   private:
-    ControlValue _value;
+    Math::Vector2 _value;
 };
 
 } // namespace Engine::Input

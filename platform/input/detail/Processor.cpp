@@ -1,4 +1,5 @@
 #include "platform/input/detail/Processor.h"
+#include "platform/math/Vector2.h"
 
 #include "platform/input/detail/InputLog.h"
 #include "platform/input/detail/Interaction.h"
@@ -6,12 +7,12 @@
 namespace Engine::Input::detail
 {
 
-ControlValue Processor::Apply(ControlValue value) const
+Math::Vector2 Processor::Apply(Math::Vector2 value) const
 {
     switch (kind)
     {
     case Kind::ScaleVector2:
-        return ControlValue{value.x * x, value.y * y};
+        return Math::Vector2{value.x * x, value.y * y};
     }
     return value;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/input/ControlValue.h"
+#include "platform/math/Vector2.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ struct Processor
     float x = 1.0f;
     float y = 1.0f;
 
-    ControlValue Apply(ControlValue value) const;
+    Math::Vector2 Apply(Math::Vector2 value) const;
 
     // Unknown processors are dropped with a warning naming `context`.
     static std::vector<Processor> ParseList(const std::string& text, const std::string& context);

@@ -7,6 +7,7 @@
 
 using namespace Engine::Input;
 using namespace InputTest;
+using Engine::Math::Vector2;
 
 namespace
 {
@@ -64,13 +65,13 @@ TEST_F(Polling, MousePositionDeltaAndScroll)
     SyntheticInput::ScrollMouse(0.0f, 1.0f);
     Frame();
     Mouse& mouse = *Mouse::Current();
-    EXPECT_EQ(mouse.Position().ReadValue(), (ControlValue{130.0f, 45.0f}));
-    EXPECT_EQ(mouse.Delta().ReadValue(), (ControlValue{30.0f, -5.0f}));
-    EXPECT_EQ(mouse.Scroll().ReadValue(), (ControlValue{0.0f, 1.0f}));
+    EXPECT_EQ(mouse.Position().ReadValue(), (Vector2{130.0f, 45.0f}));
+    EXPECT_EQ(mouse.Delta().ReadValue(), (Vector2{30.0f, -5.0f}));
+    EXPECT_EQ(mouse.Scroll().ReadValue(), (Vector2{0.0f, 1.0f}));
     Frame();
-    EXPECT_EQ(mouse.Delta().ReadValue(), (ControlValue{}));
-    EXPECT_EQ(mouse.Scroll().ReadValue(), (ControlValue{}));
-    EXPECT_EQ(mouse.Position().ReadValue(), (ControlValue{130.0f, 45.0f}));
+    EXPECT_EQ(mouse.Delta().ReadValue(), (Vector2{}));
+    EXPECT_EQ(mouse.Scroll().ReadValue(), (Vector2{}));
+    EXPECT_EQ(mouse.Position().ReadValue(), (Vector2{130.0f, 45.0f}));
 }
 
 TEST_F(Polling, GamepadDpadAndStick)
@@ -80,8 +81,8 @@ TEST_F(Polling, GamepadDpadAndStick)
     SyntheticInput::MoveStick(0.5f, -0.25f);
     Frame();
     Gamepad& pad = *Gamepad::Current();
-    EXPECT_EQ(pad.Dpad().ReadValue(), (ControlValue{-1.0f, 1.0f}));
-    EXPECT_EQ(pad.LeftStick().ReadValue(), (ControlValue{0.5f, -0.25f}));
+    EXPECT_EQ(pad.Dpad().ReadValue(), (Vector2{-1.0f, 1.0f}));
+    EXPECT_EQ(pad.LeftStick().ReadValue(), (Vector2{0.5f, -0.25f}));
     EXPECT_TRUE(pad.GetButton(GamepadButton::DpadUp).WasPressedThisFrame());
 }
 

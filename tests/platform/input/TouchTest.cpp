@@ -5,6 +5,7 @@
 
 using namespace Engine::Input;
 using namespace InputTest;
+using Engine::Math::Vector2;
 
 namespace
 {
@@ -85,8 +86,8 @@ TEST_F(Touch, PointerAndPrimaryTouchBindingsTriggerOncePerFinger)
     Frame();
     EXPECT_EQ(press.calls, (std::vector<Call>{{"started", 0.0}, {"performed", 0.0}, {"canceled", 2 * kFrame}}));
     EXPECT_EQ(points, 2) << "begin and move; the lift keeps the last position";
-    const ControlValue point = asset->FindAction("Point")->ReadValue<ControlValue>();
-    EXPECT_EQ(point, (ControlValue{110.0f, 200.0f}));
+    const Vector2 point = asset->FindAction("Point")->ReadValue<Vector2>();
+    EXPECT_EQ(point, (Vector2{110.0f, 200.0f}));
 }
 
 TEST_F(Touch, MouseAndTouchDriveOneActionOneAtATime)
@@ -159,7 +160,7 @@ TEST_F(Touch, TouchEmulatedMouseEventsAreIgnored)
     Frame();
     ASSERT_NE(Mouse::Current(), nullptr);
     EXPECT_FALSE(Mouse::Current()->LeftButton().IsPressed());
-    EXPECT_EQ(Mouse::Current()->Position().ReadValue(), (ControlValue{0.0f, 0.0f}));
+    EXPECT_EQ(Mouse::Current()->Position().ReadValue(), (Vector2{0.0f, 0.0f}));
 }
 
 TEST_F(Touch, DeltasArePerFrameAndScaledByTheirProcessor)
@@ -168,22 +169,22 @@ TEST_F(Touch, DeltasArePerFrameAndScaledByTheirProcessor)
                            {{"Drag", "<Touchscreen>/primaryTouch/delta", "", "ScaleVector2(x=0.01,y=0.01)"}});
     Action& drag = *asset->FindAction("Drag");
     drag.Enable();
-    std::vector<ControlValue> values;
-    drag.Performed.Add([&](const CallbackContext& c) { values.push_back(c.ReadValue<ControlValue>()); });
+    std::vector<Vector2> values;
+    drag.Performed.Add([&](const CallbackContext& c) { values.push_back(c.ReadValue<Vector2>()); });
     SyntheticInput::BeginTouch(1, 100.0f, 100.0f);
     Frame();
     SyntheticInput::MoveTouch(1, 120.0f, 90.0f);
     SyntheticInput::MoveTouch(1, 150.0f, 90.0f);
     Frame();
-    EXPECT_EQ(Touchscreen::Current()->PrimaryTouch().Delta().ReadValue(), (ControlValue{50.0f, -10.0f}));
+    EXPECT_EQ(Touchscreen::Current()->PrimaryTouch().Delta().ReadValue(), (Vector2{50.0f, -10.0f}));
     Frame();
-    EXPECT_EQ(Touchscreen::Current()->PrimaryTouch().Delta().ReadValue(), (ControlValue{0.0f, 0.0f}));
+    EXPECT_EQ(Touchscreen::Current()->PrimaryTouch().Delta().ReadValue(), (Vector2{0.0f, 0.0f}));
     ASSERT_EQ(values.size(), 3u);
     EXPECT_FLOAT_EQ(values[0].x, 0.2f);
     EXPECT_FLOAT_EQ(values[0].y, -0.1f);
     EXPECT_FLOAT_EQ(values[1].x, 0.5f);
     EXPECT_FLOAT_EQ(values[1].y, -0.1f);
-    EXPECT_EQ(values[2], (ControlValue{0.0f, 0.0f})) << "the reset of the delta is a change too";
+    EXPECT_EQ(values[2], (Vector2{0.0f, 0.0f})) << "the reset of the delta is a change too";
 }
 
 } // namespace
