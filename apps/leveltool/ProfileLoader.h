@@ -13,10 +13,8 @@ namespace QLX::LevelTool
 class ProfileLoader
 {
   public:
-    static std::string ResolvePath(const std::string& profile);
-    // Throws an error with a clear message when the file is missing or is not a profile.
+    // A copy of the profile; throws an error with a clear message when the file is missing or is not a profile.
     static std::unique_ptr<Runtime::LevelGenProfile> Load(const std::string& profile);
-    static std::unique_ptr<Runtime::LevelGenProfile> FromJson(const std::string& text, const std::string& origin);
 };
 
 } // namespace QLX::LevelTool

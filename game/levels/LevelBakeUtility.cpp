@@ -2,13 +2,16 @@
 
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/levels/LevelBlobStatic.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
+#include "platform/engine/Tasks.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
 #include "platform/io/MemoryStream.h"
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
+#include "platform/io/WebRequest.h"
 
 #include <algorithm>
 #include <exception>
@@ -154,6 +157,54 @@ bool LevelBakeUtility::TryLoad(const std::string& path, std::optional<LevelBlobS
         error = MessageOf(e);
         return false;
     }
+}
+
+Engine::World::Task<LevelBakeUtility::LoadResult> LevelBakeUtility::TryLoadAsync(std::string path)
+{
+    LoadResult result;
+    if (path.empty())
+    {
+        result.error = "Percorso vuoto.";
+        co_return result;
+    }
+    if (!IsUri(path))
+    {
+        result.ok = TryLoad(path, result.blob, result.config, result.error);
+        co_return result;
+    }
+    try
+    {
+        const std::vector<uint8_t> bytes = co_await DownloadAsync(path);
+        if (bytes.empty())
+        {
+            result.error = "File vuoto.";
+            co_return result;
+        }
+        Engine::IO::MemoryStream stream(std::span<const uint8_t>(bytes.data(), bytes.size()));
+        LevelBlobStatic record = LevelBlobStatic::ReadFromStream(&stream);
+        result.config = record.ToRuntimeConfig();
+        result.blob = std::move(record);
+        result.ok = true;
+    }
+    catch (const std::exception& e)
+    {
+        result = LoadResult{};
+        result.error = MessageOf(e);
+    }
+    co_return result;
+}
+
+Engine::World::Task<std::vector<uint8_t>> LevelBakeUtility::DownloadAsync(std::string uri)
+{
+    Engine::IO::WebRequest request = Engine::IO::WebRequest::Get(uri);
+    request.Send();
+    while (!request.IsDone())
+        co_await Engine::World::NextFrame();
+    if (request.Result() != Engine::IO::WebRequestResult::Success)
+        throw Engine::Core::IOError("Streaming download failed: " + request.Error());
+    std::vector<uint8_t> bytes = request.Bytes();
+    request.Dispose();
+    co_return bytes;
 }
 
 std::vector<std::string> LevelBakeUtility::ListSavedLevels(const std::string& directory, int32_t maxCount)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/levels/LevelBlobStatic.h"
+#include "platform/engine/Task.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,12 +41,26 @@ class LevelBakeUtility
     // (layout ids outside the catalog included) fails with that error's message.
     static bool TryLoad(const std::string& path, std::optional<LevelBlobStatic>& blob,
                         std::shared_ptr<const LevelRuntimeConfig>& config, std::string& error);
+    struct LoadResult
+    {
+        bool ok = false;
+        std::optional<LevelBlobStatic> blob;
+        std::shared_ptr<const LevelRuntimeConfig> config;
+        std::string error;
+    };
+    // A path with "://" (a shipped file inside the package) is downloaded, checking once a frame; any other path is
+    // read at once with TryLoad.
+    static Engine::World::Task<LoadResult> TryLoadAsync(std::string path);
     // Full paths of the "*.qlx" files directly in the folder, ordinal ignore-case order, the last maxCount kept.
     static std::vector<std::string> ListSavedLevels(const std::string& directory, int32_t maxCount);
 
     // A given file name reduced to one safe path component ("" when nothing is left).
     static std::string SanitizeFileName(const std::string& fileName);
     static bool IsUri(const std::string& path);
+
+  private:
+    // The bytes of a shipped file reached by URI; an unsuccessful request fails with "Streaming download failed: ".
+    static Engine::World::Task<std::vector<uint8_t>> DownloadAsync(std::string uri);
 };
 
 } // namespace QLX::Runtime

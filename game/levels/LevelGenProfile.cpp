@@ -1,5 +1,6 @@
 #include "game/levels/LevelGenProfile.h"
 
+#include "platform/assets/AssetRegistry.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace QLX::Runtime
@@ -61,7 +62,7 @@ const FieldList& LevelGenProfile::Fields()
 void LevelGenProfile::RegisterTypes()
 {
     using Engine::Core::TypeRegistry;
-    TypeRegistry::Register<LevelGenProfile>("QLX.Runtime.LevelGenProfile", "QLX.Runtime");
+    Engine::Assets::RegisterAssetType<LevelGenProfile>("QLX.Runtime.LevelGenProfile", "QLX.Runtime");
     if (TypeRegistry::Of<RuleId>() == nullptr)
     {
         TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", "QLX.Runtime",

@@ -5,13 +5,14 @@
 
 #include "game/board/BookMeta.h"
 #include "game/board/RuleId.h"
+#include "platform/assets/Asset.h"
 #include "platform/core/Fields.h"
 
 namespace QLX::Runtime
 {
 
 // Authored settings of the level generator; a seed and one of these give the same level on every device.
-class LevelGenProfile
+class LevelGenProfile : public Engine::Assets::Asset
 {
   public:
     // x: time step in seconds (at least 5); y: largest time limit.

@@ -21,7 +21,7 @@ using detail::LevelGenLayout;
 
 std::shared_ptr<const LevelRuntimeConfig> LevelGenerator::Generate(int32_t seed, const LevelGenProfile* profile)
 {
-    if (profile == nullptr)
+    if (profile == nullptr || !profile->IsAlive())
         throw Engine::Core::ArgumentNullError("profile");
     const LevelGenProfile& p = *profile;
 
