@@ -33,6 +33,12 @@ Tween& Tween::SetEase(std::function<float(float)> ease)
     return *this;
 }
 
+Tween& Tween::SetEase(const Math::Curve& curve)
+{
+    const Math::Curve used = curve.Length() == 0 ? Math::Curve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f) : curve;
+    return SetEase([used](float t) { return used.Evaluate(t); });
+}
+
 Tween& Tween::SetLoops(int loops, LoopType type)
 {
     if (_core && !_core->killed && !_core->startupDone)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/math/Curve.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/detail/TweenCore.h"
 
@@ -26,8 +27,10 @@ class Tween
 
     // `param`: Back overshoot, Elastic amplitude or Flash count (none = the ease's default).
     Tween& SetEase(Ease ease, std::optional<float> param = std::nullopt, float period = 0.0f);
-    // A custom ease on normalised time, e.g. a keyframed curve's evaluation.
+    // A custom ease on normalised time.
     Tween& SetEase(std::function<float(float)> ease);
+    // A keyframed curve over normalised time (0..1 -> progress); a curve without keys eases in and out.
+    Tween& SetEase(const Math::Curve& curve);
     // -1 loops forever (no OnComplete then).
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     // The end value is an offset from the start value.

@@ -1,5 +1,6 @@
 #include "platform/tween/Tweens.h"
 
+#include "platform/tween/detail/RotationTweenCore.h"
 #include "platform/tween/detail/SequenceCore.h"
 #include "platform/tween/detail/TweenRunner.h"
 
@@ -22,6 +23,57 @@ Tween Tweens::To(std::function<float()> getter, std::function<void(float)> sette
         set = [setter = std::move(setter)](const float& v) { setter(v); };
     }
     return To<float>(std::move(getter), std::move(set), end, duration);
+}
+
+Tween Tweens::To(std::function<Math::Vector2()> getter, std::function<void(const Math::Vector2&)> setter,
+                 Math::Vector2 end, float duration)
+{
+    return To<Math::Vector2>(std::move(getter), std::move(setter), end, duration);
+}
+
+Tween Tweens::To(std::function<Math::Vector3()> getter, std::function<void(const Math::Vector3&)> setter,
+                 Math::Vector3 end, float duration)
+{
+    return To<Math::Vector3>(std::move(getter), std::move(setter), end, duration);
+}
+
+Tween Tweens::To(std::function<Math::Color()> getter, std::function<void(const Math::Color&)> setter, Math::Color end,
+                 float duration)
+{
+    return To<Math::Color>(std::move(getter), std::move(setter), end, duration);
+}
+
+Tween Tweens::ToRotation(std::function<Math::Quaternion()> getter, std::function<void(const Math::Quaternion&)> setter,
+                         Math::Vector3 endEuler, float duration, RotateMode mode)
+{
+    return Register(
+        std::make_shared<detail::RotationTweenCore>(std::move(getter), std::move(setter), endEuler, duration, mode));
+}
+
+Tween Tweens::Shake(std::function<Math::Vector3()> getter, std::function<void(const Math::Vector3&)> setter,
+                    float duration, Math::Vector3 strength, int vibrato, float randomness, bool fadeOut,
+                    ShakeRandomness mode)
+{
+    detail::ShakeCore::Settings settings{strength, vibrato, randomness, fadeOut, mode};
+    return Register(std::make_shared<detail::ShakeCore>(std::move(getter), std::move(setter), duration, settings));
+}
+
+Tween Tweens::ShakeRotation(std::function<Math::Quaternion()> getter,
+                            std::function<void(const Math::Quaternion&)> setter, float duration, Math::Vector3 strength,
+                            int vibrato, float randomness, bool fadeOut, ShakeRandomness mode)
+{
+    auto get = [getter = std::move(getter)] { return getter ? getter().EulerAngles() : Math::Vector3::Zero(); };
+    std::function<void(const Math::Vector3&)> set;
+    if (setter)
+    {
+        set = [setter = std::move(setter)](const Math::Vector3& euler) { setter(Math::Quaternion::Euler(euler)); };
+    }
+    return Shake(std::move(get), std::move(set), duration, strength, vibrato, randomness, fadeOut, mode);
+}
+
+Math::Curve Tweens::DefaultEaseCurve()
+{
+    return Math::Curve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 Sequence Tweens::NewSequence()

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "platform/math/Color.h"
+#include "platform/math/Curve.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
 #include "platform/tween/Sequence.h"
 #include "platform/tween/Tween.h"
+#include "platform/tween/detail/ShakeCore.h"
 #include "platform/tween/detail/ValueTweenCore.h"
 
 #include <functional>
@@ -24,6 +30,27 @@ class Tweens
             std::make_shared<detail::ValueTweenCore<T>>(std::move(getter), std::move(setter), end, duration));
     }
     static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
+    static Tween To(std::function<Math::Vector2()> getter, std::function<void(const Math::Vector2&)> setter,
+                    Math::Vector2 end, float duration);
+    static Tween To(std::function<Math::Vector3()> getter, std::function<void(const Math::Vector3&)> setter,
+                    Math::Vector3 end, float duration);
+    static Tween To(std::function<Math::Color()> getter, std::function<void(const Math::Color&)> setter,
+                    Math::Color end, float duration);
+    // A rotation to Euler angles (degrees); relative tweens turn by the angles given.
+    static Tween ToRotation(std::function<Math::Quaternion()> getter,
+                            std::function<void(const Math::Quaternion&)> setter, Math::Vector3 endEuler, float duration,
+                            RotateMode mode = RotateMode::Fast);
+    // Shakes a Vector3 around its start value and ends exactly on it.
+    static Tween Shake(std::function<Math::Vector3()> getter, std::function<void(const Math::Vector3&)> setter,
+                       float duration, Math::Vector3 strength, int vibrato = 10, float randomness = 90.0f,
+                       bool fadeOut = true, ShakeRandomness mode = ShakeRandomness::Full);
+    // Shakes a rotation's Euler angles (strength in degrees).
+    static Tween ShakeRotation(std::function<Math::Quaternion()> getter,
+                               std::function<void(const Math::Quaternion&)> setter, float duration,
+                               Math::Vector3 strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true,
+                               ShakeRandomness mode = ShakeRandomness::Full);
+    // The curve an authored curve ease starts as: ease-in-out from (0, 0) to (1, 1).
+    static Math::Curve DefaultEaseCurve();
 
     static Sequence NewSequence();
     // Calls `callback` after `delay` seconds (scaled, or unscaled when asked).

@@ -79,7 +79,9 @@ template <class T> class ValueTweenCore : public TweenCore
     {
         getter = nullptr;
         setter = nullptr;
+        ReleaseAccessors();
     }
+    virtual void ReleaseAccessors() {}
 };
 
 } // namespace Engine::Tween::detail
