@@ -119,6 +119,21 @@ Result EventInstance::getPitch(float& pitch) const
     });
 }
 
+Result EventInstance::set3DAttributes(const Math::Vector3& position, const Math::Vector3& velocity,
+                                      const Math::Vector3& forward, const Math::Vector3& up)
+{
+    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+    return WithInstance(_handle, "set3DAttributes", [&](detail::MixerState&, Iter it) {
+        if (!finite)
+            return Result::ErrInvalidParam;
+        it->second.Position = {position.x, position.y, position.z};
+        it->second.Velocity = {velocity.x, velocity.y, velocity.z};
+        it->second.Forward = {forward.x, forward.y, forward.z};
+        it->second.Up = {up.x, up.y, up.z};
+        return Result::Ok;
+    });
+}
+
 Result EventInstance::getPlaybackState(PlaybackState& state) const
 {
     return WithInstance(_handle, "getPlaybackState", [&state](detail::MixerState&, Iter it) {

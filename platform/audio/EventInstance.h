@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioResult.h"
+#include "platform/math/Vector3.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,10 @@ public:
     Result getVolume(float& volume) const;
     Result setPitch(float pitch);
     Result getPitch(float& pitch) const;
+    // World position (and orientation) for events authored as 3D: distance roll-off and panning.
+    Result set3DAttributes(const Math::Vector3& position, const Math::Vector3& velocity = {},
+                           const Math::Vector3& forward = Math::Vector3(0.0f, 0.0f, 1.0f),
+                           const Math::Vector3& up = Math::Vector3(0.0f, 1.0f, 0.0f));
     Result getPlaybackState(PlaybackState& state) const;
     Result getPath(std::string& path) const;
 

@@ -165,8 +165,37 @@ EventEntry* FindEventByGuid(const std::string& guid, BankManifest** bank)
 
 void UpdateMiddlewareFrame()
 {
+    // Poses of attached instances first, outside the mixer lock (transforms are main-thread objects).
+    std::vector<std::pair<uint64_t, Listener>> poses;
+    auto& attachments = Middle().Attachments;
+    for (auto it = attachments.begin(); it != attachments.end();)
+    {
+        World::Transform* t = it->second.Get();
+        if (!t)
+        {
+            it = attachments.erase(it);
+            continue;
+        }
+        const Math::Vector3 p = t->Position();
+        const Math::Vector3 f = t->Forward();
+        const Math::Vector3 u = t->Up();
+        poses.push_back({it->first, Listener{{p.x, p.y, p.z}, {f.x, f.y, f.z}, {u.x, u.y, u.z}}});
+        ++it;
+    }
     MixerState& mixer = Mixer();
     std::lock_guard<std::mutex> lock(mixer.Mutex);
+    for (const auto& [id, pose] : poses)
+    {
+        auto inst = mixer.Instances.find(id);
+        if (inst == mixer.Instances.end())
+        {
+            attachments.erase(id);
+            continue;
+        }
+        inst->second.Position = pose.Position;
+        inst->second.Forward = pose.Forward;
+        inst->second.Up = pose.Up;
+    }
     mixer.SweepLocked();
 }
 
@@ -302,6 +331,46 @@ void Middleware::PlayOneShot(const EventReference& reference)
     EventInstance instance = CreateInstance(reference);
     instance.start();
     instance.release();
+}
+
+void Middleware::PlayOneShot(const std::string& path, const Math::Vector3& position)
+{
+    EventInstance instance = CreateInstance(path);
+    instance.set3DAttributes(position);
+    instance.start();
+    instance.release();
+}
+
+void Middleware::PlayOneShot(const EventReference& reference, const Math::Vector3& position)
+{
+    EventInstance instance = CreateInstance(reference);
+    instance.set3DAttributes(position);
+    instance.start();
+    instance.release();
+}
+
+void Middleware::AttachInstance(const EventInstance& instance, World::Transform& transform)
+{
+    detail::Record("AttachInstance " + std::to_string(instance.Handle()));
+    if (!instance.isValid())
+        return;
+    detail::Middle().Attachments[instance.Handle()] = World::Ref<World::Transform>(&transform);
+    EventInstance handle = instance;
+    handle.set3DAttributes(transform.Position(), {}, transform.Forward(), transform.Up());
+}
+
+void Middleware::DetachInstance(const EventInstance& instance)
+{
+    detail::Record("DetachInstance " + std::to_string(instance.Handle()));
+    detail::Middle().Attachments.erase(instance.Handle());
+}
+
+void Middleware::SetListenerAttributes(const Math::Vector3& position, const Math::Vector3& forward,
+                                       const Math::Vector3& up)
+{
+    detail::MixerState& mixer = detail::Mixer();
+    std::lock_guard<std::mutex> lock(mixer.Mutex);
+    mixer.EventListener = {{position.x, position.y, position.z}, {forward.x, forward.y, forward.z}, {up.x, up.y, up.z}};
 }
 
 Bus Middleware::GetBus(const std::string& path)

@@ -4,9 +4,15 @@
 #include "platform/audio/EventInstance.h"
 #include "platform/audio/EventReference.h"
 #include "platform/audio/Vca.h"
+#include "platform/math/Vector3.h"
 
 #include <string>
 #include <vector>
+
+namespace Engine::World
+{
+class Transform;
+}
 
 namespace Engine::Audio
 {
@@ -35,6 +41,16 @@ public:
     // Starts an instance and releases it at once; it frees itself when it ends.
     static void PlayOneShot(const std::string& path);
     static void PlayOneShot(const EventReference& reference);
+    static void PlayOneShot(const std::string& path, const Math::Vector3& position);
+    static void PlayOneShot(const EventReference& reference, const Math::Vector3& position);
+
+    // The instance follows the transform's position and orientation every frame until detached, released or the
+    // object is destroyed.
+    static void AttachInstance(const EventInstance& instance, World::Transform& transform);
+    static void DetachInstance(const EventInstance& instance);
+    // Where 3D events are heard from; the audio listener component sets it every frame.
+    static void SetListenerAttributes(const Math::Vector3& position, const Math::Vector3& forward,
+                                      const Math::Vector3& up);
 
     // BusNotFoundError / VcaNotFoundError for a path no loaded bank declares ("bus:/" always exists).
     static Bus GetBus(const std::string& path);

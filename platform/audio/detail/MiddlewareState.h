@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/audio/detail/BankManifest.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Transform.h"
 
 #include <map>
 #include <memory>
@@ -22,6 +24,7 @@ struct MiddlewareState
 {
     std::string BankFolder;
     std::vector<LoadedBank> Banks;
+    std::map<uint64_t, World::Ref<World::Transform>> Attachments;
     bool Recording = false;
     std::vector<std::string> Calls;
 };
