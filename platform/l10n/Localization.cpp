@@ -1,9 +1,9 @@
 #include "platform/l10n/Localization.h"
 
+#include "platform/assets/Resources.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/engine/MainThread.h"
-#include "platform/io/File.h"
 #include "platform/io/JsonValue.h"
 #include "platform/l10n/LocalText.h"
 
@@ -79,7 +79,7 @@ std::optional<std::string> Read(const std::string& path)
     State& s = S();
     if (!s.reader)
     {
-        s.reader = Localization::FolderReader(std::string(QLX_ASSETS_DIR) + "/Resources");
+        s.reader = Localization::ResourcesReader();
     }
     return s.reader(path);
 }
@@ -369,24 +369,16 @@ std::string Localization::ResolveEntry(const std::string& table, const std::stri
     return "";
 }
 
-Localization::ResourceReader Localization::FolderReader(std::string resourcesRoot)
+Localization::ResourceReader Localization::ResourcesReader()
 {
-    return [root = std::move(resourcesRoot)](const std::string& path) -> std::optional<std::string>
+    return [](const std::string& path) -> std::optional<std::string>
     {
-        const std::string file = root + "/" + path + ".json";
-        if (!IO::File::Exists(file))
+        const Assets::TextAsset* text = Assets::Resources::LoadText(path);
+        if (text == nullptr)
         {
             return std::nullopt;
         }
-        try
-        {
-            return IO::File::ReadAllText(file);
-        }
-        catch (const std::exception& e)
-        {
-            Warn("Cannot read '" + file + "': " + e.what());
-            return std::nullopt;
-        }
+        return text->Text();
     };
 }
 

@@ -48,10 +48,10 @@ class Localization
     // KeyNotFoundError for a table that does not exist; a missing entry gives "" and one warning.
     static std::string ResolveEntry(const std::string& table, const std::string& key);
 
-    // Where resources come from: by default the files of assets/Resources.
-    static ResourceReader FolderReader(std::string resourcesRoot);
-    // Forgets everything (locales, tables, the operation, bindings) and reads from `reader` from now on (none =
-    // the default folder).
+    // The default reader: text assets through Resources (assets/Resources, or the root a test set there).
+    static ResourceReader ResourcesReader();
+    // Forgets everything (locales, tables, the operation, bindings) and reads through `reader` from now on (none =
+    // ResourcesReader()).
     static void ResetForTests(ResourceReader reader = {});
     static void ForceInitializationFailure(bool fail);
 

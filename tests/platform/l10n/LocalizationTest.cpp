@@ -1,4 +1,5 @@
 #include "platform/l10n/Localization.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/engine/MainThread.h"
@@ -24,11 +25,14 @@ class LocalizationTest : public ::testing::Test
     void SetUp() override
     {
         MainThread::ResetForTests();
-        Localization::ResetForTests(Localization::FolderReader(QLX_L10N_FIXTURES));
+        Engine::Assets::Resources::ResetForTests();
+        Engine::Assets::Resources::SetRoot(QLX_L10N_FIXTURES);
+        Localization::ResetForTests();
     }
     void TearDown() override
     {
         Localization::ResetForTests();
+        Engine::Assets::Resources::ResetForTests();
         MainThread::ResetForTests();
     }
 
@@ -86,7 +90,7 @@ TEST_F(LocalizationTest, MissingSettingsThrowUnreadableTablesFail)
     EXPECT_TRUE(Localization::AvailableLocales().empty());
     EXPECT_EQ(Localization::GetLocale("en"), nullptr);
 
-    const auto fixtures = Localization::FolderReader(QLX_L10N_FIXTURES);
+    const auto fixtures = Localization::ResourcesReader();
     Localization::ResetForTests(
         [fixtures](const std::string& path) -> std::optional<std::string>
         {
