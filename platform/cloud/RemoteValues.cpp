@@ -31,8 +31,10 @@ World::Task<RemoteConfig> RemoteValues::FetchAsync(const IO::JsonValue& userAttr
     using detail::CloudRuntime;
     if (auto failed = CloudRuntime::NotInitialized<RemoteConfig>())
         return *failed;
+    const std::string token = CloudRuntime::Instance().CurrentSession().token;
     return CloudRuntime::Instance().Schedule<RemoteConfig>(
-        CloudOperation::RemoteConfigFetch, [userAttributes, appAttributes] {
+        CloudOperation::RemoteConfigFetch, [userAttributes, appAttributes, token] {
+            CloudRuntime::Instance().AuthorisedPlayer(token);
             const auto data = detail::ProjectState::Instance().Remote();
             if (!data)
                 return RemoteConfig();

@@ -12,7 +12,8 @@ namespace Engine::Cloud
 class RemoteValues
 {
 public:
-    // Without project settings the config has no keys (origin Default).
+    // Needs a signed-in player (else RequestFailedError(InvalidToken)). Without project settings the config has no
+    // keys (origin Default).
     static World::Task<RemoteConfig> FetchAsync(const IO::JsonValue& userAttributes,
                                                 const IO::JsonValue& appAttributes);
 };

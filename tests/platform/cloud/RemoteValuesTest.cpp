@@ -69,6 +69,16 @@ TEST(RemoteValues, AFailedFetchIsARequestFailure)
               CommonErrorCodes::TransportError);
 }
 
+TEST(RemoteValues, NeedsASignedInPlayer)
+{
+    CloudTestWorld world;
+    world.StartSignedIn();
+    CloudProject::SetRemoteConfiguration(kRemote);
+    Auth::SignOut();
+    EXPECT_EQ(RequestCode(world.ErrorOf(RemoteValues::FetchAsync(IO::JsonValue(), IO::JsonValue()))),
+              CommonErrorCodes::InvalidToken);
+}
+
 TEST(RemoteValues, BadConfigurationIsRefused)
 {
     EXPECT_THROW(CloudProject::SetRemoteConfiguration("[]"), Core::InvalidDataError);
