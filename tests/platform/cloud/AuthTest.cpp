@@ -211,5 +211,17 @@ TEST(Auth, TheSessionTokenIsPrivateOnTheDeviceAndOnlyHashedByTheService)
     }
 }
 
+TEST(Auth, AnEnvironmentNameNeverLeavesTheSessionFolder)
+{
+    CloudTestWorld world;
+    world.Initialize("../../evil");
+    world.SignInAnonymously();
+    EXPECT_FALSE(IO::File::Exists(world.dataDir + "/evil.token"));
+    const auto files = IO::Directory::GetFiles(world.dataDir + "/CloudSession");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("/CloudSession/env-"), std::string::npos) << files[0];
+    EXPECT_TRUE(Auth::SessionTokenExists());
+}
+
 } // namespace
 } // namespace Engine::Cloud::Testing
