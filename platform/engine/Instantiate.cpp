@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace Engine::World
@@ -175,15 +176,43 @@ std::shared_ptr<SceneObject> Clone(const SceneObject& original, CloneMap& map)
     return clone;
 }
 
-SceneObject& Place(const std::shared_ptr<SceneObject>& clone, Transform* parent, bool keepWorld)
+struct Pose
 {
-    (void)keepWorld;
+    Math::Vector3 position;
+    Math::Quaternion rotation;
+};
+
+SceneObject& Place(const std::shared_ptr<SceneObject>& clone, const SceneObject& original, Transform* parent,
+                   bool keepWorld, const std::optional<Pose>& pose = std::nullopt)
+{
     if (parent != nullptr && !parent->IsAlive())
         throw Core::MissingReferenceError();
+    const Transform& source = OA::TransformOf(original);
+    Transform& placed = OA::TransformOf(*clone);
     if (parent != nullptr)
         OA::Link(clone, &parent->Object(), OA::ContainerOf(parent->Object()));
     else
         OA::Link(clone, nullptr, &detail::ContainerForNewRoot());
+    if (pose)
+    {
+        placed.SetPositionAndRotation(pose->position, pose->rotation);
+    }
+    else if (parent == nullptr || keepWorld)
+    {
+        // The original's world pose (at the root, world = local).
+        const Math::Vector3 scale = source.LossyScale();
+        if (parent == nullptr)
+        {
+            placed.SetLocalScale(scale);
+        }
+        else
+        {
+            const Math::Vector3 p = parent->LossyScale();
+            auto divide = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+            placed.SetLocalScale({divide(scale.x, p.x), divide(scale.y, p.y), divide(scale.z, p.z)});
+        }
+        placed.SetPositionAndRotation(source.Position(), source.Rotation());
+    }
     detail::RefreshPending(*clone);
     detail::RefreshActivation(*clone);
     return *clone;
@@ -193,7 +222,20 @@ SceneObject& Place(const std::shared_ptr<SceneObject>& clone, Transform* parent,
 SceneObject& Instantiate(const SceneObject& original, Transform* parent, bool keepWorld)
 {
     CloneMap map;
-    return Place(Clone(original, map), parent, keepWorld);
+    return Place(Clone(original, map), original, parent, keepWorld);
+}
+
+SceneObject& Instantiate(const SceneObject& original, const Math::Vector3& position, const Math::Quaternion& rotation,
+                         Transform* parent)
+{
+    CloneMap map;
+    return Place(Clone(original, map), original, parent, false, Pose{position, rotation});
+}
+
+SceneObject& Instantiate(const Template& original, const Math::Vector3& position, const Math::Quaternion& rotation,
+                         Transform* parent)
+{
+    return Instantiate(original.Root(), position, rotation, parent);
 }
 
 SceneObject& Instantiate(const Template& original, Transform* parent, bool keepWorld)
@@ -215,7 +257,7 @@ Component& InstantiateComponent(const Component& original, Transform* parent, bo
     CloneMap map;
     auto clone = Clone(original.Object(), map);
     auto it = map.find(&original);
-    Place(clone, parent, keepWorld);
+    Place(clone, original.Object(), parent, keepWorld);
     if (it == map.end())
         throw Core::InvalidOperationError("The component could not be cloned.");
     return static_cast<Component&>(*it->second);

@@ -2,6 +2,8 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
 
 #include <functional>
 #include <typeindex>
@@ -19,6 +21,11 @@ class Transform;
 // run its OnCreate/OnEnable when this returns.
 SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr, bool keepWorld = false);
 SceneObject& Instantiate(const Template& original, Transform* parent = nullptr, bool keepWorld = false);
+// Sets the world pose after parenting.
+SceneObject& Instantiate(const SceneObject& original, const Math::Vector3& position, const Math::Quaternion& rotation,
+                         Transform* parent = nullptr);
+SceneObject& Instantiate(const Template& original, const Math::Vector3& position, const Math::Quaternion& rotation,
+                         Transform* parent = nullptr);
 
 namespace detail
 {

@@ -2,6 +2,7 @@
 
 #include "platform/core/FieldKind.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Transform.h"
 
 #include <functional>
 #include <memory>

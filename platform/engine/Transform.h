@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/engine/WorldObject.h"
+#include "platform/math/Matrix4x4.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +20,13 @@ namespace detail
 {
 struct ObjectAccess;
 } // namespace detail
+
+// Which frame a rotation is expressed in.
+enum class Space
+{
+    Self,
+    World,
+};
 
 // Where an object sits: its parent, its children in sibling order, and its pose. A module may derive its own
 // transform type (the UI's rect transform): register it with RegisterType<T>(), and a component whose
@@ -56,6 +66,48 @@ class Transform : public WorldObject
     Transform* FindChild(std::string_view name) const;
     Transform* FindChildIgnoreCase(std::string_view name) const;
 
+    // Local pose (relative to the parent; world at the root).
+    Math::Vector3 LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(const Math::Vector3& position);
+    Math::Quaternion LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(const Math::Quaternion& rotation);
+    // Degrees, read back in [0, 360).
+    Math::Vector3 LocalEulerAngles() const { return _localRotation.EulerAngles(); }
+    void SetLocalEulerAngles(const Math::Vector3& degrees) { SetLocalRotation(Math::Quaternion::Euler(degrees)); }
+    Math::Vector3 LocalScale() const { return _localScale; }
+    void SetLocalScale(const Math::Vector3& scale);
+
+    // World pose.
+    Math::Vector3 Position() const;
+    void SetPosition(const Math::Vector3& position);
+    Math::Quaternion Rotation() const;
+    void SetRotation(const Math::Quaternion& rotation);
+    Math::Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(const Math::Vector3& degrees) { SetRotation(Math::Quaternion::Euler(degrees)); }
+    // World scale; approximate when a parent is rotated and scaled unevenly (skew).
+    Math::Vector3 LossyScale() const;
+    void SetPositionAndRotation(const Math::Vector3& position, const Math::Quaternion& rotation);
+
+    Math::Vector3 Right() const { return Rotation() * Math::Vector3::Right(); }
+    Math::Vector3 Up() const { return Rotation() * Math::Vector3::Up(); }
+    Math::Vector3 Forward() const { return Rotation() * Math::Vector3::Forward(); }
+
+    const Math::Matrix4x4& LocalToWorldMatrix() const;
+    Math::Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+    // Points move with position, rotation and scale; directions only rotate; vectors rotate and scale.
+    Math::Vector3 LocalToWorldPoint(const Math::Vector3& point) const;
+    Math::Vector3 WorldToLocalPoint(const Math::Vector3& point) const;
+    Math::Vector3 LocalToWorldDirection(const Math::Vector3& direction) const;
+    Math::Vector3 WorldToLocalDirection(const Math::Vector3& direction) const;
+    Math::Vector3 LocalToWorldVector(const Math::Vector3& vector) const;
+
+    // Turns the forward axis toward the point, with up as close to worldUp as that allows.
+    void LookAt(const Math::Vector3& worldPoint, const Math::Vector3& worldUp = Math::Vector3::Up());
+    void LookAt(const Transform& target, const Math::Vector3& worldUp = Math::Vector3::Up());
+    // Euler rotation (Z, then X, then Y) about the local axes or the world axes.
+    void Rotate(const Math::Vector3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Math::Vector3& axis, float degrees, Space relativeTo = Space::Self);
+
     // Transform subtypes by type, for replacing an object's transform and for cloning one.
     template <class T> static void RegisterType()
     {
@@ -69,14 +121,27 @@ class Transform : public WorldObject
   protected:
     // After the parent changed (subtypes refresh their layout state here).
     virtual void OnParentChanged() {}
+    // After the local pose changed.
+    virtual void OnPoseChanged() {}
 
   private:
     friend struct detail::ObjectAccess;
     static void RegisterFactory(std::type_index type, std::unique_ptr<Transform> (*make)());
 
+    // Marks this transform's cached world pose (and its subtree's) out of date.
+    void Invalidate(bool force = false) const;
+    void Compute() const;
+    void PoseChanged();
+
     SceneObject* _object = nullptr;
     Transform* _parent = nullptr;
     std::vector<std::shared_ptr<SceneObject>> _children;
+    Math::Vector3 _localPosition = Math::Vector3::Zero();
+    Math::Quaternion _localRotation = Math::Quaternion::Identity();
+    Math::Vector3 _localScale = Math::Vector3::One();
+    mutable Math::Matrix4x4 _localToWorld = Math::Matrix4x4::Identity();
+    mutable Math::Quaternion _worldRotation = Math::Quaternion::Identity();
+    mutable bool _dirty = true;
 };
 
 } // namespace Engine::World

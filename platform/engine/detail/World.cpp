@@ -96,6 +96,7 @@ void ObjectAccess::Link(const std::shared_ptr<SceneObject>& child, SceneObject* 
     index = std::min(index, list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->_transform->_parent = parent != nullptr ? parent->_transform.get() : nullptr;
+    child->_transform->Invalidate(true);
     SetContainer(*child, container);
 }
 

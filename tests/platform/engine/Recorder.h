@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 
+#include "platform/core/Fields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 
@@ -15,6 +16,13 @@ class Recorder : public Engine::World::Component
     explicit Recorder(std::string name = "?") : label(std::move(name)) {}
 
     std::string label;
+
+    static const Engine::Core::FieldList& Fields()
+    {
+        static const Engine::Core::FieldList list =
+            Engine::Core::FieldList::Of<Recorder>().Add("label", &Recorder::label);
+        return list;
+    }
     std::function<void(Recorder&)> onCreate, onEnable, onStart, onUpdate, onDisable, onDestroy;
 
   protected:
