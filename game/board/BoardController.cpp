@@ -7,6 +7,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/engine/SceneObject.h"
 
 #include <algorithm>
 #include <string>
@@ -72,25 +73,49 @@ BoardController::BoardController() = default;
 
 BoardController::~BoardController()
 {
-    OnDisable();
+    if (auto* subscribed = _subscribedLoader.Get())
+    {
+        subscribed->LevelConfigured.Remove(this, &BoardController::OnLevelConfigured);
+    }
+    DetachGrid();
+}
+
+const Engine::Core::FieldList& BoardController::Fields()
+{
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<BoardController>()
+            .Add("loader", &BoardController::loader)
+            .Add("debugBoardFlow", &BoardController::debugBoardFlow)
+            .Add("debugValidationDetails", &BoardController::debugValidationDetails)
+            .Add("forceMosaicValidationTrace", &BoardController::forceMosaicValidationTrace);
+    return list;
+}
+
+void BoardController::OnCreate()
+{
+    if (!loader)
+    {
+        loader = GetComponent<LevelRuntimeLoader>();
+    }
 }
 
 void BoardController::OnEnable()
 {
-    if (loader != nullptr && _subscribedLoader == nullptr)
+    LevelRuntimeLoader* target = loader.Get();
+    if (target != nullptr && !_subscribedLoader)
     {
-        loader->LevelConfigured.Add(this, &BoardController::OnLevelConfigured);
-        _subscribedLoader = loader;
+        target->LevelConfigured.Add(this, &BoardController::OnLevelConfigured);
+        _subscribedLoader = target;
     }
 }
 
 void BoardController::OnDisable()
 {
-    if (_subscribedLoader != nullptr)
+    if (auto* subscribed = _subscribedLoader.Get())
     {
-        _subscribedLoader->LevelConfigured.Remove(this, &BoardController::OnLevelConfigured);
-        _subscribedLoader = nullptr;
+        subscribed->LevelConfigured.Remove(this, &BoardController::OnLevelConfigured);
     }
+    _subscribedLoader = nullptr;
     DetachGrid();
 }
 
@@ -423,16 +448,18 @@ bool BoardController::IsTracingValidation() const
     {
         return true;
     }
-    if (!forceMosaicValidationTrace || loader == nullptr || !loader->CurrentConfig())
+    const LevelRuntimeLoader* source = loader.Get();
+    if (!forceMosaicValidationTrace || source == nullptr || !source->CurrentConfig())
     {
         return false;
     }
-    return loader->CurrentConfig()->PrimaryRule() == RuleId::ImageMosaic && IsDevelopmentBuild();
+    return source->CurrentConfig()->PrimaryRule() == RuleId::ImageMosaic && IsDevelopmentBuild();
 }
 
 void BoardController::LogValidationSnapshot(std::string_view source, std::string_view context) const
 {
-    const auto config = loader != nullptr ? loader->CurrentConfig() : nullptr;
+    const LevelRuntimeLoader* configSource = loader.Get();
+    const auto config = configSource != nullptr ? configSource->CurrentConfig() : nullptr;
     if (!_grid || !config)
     {
         Log::Warning(std::string(SessionDebugTag) + " Validation details skipped (grid/config missing). source=" +

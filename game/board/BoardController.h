@@ -6,9 +6,13 @@
 #include "game/board/BoardValidator.h"
 #include "game/board/HintSuggestion.h"
 #include "game/board/LevelRuntimeConfig.h"
+#include "game/board/LevelRuntimeLoader.h"
 #include "game/board/MoveHistory.h"
 
 #include "platform/core/Event.h"
+#include "platform/core/Fields.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,11 +23,9 @@
 namespace QLX::Runtime
 {
 
-class LevelRuntimeLoader;
-
 // Runs one level on the board: builds grid and validator for each configured level and is the single entry point
 // for changing the board (player and booster swaps, undo, hints, reset). Every change is reported through events.
-class BoardController
+class BoardController : public Engine::World::Component
 {
 public:
     enum class SwapFailureReason : int32_t
@@ -39,12 +41,10 @@ public:
     static constexpr std::string_view SessionDebugTag = "[QLX-SESSION-DBG]";
 
     BoardController();
-    ~BoardController();
-    BoardController(const BoardController&) = delete;
-    BoardController& operator=(const BoardController&) = delete;
+    ~BoardController() override;
 
-    // Settings.
-    LevelRuntimeLoader* loader = nullptr;
+    // Settings. The loader on the same object is taken when none is set.
+    Engine::World::Ref<LevelRuntimeLoader> loader;
     // Logs every swap outcome.
     bool debugBoardFlow = false;
     // Logs a validation snapshot after every evaluation.
@@ -89,10 +89,14 @@ public:
     Engine::Core::Event<bool> SmartSwapStateChanged;
     Engine::Core::Event<int32_t> SwapCountChanged;
 
-    // Lifecycle: enabled -> follows the loader's LevelConfigured; disabled -> stops following the loader and the
-    // grid (the grid is followed again from the next configured level).
-    void OnEnable();
-    void OnDisable();
+    static const Engine::Core::FieldList& Fields();
+
+protected:
+    void OnCreate() override;
+    // Follows the loader's LevelConfigured; it does not apply the loader's current config by itself.
+    void OnEnable() override;
+    // Stops following the loader and the grid (the grid is followed again from the next configured level).
+    void OnDisable() override;
 
 private:
     void OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config);
@@ -125,7 +129,7 @@ private:
     BoardDimensions _dimensions;
     // Set while TryUndo swaps, so that the swap handler does not record the undo's own swap.
     bool _applyingUndo = false;
-    LevelRuntimeLoader* _subscribedLoader = nullptr;
+    Engine::World::Ref<LevelRuntimeLoader> _subscribedLoader;
 };
 
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason);

@@ -1,10 +1,10 @@
 #include "game/board/HUDTimer.h"
 
-#include "game/board/BoardController.h"
-#include "game/board/LevelRuntimeLoader.h"
-
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
+#include "platform/engine/Find.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +27,34 @@ HUDTimer::HUDTimer() = default;
 HUDTimer::~HUDTimer()
 {
     Unsubscribe();
+}
+
+const Engine::Core::FieldList& HUDTimer::Fields()
+{
+    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<HUDTimer>()
+                                                    .Add("loader", &HUDTimer::loader)
+                                                    .Add("boardController", &HUDTimer::boardController)
+                                                    .Add("warningThresholdPercent", &HUDTimer::warningThresholdPercent)
+                                                    .Add("dangerThresholdPercent", &HUDTimer::dangerThresholdPercent)
+                                                    .Add("timerTickEvent", &HUDTimer::timerTickEvent);
+    return list;
+}
+
+void HUDTimer::OnCreate()
+{
+    if (!loader)
+    {
+        loader = Engine::World::FindFirst<LevelRuntimeLoader>();
+    }
+    if (!boardController && loader)
+    {
+        boardController = loader->GetComponent<BoardController>();
+    }
+}
+
+void HUDTimer::OnUpdate()
+{
+    UpdateCountdown(Engine::World::Time::Delta());
 }
 
 std::string HUDTimer::FormatTime(int32_t wholeSeconds)
@@ -53,30 +81,30 @@ void HUDTimer::OnDisable()
 
 void HUDTimer::Subscribe()
 {
-    if (loader != nullptr && _subscribedLoader == nullptr)
+    if (LevelRuntimeLoader* target = loader.Get(); target != nullptr && !_subscribedLoader)
     {
-        loader->LevelConfigured.Add(this, &HUDTimer::OnLevelConfigured);
-        _subscribedLoader = loader;
+        target->LevelConfigured.Add(this, &HUDTimer::OnLevelConfigured);
+        _subscribedLoader = target;
     }
-    if (boardController != nullptr && _subscribedController == nullptr)
+    if (BoardController* target = boardController.Get(); target != nullptr && !_subscribedController)
     {
-        boardController->BoardEvaluated.Add(this, &HUDTimer::OnBoardEvaluated);
-        _subscribedController = boardController;
+        target->BoardEvaluated.Add(this, &HUDTimer::OnBoardEvaluated);
+        _subscribedController = target;
     }
 }
 
 void HUDTimer::Unsubscribe()
 {
-    if (_subscribedLoader != nullptr)
+    if (auto* subscribed = _subscribedLoader.Get())
     {
-        _subscribedLoader->LevelConfigured.Remove(this, &HUDTimer::OnLevelConfigured);
-        _subscribedLoader = nullptr;
+        subscribed->LevelConfigured.Remove(this, &HUDTimer::OnLevelConfigured);
     }
-    if (_subscribedController != nullptr)
+    _subscribedLoader = nullptr;
+    if (auto* subscribed = _subscribedController.Get())
     {
-        _subscribedController->BoardEvaluated.Remove(this, &HUDTimer::OnBoardEvaluated);
-        _subscribedController = nullptr;
+        subscribed->BoardEvaluated.Remove(this, &HUDTimer::OnBoardEvaluated);
     }
+    _subscribedController = nullptr;
 }
 
 void HUDTimer::OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config)

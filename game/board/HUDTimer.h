@@ -1,11 +1,16 @@
 #pragma once
 
+#include "game/board/BoardController.h"
 #include "game/board/BoardValidationResult.h"
 #include "game/board/CountdownTickSound.h"
 #include "game/board/LevelRuntimeConfig.h"
+#include "game/board/LevelRuntimeLoader.h"
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Event.h"
+#include "platform/core/Fields.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,14 +19,11 @@
 namespace QLX::Runtime
 {
 
-class BoardController;
-class LevelRuntimeLoader;
-
 // The level's countdown: shows the time left as "mm:ss" (the ceiling of the time left), colours its background as
 // time runs low, ticks at a few moments, and raises TimerExpired when time is up. Manual pauses nest, a timed pause
 // adds up, added time extends the level, and wall-clock time spent in the background is charged on return unless
 // the countdown is paused by hand.
-class HUDTimer
+class HUDTimer : public Engine::World::Component
 {
 public:
     // Which background colour the thresholds chose.
@@ -33,13 +35,12 @@ public:
     };
 
     HUDTimer();
-    ~HUDTimer();
-    HUDTimer(const HUDTimer&) = delete;
-    HUDTimer& operator=(const HUDTimer&) = delete;
+    ~HUDTimer() override;
 
-    // Settings.
-    LevelRuntimeLoader* loader = nullptr;
-    BoardController* boardController = nullptr;
+    // Settings. Without a loader the first active one in the scene is taken; without a controller, the one on the
+    // loader's object.
+    Engine::World::Ref<LevelRuntimeLoader> loader;
+    Engine::World::Ref<BoardController> boardController;
     // Fractions of the level's time, not percentages.
     float warningThresholdPercent = 0.3f;
     float dangerThresholdPercent = 0.15f;
@@ -70,14 +71,19 @@ public:
     Engine::Core::Event<> TimerExpired;
     Engine::Core::Event<bool> WarningStateChanged;
 
-    // Lifecycle and per-frame step (scaled delta time).
-    void OnEnable();
-    void OnDisable();
-    void UpdateCountdown(float deltaTime);
-    void OnAppPause(bool paused);
-    void OnAppFocus(bool focused);
+    static const Engine::Core::FieldList& Fields();
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The countdown runs on the game's scaled time.
+    void OnUpdate() override;
+    void OnAppPause(bool paused) override;
+    void OnAppFocus(bool focused) override;
 
 private:
+    void UpdateCountdown(float deltaTime);
     void OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config);
     void OnBoardEvaluated(const BoardValidationResult& result);
     void RecomputeRunning();
@@ -105,8 +111,8 @@ private:
     bool _isRunning = false;
     std::string _displayText;
     Band _band = Band::Start;
-    LevelRuntimeLoader* _subscribedLoader = nullptr;
-    BoardController* _subscribedController = nullptr;
+    Engine::World::Ref<LevelRuntimeLoader> _subscribedLoader;
+    Engine::World::Ref<BoardController> _subscribedController;
 };
 
 } // namespace QLX::Runtime

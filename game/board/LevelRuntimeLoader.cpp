@@ -29,6 +29,12 @@ LoaderStatics& Statics()
 
 LevelRuntimeLoader::LevelRuntimeLoader() = default;
 
+const Engine::Core::FieldList& LevelRuntimeLoader::Fields()
+{
+    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<LevelRuntimeLoader>();
+    return list;
+}
+
 LevelRuntimeLoader::~LevelRuntimeLoader()
 {
     // A loader destroyed while listed must not stay reachable from a later push.

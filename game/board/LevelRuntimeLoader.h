@@ -3,6 +3,8 @@
 #include "game/board/LevelRuntimeConfig.h"
 
 #include "platform/core/Event.h"
+#include "platform/core/Fields.h"
+#include "platform/engine/Component.h"
 
 #include <functional>
 #include <memory>
@@ -13,16 +15,14 @@ namespace QLX::Runtime
 
 // The gameplay scene's entry point for a level: whoever has a config pushes it, and every enabled loader applies
 // it and raises LevelConfigured, which the board controller, timer, view and HUDs follow.
-class LevelRuntimeLoader
+class LevelRuntimeLoader : public Engine::World::Component
 {
 public:
     using ConfigPtr = std::shared_ptr<const LevelRuntimeConfig>;
     using LevelConfigHandler = std::function<void(const ConfigPtr&)>;
 
     LevelRuntimeLoader();
-    ~LevelRuntimeLoader();
-    LevelRuntimeLoader(const LevelRuntimeLoader&) = delete;
-    LevelRuntimeLoader& operator=(const LevelRuntimeLoader&) = delete;
+    ~LevelRuntimeLoader() override;
 
     // Stores the config as the last pushed one and applies it to every enabled loader, in the order they were
     // enabled. An absent config is logged as an error and changes nothing.
@@ -40,9 +40,12 @@ public:
 
     Engine::Core::Event<const ConfigPtr&> LevelConfigured;
 
-    // Lifecycle: enabling lists the loader and applies the last pushed config; disabling unlists it.
-    void OnEnable();
-    void OnDisable();
+    static const Engine::Core::FieldList& Fields();
+
+protected:
+    // Enabling lists the loader and applies the last pushed config; disabling unlists it.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     ConfigPtr _currentConfig;

@@ -2,6 +2,8 @@
 
 #include "game/board/LevelRuntimeLoader.h"
 #include "platform/core/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "tests/game/board/BoardSceneFixture.h"
 #include "tests/game/board/BoardTestBooks.h"
 
 #include <gtest/gtest.h>
@@ -50,34 +52,30 @@ std::shared_ptr<const LevelRuntimeConfig> MakeConfig(const LevelSpec& spec)
         blocked, 1);
 }
 
-// A loader and a controller wired as on the level object, with every controller event recorded in order.
-class ControllerFixture : public ::testing::Test
+// A loader and a controller on the level object, with every controller event recorded in order.
+class ControllerFixture : public BoardSceneTest
 {
 protected:
     void SetUp() override
     {
-        LevelRuntimeLoader::ResetState();
-        controller.loader = &loader;
-        controller.OnEnable();
-        loader.OnEnable();
-        controller.BoardEvaluated.Add([this](const BoardValidationResult& r) {
+        BoardSceneTest::SetUp();
+        LoadScene([this] {
+            auto& level = Engine::World::SceneObject::Create("Level");
+            loader = level.AddComponent<LevelRuntimeLoader>();
+            controller = level.AddComponent<BoardController>();
+        });
+        ASSERT_NE(controller, nullptr);
+        controller->BoardEvaluated.Add([this](const BoardValidationResult& r) {
             events.push_back(r.IsSolved() ? "BoardEvaluated(solved)" : "BoardEvaluated");
         });
-        controller.BoardReset.Add([this] { events.push_back("BoardReset"); });
-        controller.SwapPerformed.Add(
+        controller->BoardReset.Add([this] { events.push_back("BoardReset"); });
+        controller->SwapPerformed.Add(
             [this](int a, int b) { events.push_back("SwapPerformed(" + std::to_string(a) + "," + std::to_string(b) + ")"); });
-        controller.HintCountChanged.Add([this](int n) { events.push_back("HintCountChanged(" + std::to_string(n) + ")"); });
-        controller.UndoCountChanged.Add([this](int n) { events.push_back("UndoCountChanged(" + std::to_string(n) + ")"); });
-        controller.SmartSwapStateChanged.Add(
+        controller->HintCountChanged.Add([this](int n) { events.push_back("HintCountChanged(" + std::to_string(n) + ")"); });
+        controller->UndoCountChanged.Add([this](int n) { events.push_back("UndoCountChanged(" + std::to_string(n) + ")"); });
+        controller->SmartSwapStateChanged.Add(
             [this](bool on) { events.push_back(on ? "SmartSwapStateChanged(on)" : "SmartSwapStateChanged(off)"); });
-        controller.SwapCountChanged.Add([this](int n) { events.push_back("SwapCountChanged(" + std::to_string(n) + ")"); });
-    }
-
-    void TearDown() override
-    {
-        loader.OnDisable();
-        controller.OnDisable();
-        LevelRuntimeLoader::ResetState();
+        controller->SwapCountChanged.Add([this](int n) { events.push_back("SwapCountChanged(" + std::to_string(n) + ")"); });
     }
 
     void Start(const LevelSpec& spec)
@@ -89,7 +87,7 @@ protected:
     {
         BoardValidationResult result;
         Reason r = Reason::None;
-        const bool ok = controller.TrySwapWithReason(a, b, result, r);
+        const bool ok = controller->TrySwapWithReason(a, b, result, r);
         if (reason != nullptr)
         {
             *reason = r;
@@ -99,12 +97,12 @@ protected:
 
     std::vector<int32_t> Layout() const
     {
-        const auto layout = controller.Grid()->WorkingState()->Layout();
+        const auto layout = controller->Grid()->WorkingState()->Layout();
         return {layout.begin(), layout.end()};
     }
 
-    LevelRuntimeLoader loader;
-    BoardController controller;
+    LevelRuntimeLoader* loader = nullptr;
+    BoardController* controller = nullptr;
     std::vector<std::string> events;
 };
 
@@ -125,19 +123,19 @@ TEST_F(ControllerFixture, LevelStartRaisesItsEventsInOrder)
     Start(spec);
     EXPECT_EQ(events, (std::vector<std::string>{"SmartSwapStateChanged(on)", "BoardEvaluated(solved)",
                                                 "HintCountChanged(3)", "UndoCountChanged(2)", "SwapCountChanged(0)"}));
-    EXPECT_TRUE(controller.SmartSwapEnabled());
-    EXPECT_EQ(controller.RemainingHints(), 3);
-    EXPECT_EQ(controller.MaxUndo(), 2);
-    EXPECT_EQ(controller.RemainingUndo(), 2);
+    EXPECT_TRUE(controller->SmartSwapEnabled());
+    EXPECT_EQ(controller->RemainingHints(), 3);
+    EXPECT_EQ(controller->MaxUndo(), 2);
+    EXPECT_EQ(controller->RemainingUndo(), 2);
 
     // The same smart-swap flag again raises nothing.
     events.clear();
     Start(spec);
     EXPECT_EQ(events.front(), "BoardEvaluated(solved)");
     events.clear();
-    controller.SetSmartSwapEnabled(true);
+    controller->SetSmartSwapEnabled(true);
     EXPECT_TRUE(events.empty());
-    controller.SetSmartSwapEnabled(false);
+    controller->SetSmartSwapEnabled(false);
     EXPECT_EQ(events, (std::vector<std::string>{"SmartSwapStateChanged(off)"}));
 }
 
@@ -146,23 +144,23 @@ TEST_F(ControllerFixture, SuccessfulSwapRaisesCountThenSwapThenEvaluation)
     LevelSpec spec = TwoPairs();
     spec.start = {0, 2, 1, 3};
     Start(spec);
-    EXPECT_FALSE(controller.LastValidation().IsSolved());
+    EXPECT_FALSE(controller->LastValidation().IsSolved());
     events.clear();
     BoardValidationResult result;
     Reason reason = Reason::InvalidIndex;
-    ASSERT_TRUE(controller.TrySwapWithReason(1, 2, result, reason));
+    ASSERT_TRUE(controller->TrySwapWithReason(1, 2, result, reason));
     EXPECT_EQ(reason, Reason::None);
     EXPECT_TRUE(result.IsSolved());
-    EXPECT_TRUE(controller.LastValidation().IsSolved());
+    EXPECT_TRUE(controller->LastValidation().IsSolved());
     EXPECT_EQ(events, (std::vector<std::string>{"SwapCountChanged(1)", "SwapPerformed(1,2)", "BoardEvaluated(solved)"}));
-    EXPECT_EQ(controller.SwapsPerformed(), 1);
+    EXPECT_EQ(controller->SwapsPerformed(), 1);
 }
 
 TEST_F(ControllerFixture, RefusedSwapsGiveTheirReasons)
 {
     BoardValidationResult result;
     Reason reason = Reason::None;
-    EXPECT_FALSE(controller.TrySwapWithReason(0, 1, result, reason));
+    EXPECT_FALSE(controller->TrySwapWithReason(0, 1, result, reason));
     EXPECT_EQ(reason, Reason::MissingGridOrValidator);
     EXPECT_TRUE(result.ShelfResults().empty());
 
@@ -193,7 +191,7 @@ TEST_F(ControllerFixture, RefusedSwapsGiveTheirReasons)
     }
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(Layout(), (std::vector<int32_t>{0, 2, 1, 3, 5, 4}));
-    EXPECT_EQ(controller.SwapsPerformed(), 0);
+    EXPECT_EQ(controller->SwapsPerformed(), 0);
 }
 
 TEST_F(ControllerFixture, UndoBudgetsFollowTheLimit)
@@ -227,14 +225,14 @@ TEST_F(ControllerFixture, UndoBudgetsFollowTheLimit)
         ASSERT_TRUE(Swap(4, 5));
         int undos = 0;
         BoardValidationResult result;
-        while (undos < 10 && controller.TryUndo(result))
+        while (undos < 10 && controller->TryUndo(result))
         {
             ++undos;
-            EXPECT_EQ(controller.SwapsPerformed(), 3 + undos);
-            EXPECT_EQ(controller.RemainingUndo(), c.undoLimit - undos);
+            EXPECT_EQ(controller->SwapsPerformed(), 3 + undos);
+            EXPECT_EQ(controller->RemainingUndo(), c.undoLimit - undos);
         }
         EXPECT_EQ(undos, c.successfulUndos);
-        EXPECT_EQ(controller.UndosUsed(), c.successfulUndos);
+        EXPECT_EQ(controller->UndosUsed(), c.successfulUndos);
         EXPECT_EQ(Layout(), c.layoutAfter);
     }
 }
@@ -247,13 +245,13 @@ TEST_F(ControllerFixture, UndoRaisesSwapEventsThenEvaluationThenBudget)
     ASSERT_TRUE(Swap(1, 2));
     events.clear();
     BoardValidationResult result;
-    ASSERT_TRUE(controller.TryUndo(result));
+    ASSERT_TRUE(controller->TryUndo(result));
     EXPECT_TRUE(result.IsSolved());
     EXPECT_EQ(events, (std::vector<std::string>{"SwapCountChanged(2)", "SwapPerformed(1,2)", "BoardEvaluated(solved)",
                                                 "UndoCountChanged(1)"}));
     // The undo's own swap is not recorded: nothing is left to undo.
-    EXPECT_FALSE(controller.TryUndo(result));
-    EXPECT_EQ(controller.RemainingUndo(), 1);
+    EXPECT_FALSE(controller->TryUndo(result));
+    EXPECT_EQ(controller->RemainingUndo(), 1);
 }
 
 TEST_F(ControllerFixture, HintsPointAtTheFirstMisplacedBookAndSpendTheBudget)
@@ -266,23 +264,23 @@ TEST_F(ControllerFixture, HintsPointAtTheFirstMisplacedBookAndSpendTheBudget)
     Start(spec);
     events.clear();
     HintSuggestion hint;
-    ASSERT_TRUE(controller.TryConsumeHint(hint));
+    ASSERT_TRUE(controller->TryConsumeHint(hint));
     // Locked books are not considered: the hint may point at a move the controller refuses.
     EXPECT_EQ(hint, HintSuggestion(1, 3));
     EXPECT_EQ(events, (std::vector<std::string>{"HintCountChanged(1)"}));
-    EXPECT_EQ(controller.HintsConsumed(), 1);
-    ASSERT_TRUE(controller.UnlockBook(3));
+    EXPECT_EQ(controller->HintsConsumed(), 1);
+    ASSERT_TRUE(controller->UnlockBook(3));
     ASSERT_TRUE(Swap(1, 3));
     ASSERT_TRUE(Swap(1, 2));
     EXPECT_EQ(Layout(), Identity(4));
     // Solved layout: no hint, budget kept.
-    EXPECT_FALSE(controller.TryConsumeHint(hint));
+    EXPECT_FALSE(controller->TryConsumeHint(hint));
     EXPECT_EQ(hint, HintSuggestion(0, 0));
-    EXPECT_EQ(controller.RemainingHints(), 1);
+    EXPECT_EQ(controller->RemainingHints(), 1);
     ASSERT_TRUE(Swap(0, 1));
-    ASSERT_TRUE(controller.TryConsumeHint(hint));
-    EXPECT_FALSE(controller.TryConsumeHint(hint));
-    EXPECT_EQ(controller.RemainingHints(), 0);
+    ASSERT_TRUE(controller->TryConsumeHint(hint));
+    EXPECT_FALSE(controller->TryConsumeHint(hint));
+    EXPECT_EQ(controller->RemainingHints(), 0);
 }
 
 TEST_F(ControllerFixture, BlockedSlotsOpenWithTheirRow)
@@ -294,31 +292,31 @@ TEST_F(ControllerFixture, BlockedSlotsOpenWithTheirRow)
     spec.start = {0, 1, 2, 4, 3, 5};
     spec.blockedSlots = {1, 2, 5};
     bool blockedDuringEvaluation = true;
-    controller.BoardEvaluated.Add([&](const BoardValidationResult&) {
-        blockedDuringEvaluation = controller.IsSlotBlocked(2);
+    controller->BoardEvaluated.Add([&](const BoardValidationResult&) {
+        blockedDuringEvaluation = controller->IsSlotBlocked(2);
     });
     Start(spec);
     // A row valid at the start opens its blocked slot during configuration.
-    EXPECT_FALSE(controller.IsSlotBlocked(1));
-    EXPECT_TRUE(controller.IsSlotBlocked(2));
-    EXPECT_TRUE(controller.IsSlotBlocked(5));
+    EXPECT_FALSE(controller->IsSlotBlocked(1));
+    EXPECT_TRUE(controller->IsSlotBlocked(2));
+    EXPECT_TRUE(controller->IsSlotBlocked(5));
     ASSERT_TRUE(Swap(3, 4));
     // Both rows became valid; their slots opened before BoardEvaluated was raised.
     EXPECT_FALSE(blockedDuringEvaluation);
-    EXPECT_FALSE(controller.IsSlotBlocked(2));
-    EXPECT_FALSE(controller.IsSlotBlocked(5));
+    EXPECT_FALSE(controller->IsSlotBlocked(2));
+    EXPECT_FALSE(controller->IsSlotBlocked(5));
     // Swapping a row invalid again does not block it again.
     ASSERT_TRUE(Swap(2, 4));
-    EXPECT_FALSE(controller.IsSlotBlocked(2));
+    EXPECT_FALSE(controller->IsSlotBlocked(2));
     // Only a board reset restores the blocked slots.
     events.clear();
-    controller.ResetBoard();
+    controller->ResetBoard();
     EXPECT_EQ(events, (std::vector<std::string>{"BoardReset", "BoardEvaluated"}));
-    EXPECT_FALSE(controller.IsSlotBlocked(1));
-    EXPECT_TRUE(controller.IsSlotBlocked(2));
-    EXPECT_TRUE(controller.IsSlotBlocked(5));
+    EXPECT_FALSE(controller->IsSlotBlocked(1));
+    EXPECT_TRUE(controller->IsSlotBlocked(2));
+    EXPECT_TRUE(controller->IsSlotBlocked(5));
     EXPECT_EQ(Layout(), spec.start);
-    EXPECT_EQ(controller.SwapsPerformed(), 2);
+    EXPECT_EQ(controller->SwapsPerformed(), 2);
 }
 
 TEST_F(ControllerFixture, LockedBooksStayPutUntilUnlocked)
@@ -327,7 +325,7 @@ TEST_F(ControllerFixture, LockedBooksStayPutUntilUnlocked)
     spec.books = {Book(1), Book(2), Book(3), Book(4)};
     spec.lockedBooks = {0, 2};
     Start(spec);
-    EXPECT_EQ(controller.GetLockedBooksCount(), 2);
+    EXPECT_EQ(controller->GetLockedBooksCount(), 2);
     struct Case
     {
         int bookId;
@@ -335,17 +333,17 @@ TEST_F(ControllerFixture, LockedBooksStayPutUntilUnlocked)
     };
     for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{-1, false}, Case{4, false}})
     {
-        EXPECT_EQ(controller.IsBookLocked(c.bookId), c.locked) << c.bookId;
+        EXPECT_EQ(controller->IsBookLocked(c.bookId), c.locked) << c.bookId;
     }
     Reason reason = Reason::None;
     EXPECT_FALSE(Swap(1, 2, &reason));
     EXPECT_EQ(reason, Reason::BookLocked);
     events.clear();
-    EXPECT_TRUE(controller.UnlockBook(2));
+    EXPECT_TRUE(controller->UnlockBook(2));
     EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(controller.UnlockBook(2));
-    EXPECT_FALSE(controller.UnlockBook(9));
-    EXPECT_EQ(controller.GetLockedBooksCount(), 1);
+    EXPECT_FALSE(controller->UnlockBook(2));
+    EXPECT_FALSE(controller->UnlockBook(9));
+    EXPECT_EQ(controller->GetLockedBooksCount(), 1);
     EXPECT_TRUE(Swap(1, 2));
     // The lock follows the book, not the slot: book 0 moved nowhere, slot 0 stays locked.
     EXPECT_FALSE(Swap(0, 3, &reason));
@@ -355,21 +353,21 @@ TEST_F(ControllerFixture, LockedBooksStayPutUntilUnlocked)
 TEST_F(ControllerFixture, DisabledControllerIgnoresNewLevelsUntilEnabled)
 {
     Start(TwoPairs());
-    controller.OnDisable();
+    controller->SetEnabled(false);
     LevelSpec other;
     other.dims = BoardDimensions(1, 1, 2);
     other.books = {Book(1), Book(1)};
     Start(other);
-    EXPECT_EQ(controller.Grid()->WorkingState()->Dimensions().TotalSlots(), 4);
-    controller.OnEnable();
+    EXPECT_EQ(controller->Grid()->WorkingState()->Dimensions().TotalSlots(), 4);
+    controller->SetEnabled(true);
     Start(other);
-    EXPECT_EQ(controller.Grid()->WorkingState()->Dimensions().TotalSlots(), 2);
+    EXPECT_EQ(controller->Grid()->WorkingState()->Dimensions().TotalSlots(), 2);
 }
 
 TEST_F(ControllerFixture, DebugFlowLogsSwapOutcomes)
 {
     Engine::Core::Log::ScopedCapture capture;
-    controller.SetDebugBoardFlow(true);
+    controller->SetDebugBoardFlow(true);
     Swap(0, 1);
     EXPECT_TRUE(capture.Contains("[BoardController] TrySwap ignored (grid/validator missing). a=0 b=1"));
     LevelSpec spec = TwoPairs();
@@ -387,7 +385,7 @@ TEST_F(ControllerFixture, DebugFlowLogsSwapOutcomes)
 TEST_F(ControllerFixture, ValidationSnapshotDescribesEveryRow)
 {
     Engine::Core::Log::ScopedCapture capture;
-    controller.debugValidationDetails = true;
+    controller->debugValidationDetails = true;
     LevelSpec spec;
     spec.dims = BoardDimensions(1, 1, 3);
     spec.books = {Book(1, 1), Book(1, 2), Unflagged(2, 0)};

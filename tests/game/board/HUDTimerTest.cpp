@@ -2,8 +2,9 @@
 
 #include "game/board/BoardController.h"
 #include "game/board/LevelRuntimeLoader.h"
-#include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
+#include "platform/engine/AppCallbacks.h"
+#include "platform/engine/SceneObject.h"
+#include "tests/game/board/BoardSceneFixture.h"
 #include "tests/game/board/BoardTestBooks.h"
 
 #include <gtest/gtest.h>
@@ -28,56 +29,42 @@ std::shared_ptr<const LevelRuntimeConfig> TimedLevel(int seconds, bool startSolv
         std::vector<bool>(2, false), std::vector<bool>(2, false), 1);
 }
 
-class TimerFixture : public ::testing::Test
+// The level object (loader, controller) and the HUD's countdown, which finds both by itself.
+class TimerFixture : public BoardSceneTest
 {
 protected:
     void SetUp() override
     {
-        LevelRuntimeLoader::ResetState();
-        clock = std::make_shared<Engine::Core::ManualClock>();
-        Engine::Core::Clock::SetProvider(clock);
+        BoardSceneTest::SetUp();
         CountdownTickSound::SetPlayer([this](const std::string& path, const CountdownTickSound::Options&) {
-            ticks.push_back(timer.DisplayText());
+            ticks.push_back(timer->DisplayText());
             EXPECT_EQ(path, "event:/UI/Tick");
         });
-        controller.loader = &loader;
-        timer.loader = &loader;
-        timer.boardController = &controller;
-        timer.timerTickEvent = "event:/UI/Tick";
-        controller.OnEnable();
-        timer.OnEnable();
-        loader.OnEnable();
-        timer.TimerUpdated.Add([this](int v) { shown.push_back(v); });
-        timer.TimerExpired.Add([this] { ++expired; });
-        timer.WarningStateChanged.Add([this](bool on) { warnings.push_back(on); });
+        LoadScene([this] {
+            auto& level = Engine::World::SceneObject::Create("Level");
+            level.AddComponent<LevelRuntimeLoader>();
+            controller = level.AddComponent<BoardController>();
+            auto& hud = Engine::World::SceneObject::Create("HUD");
+            timer = hud.AddComponent<HUDTimer>();
+            timer->timerTickEvent = "event:/UI/Tick";
+        });
+        ASSERT_NE(timer, nullptr);
+        timer->TimerUpdated.Add([this](int v) { shown.push_back(v); });
+        timer->TimerExpired.Add([this] { ++expired; });
+        timer->WarningStateChanged.Add([this](bool on) { warnings.push_back(on); });
     }
 
     void TearDown() override
     {
-        loader.OnDisable();
-        timer.OnDisable();
-        controller.OnDisable();
         CountdownTickSound::SetPlayer(nullptr);
-        Engine::Core::Clock::SetProvider(nullptr);
-        LevelRuntimeLoader::ResetState();
+        BoardSceneTest::TearDown();
     }
 
     void Start(int seconds) { LevelRuntimeLoader::PushPreview(TimedLevel(seconds)); }
+    void Run(float seconds) { RunSeconds(seconds); }
 
-    // Frames of 1/8 s (exact in binary, so whole seconds land exactly), as the per-frame step would see them.
-    void Run(float seconds)
-    {
-        const int frames = static_cast<int>(seconds * 8.0f + 0.5f);
-        for (int i = 0; i < frames; ++i)
-        {
-            timer.UpdateCountdown(0.125f);
-        }
-    }
-
-    std::shared_ptr<Engine::Core::ManualClock> clock;
-    LevelRuntimeLoader loader;
-    BoardController controller;
-    HUDTimer timer;
+    BoardController* controller = nullptr;
+    HUDTimer* timer = nullptr;
     std::vector<int> shown;
     std::vector<bool> warnings;
     std::vector<std::string> ticks;
@@ -103,12 +90,12 @@ TEST(HUDTimerFormat, MinutesAndSecondsWithTwoDigits)
 TEST_F(TimerFixture, DisplayShowsTheCeilingOfTheTimeLeft)
 {
     Start(90);
-    EXPECT_EQ(timer.DisplayText(), "01:30");
-    EXPECT_TRUE(timer.IsRunning());
+    EXPECT_EQ(timer->DisplayText(), "01:30");
+    EXPECT_TRUE(timer->IsRunning());
     Run(0.25f);
-    EXPECT_EQ(timer.DisplayText(), "01:30");
+    EXPECT_EQ(timer->DisplayText(), "01:30");
     Run(0.75f);
-    EXPECT_EQ(timer.DisplayText(), "01:29");
+    EXPECT_EQ(timer->DisplayText(), "01:29");
     EXPECT_EQ(shown, (std::vector<int>{90, 89}));
 }
 
@@ -116,22 +103,22 @@ TEST_F(TimerFixture, ExpiresOnceAtZero)
 {
     Start(2);
     Run(1.9f);
-    EXPECT_EQ(timer.DisplayText(), "00:01");
+    EXPECT_EQ(timer->DisplayText(), "00:01");
     EXPECT_EQ(expired, 0);
     Run(0.2f);
-    EXPECT_EQ(timer.DisplayText(), "00:00");
+    EXPECT_EQ(timer->DisplayText(), "00:00");
     EXPECT_EQ(expired, 1);
-    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_FALSE(timer->IsRunning());
     Run(1.0f);
     EXPECT_EQ(expired, 1);
-    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 0.0f);
+    EXPECT_FLOAT_EQ(timer->TimeRemaining(), 0.0f);
 }
 
 TEST_F(TimerFixture, LevelWithoutTimeNeverCountsDown)
 {
     Start(0);
-    EXPECT_FALSE(timer.IsRunning());
-    EXPECT_EQ(timer.DisplayText(), "00:00");
+    EXPECT_FALSE(timer->IsRunning());
+    EXPECT_EQ(timer->DisplayText(), "00:00");
     Run(5.0f);
     EXPECT_EQ(expired, 0);
 }
@@ -156,11 +143,11 @@ TEST_F(TimerFixture, WarningAndDangerBandsFollowTheFractionLeft)
     for (const Step& s : steps)
     {
         Run(s.run);
-        SCOPED_TRACE(timer.DisplayText());
+        SCOPED_TRACE(timer->DisplayText());
         EXPECT_EQ(shown.back(), s.shownValue);
-        EXPECT_EQ(timer.BackgroundBand(), s.band);
-        EXPECT_EQ(timer.IsWarningActive(), s.warning);
-        EXPECT_EQ(timer.IsDangerActive(), s.danger);
+        EXPECT_EQ(timer->BackgroundBand(), s.band);
+        EXPECT_EQ(timer->IsWarningActive(), s.warning);
+        EXPECT_EQ(timer->IsDangerActive(), s.danger);
     }
     EXPECT_EQ(warnings, (std::vector<bool>{true, false}));
 }
@@ -176,95 +163,95 @@ TEST_F(TimerFixture, TicksAtTheMinuteTheHalfMinuteAndTheLastTenSeconds)
 
 TEST_F(TimerFixture, NoTickWithoutEventOrWhilePausedByHand)
 {
-    timer.timerTickEvent.clear();
+    timer->timerTickEvent.clear();
     Start(12);
     Run(3.0f);
     EXPECT_TRUE(ticks.empty());
-    timer.timerTickEvent = "event:/UI/Tick";
-    timer.Pause();
-    timer.AddTime(-1.0f);
+    timer->timerTickEvent = "event:/UI/Tick";
+    timer->Pause();
+    timer->AddTime(-1.0f);
     Run(3.0f);
     EXPECT_TRUE(ticks.empty());
-    timer.Resume();
+    timer->Resume();
     Run(1.0f);
     EXPECT_EQ(ticks, (std::vector<std::string>{"00:08"}));
     // Added time raises the value and never ticks.
-    timer.AddTime(5.0f);
-    EXPECT_EQ(timer.DisplayText(), "00:13");
+    timer->AddTime(5.0f);
+    EXPECT_EQ(timer->DisplayText(), "00:13");
     EXPECT_EQ(ticks.size(), 1u);
 }
 
 TEST_F(TimerFixture, ManualPausesNest)
 {
     Start(60);
-    timer.Pause();
-    timer.Pause();
-    timer.Resume();
-    EXPECT_TRUE(timer.IsPaused());
-    EXPECT_FALSE(timer.IsRunning());
+    timer->Pause();
+    timer->Pause();
+    timer->Resume();
+    EXPECT_TRUE(timer->IsPaused());
+    EXPECT_FALSE(timer->IsRunning());
     Run(5.0f);
-    EXPECT_EQ(timer.DisplayText(), "01:00");
-    timer.Resume();
-    EXPECT_TRUE(timer.IsRunning());
-    timer.Resume();
-    EXPECT_TRUE(timer.IsRunning());
-    EXPECT_FALSE(timer.IsPaused());
-    timer.Pause();
-    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_EQ(timer->DisplayText(), "01:00");
+    timer->Resume();
+    EXPECT_TRUE(timer->IsRunning());
+    timer->Resume();
+    EXPECT_TRUE(timer->IsRunning());
+    EXPECT_FALSE(timer->IsPaused());
+    timer->Pause();
+    EXPECT_FALSE(timer->IsRunning());
 }
 
 TEST_F(TimerFixture, TimedPausesAddUpAndEndByThemselves)
 {
     Start(60);
-    timer.PauseFor(15.0f);
-    timer.PauseFor(15.0f);
-    timer.PauseFor(0.0f);
-    EXPECT_TRUE(timer.IsPaused());
+    timer->PauseFor(15.0f);
+    timer->PauseFor(15.0f);
+    timer->PauseFor(0.0f);
+    EXPECT_TRUE(timer->IsPaused());
     Run(29.9f);
-    EXPECT_EQ(timer.DisplayText(), "01:00");
-    EXPECT_TRUE(timer.IsPaused());
+    EXPECT_EQ(timer->DisplayText(), "01:00");
+    EXPECT_TRUE(timer->IsPaused());
     Run(0.2f);
-    EXPECT_FALSE(timer.IsPaused());
-    EXPECT_TRUE(timer.IsRunning());
+    EXPECT_FALSE(timer->IsPaused());
+    EXPECT_TRUE(timer->IsRunning());
     Run(1.0f);
-    EXPECT_EQ(timer.DisplayText(), "00:59");
+    EXPECT_EQ(timer->DisplayText(), "00:59");
 }
 
 TEST_F(TimerFixture, SolvingTheBoardStopsTheCountdownForGood)
 {
     Start(60);
     BoardValidationResult result;
-    ASSERT_TRUE(controller.TrySwap(0, 1, result));
+    ASSERT_TRUE(controller->TrySwap(0, 1, result));
     ASSERT_TRUE(result.IsSolved());
-    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_FALSE(timer->IsRunning());
     Run(5.0f);
-    EXPECT_EQ(timer.DisplayText(), "01:00");
-    timer.AddTime(10.0f);
-    timer.PauseFor(10.0f);
-    EXPECT_FALSE(timer.IsPaused());
-    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 60.0f);
-    EXPECT_FALSE(timer.ReviveWithExtraTime(30.0f));
+    EXPECT_EQ(timer->DisplayText(), "01:00");
+    timer->AddTime(10.0f);
+    timer->PauseFor(10.0f);
+    EXPECT_FALSE(timer->IsPaused());
+    EXPECT_FLOAT_EQ(timer->TimeRemaining(), 60.0f);
+    EXPECT_FALSE(timer->ReviveWithExtraTime(30.0f));
     EXPECT_EQ(expired, 0);
 }
 
 TEST_F(TimerFixture, ReviveAfterExpiryRunsAgainAndCanExpireAgain)
 {
     Start(3);
-    timer.PauseFor(1.0f);
+    timer->PauseFor(1.0f);
     Run(4.1f);
     ASSERT_EQ(expired, 1);
-    timer.Pause();
-    EXPECT_FALSE(timer.ReviveWithExtraTime(0.0f));
-    EXPECT_TRUE(timer.ReviveWithExtraTime(30.0f));
-    EXPECT_EQ(timer.DisplayText(), "00:30");
-    EXPECT_TRUE(timer.IsRunning());
-    EXPECT_FALSE(timer.IsPaused());
+    timer->Pause();
+    EXPECT_FALSE(timer->ReviveWithExtraTime(0.0f));
+    EXPECT_TRUE(timer->ReviveWithExtraTime(30.0f));
+    EXPECT_EQ(timer->DisplayText(), "00:30");
+    EXPECT_TRUE(timer->IsRunning());
+    EXPECT_FALSE(timer->IsPaused());
     Run(30.1f);
     EXPECT_EQ(expired, 2);
     // Before expiry a revive only adds time.
     Start(10);
-    EXPECT_TRUE(timer.ReviveWithExtraTime(5.0f));
-    EXPECT_EQ(timer.DisplayText(), "00:15");
+    EXPECT_TRUE(timer->ReviveWithExtraTime(5.0f));
+    EXPECT_EQ(timer->DisplayText(), "00:15");
 }
 
 TEST_F(TimerFixture, BackgroundTimeIsChargedOnReturn)
@@ -292,39 +279,39 @@ TEST_F(TimerFixture, BackgroundTimeIsChargedOnReturn)
         Start(c.levelSeconds);
         if (c.timedPause > 0.0f)
         {
-            timer.PauseFor(c.timedPause);
+            timer->PauseFor(c.timedPause);
         }
         if (c.pausedByHand)
         {
-            timer.Pause();
+            timer->Pause();
         }
-        timer.OnAppFocus(false);
-        timer.OnAppPause(true);
+        Engine::World::AppCallbacks::SendFocus(false);
+        Engine::World::AppCallbacks::SendPause(true);
         clock->AdvanceSeconds(c.away);
-        timer.OnAppPause(false);
-        timer.OnAppFocus(true);
-        EXPECT_FLOAT_EQ(timer.TimeRemaining(), c.expectedLeft);
+        Engine::World::AppCallbacks::SendPause(false);
+        Engine::World::AppCallbacks::SendFocus(true);
+        EXPECT_FLOAT_EQ(timer->TimeRemaining(), c.expectedLeft);
         EXPECT_EQ(expired, c.expectedExpired);
-        EXPECT_FALSE(timer.IsPaused() && !c.pausedByHand);
+        EXPECT_FALSE(timer->IsPaused() && !c.pausedByHand);
     }
 }
 
 TEST_F(TimerFixture, FramesWhileUnfocusedDoNotChargeTheSameTimeTwice)
 {
     Start(60);
-    timer.OnAppFocus(false);
-    // The desktop keeps running frames while the window is merely unfocused.
+    Engine::World::AppCallbacks::SendFocus(false);
+    // The desktop keeps running frames while the window is merely unfocused; those 10 s of wall time are charged
+    // once, on return, not also by the frames.
     Run(10.0f);
-    clock->AdvanceSeconds(10.0);
-    timer.OnAppFocus(true);
-    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 50.0f);
+    Engine::World::AppCallbacks::SendFocus(true);
+    EXPECT_FLOAT_EQ(timer->TimeRemaining(), 50.0f);
     // Disabling drops a held timestamp.
-    timer.OnAppFocus(false);
-    timer.OnDisable();
+    Engine::World::AppCallbacks::SendFocus(false);
+    timer->SetEnabled(false);
     clock->AdvanceSeconds(30.0);
-    timer.OnEnable();
-    timer.OnAppFocus(true);
-    EXPECT_FLOAT_EQ(timer.TimeRemaining(), 50.0f);
+    timer->SetEnabled(true);
+    Engine::World::AppCallbacks::SendFocus(true);
+    EXPECT_FLOAT_EQ(timer->TimeRemaining(), 50.0f);
 }
 
 TEST_F(TimerFixture, NewLevelWithTheSameTimeShowsItAgain)
@@ -332,13 +319,13 @@ TEST_F(TimerFixture, NewLevelWithTheSameTimeShowsItAgain)
     Start(20);
     Run(17.5f);
     ASSERT_EQ(shown.back(), 3);
-    ASSERT_TRUE(timer.IsDangerActive());
-    ASSERT_EQ(timer.BackgroundBand(), HUDTimer::Band::Danger);
+    ASSERT_TRUE(timer->IsDangerActive());
+    ASSERT_EQ(timer->BackgroundBand(), HUDTimer::Band::Danger);
     shown.clear();
     // The new level starts on the whole second the last one showed: it is still written and coloured afresh.
     Start(3);
     EXPECT_EQ(shown, (std::vector<int>{3}));
-    EXPECT_EQ(timer.DisplayText(), "00:03");
-    EXPECT_FALSE(timer.IsDangerActive());
-    EXPECT_EQ(timer.BackgroundBand(), HUDTimer::Band::Start);
+    EXPECT_EQ(timer->DisplayText(), "00:03");
+    EXPECT_FALSE(timer->IsDangerActive());
+    EXPECT_EQ(timer->BackgroundBand(), HUDTimer::Band::Start);
 }

@@ -3,6 +3,8 @@
 
 #include "game/levels/LevelGenProfile.h"
 #include "platform/core/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "tests/game/board/BoardSceneFixture.h"
 #include "tests/game/board/BoardTestBooks.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +35,29 @@ std::shared_ptr<const LevelRuntimeConfig> Config(int seed, int slots = 2)
                                                       std::vector<bool>(n, false), 1);
 }
 
-class LoaderFixture : public ::testing::Test
+class LoaderFixture : public BoardSceneTest
 {
 protected:
-    void SetUp() override { LevelRuntimeLoader::ResetState(); }
-    void TearDown() override { LevelRuntimeLoader::ResetState(); }
-
-    void Record(LevelRuntimeLoader& loader, const std::string& name)
+    void SetUp() override
     {
-        loader.LevelConfigured.Add([this, name](const LevelRuntimeLoader::ConfigPtr& config) {
+        BoardSceneTest::SetUp();
+        LoadScene([] {});
+    }
+
+    // A loader on a new object of its own, created disabled so a test decides when it is enabled.
+    LevelRuntimeLoader& MakeLoader(const std::string& name)
+    {
+        auto& object = Engine::World::SceneObject::Create(name);
+        object.SetActive(false);
+        auto* loader = object.AddComponent<LevelRuntimeLoader>();
+        loader->LevelConfigured.Add([this, name](const LevelRuntimeLoader::ConfigPtr& config) {
             seen.push_back(name + ":" + std::to_string(config->Seed()));
         });
+        return *loader;
     }
+
+    static void Enable(LevelRuntimeLoader& loader) { loader.Object().SetActive(true); }
+    static void Disable(LevelRuntimeLoader& loader) { loader.Object().SetActive(false); }
 
     std::vector<std::string> seen;
 };
@@ -53,12 +66,10 @@ protected:
 
 TEST_F(LoaderFixture, PushReachesEnabledLoadersInEnableOrder)
 {
-    LevelRuntimeLoader first;
-    LevelRuntimeLoader second;
-    Record(first, "first");
-    Record(second, "second");
-    second.OnEnable();
-    first.OnEnable();
+    auto& first = MakeLoader("first");
+    auto& second = MakeLoader("second");
+    Enable(second);
+    Enable(first);
     LevelRuntimeLoader::PushPreview(Config(1));
     EXPECT_EQ(seen, (std::vector<std::string>{"second:1", "first:1"}));
     EXPECT_EQ(first.CurrentConfig()->Seed(), 1);
@@ -71,25 +82,22 @@ TEST_F(LoaderFixture, LoaderEnabledLaterAppliesTheLastPush)
     Engine::Core::Log::ScopedCapture capture;
     LevelRuntimeLoader::PushPreview(nullptr);
     EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, "[LevelRuntimeLoader] Received null config in PushPreview."));
-    LevelRuntimeLoader late;
-    Record(late, "late");
-    late.OnEnable();
+    auto& late = MakeLoader("late");
+    Enable(late);
     EXPECT_EQ(seen, (std::vector<std::string>{"late:4"}));
 }
 
 TEST_F(LoaderFixture, DisabledLoaderKeepsItsConfigAndRejoinsAtTheEnd)
 {
-    LevelRuntimeLoader a;
-    LevelRuntimeLoader b;
-    Record(a, "a");
-    Record(b, "b");
-    a.OnEnable();
-    b.OnEnable();
+    auto& a = MakeLoader("a");
+    auto& b = MakeLoader("b");
+    Enable(a);
+    Enable(b);
     LevelRuntimeLoader::PushPreview(Config(1));
-    a.OnDisable();
+    a.SetEnabled(false);
     LevelRuntimeLoader::PushPreview(Config(2));
     EXPECT_EQ(a.CurrentConfig()->Seed(), 1);
-    a.OnEnable();
+    a.SetEnabled(true);
     EXPECT_EQ(LevelRuntimeLoader::ActiveLoaders().back(), &a);
     LevelRuntimeLoader::PushPreview(Config(3));
     EXPECT_EQ(seen, (std::vector<std::string>{"a:1", "b:1", "b:2", "a:2", "b:3", "a:3"}));
@@ -97,18 +105,17 @@ TEST_F(LoaderFixture, DisabledLoaderKeepsItsConfigAndRejoinsAtTheEnd)
 
 TEST_F(LoaderFixture, LoaderEnabledDuringAPushIsReachedTwice)
 {
-    LevelRuntimeLoader host;
-    LevelRuntimeLoader guest;
-    Record(guest, "guest");
+    auto& host = MakeLoader("host");
+    auto& guest = MakeLoader("guest");
     host.LevelConfigured.Add([&](const LevelRuntimeLoader::ConfigPtr&) {
         if (LevelRuntimeLoader::ActiveLoaders().size() == 1)
         {
-            guest.OnEnable();
+            Enable(guest);
         }
     });
-    host.OnEnable();
+    Enable(host);
     LevelRuntimeLoader::PushPreview(Config(8));
-    EXPECT_EQ(seen, (std::vector<std::string>{"guest:8", "guest:8"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"host:8", "guest:8", "guest:8"}));
 }
 
 TEST(RuntimeLevelConfigStore, EachItemIsHandedOutOnce)
