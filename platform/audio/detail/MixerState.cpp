@@ -331,13 +331,12 @@ void MixerState::SweepLocked()
 
 void MixerState::ResetLocked()
 {
+    // Ids keep counting, so a handle kept across a reset never names a new sound.
     Sources.clear();
-    NextSourceId = 1;
     ListenerVolume = 1.0f;
     ListenerPaused = false;
     EngineListener = {};
     Instances.clear();
-    NextInstanceId = 1;
     Buses.clear();
     Vcas.clear();
     EventListener = {};

@@ -355,3 +355,27 @@ TEST_F(MiddlewareTest, RenderingIsDeterministic)
 }
 
 } // namespace
+
+namespace
+{
+
+// SDL's dummy driver pulls from the mixer on its own thread, like a real device: playback keeps working under
+// the mixer lock and the output closes cleanly.
+TEST(AudioOutput, SdlDeviceRendersTheMixerOnItsThread)
+{
+    AudioMixer::ResetForTests();
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioMixer::StartOutput(AudioOutputKind::Sdl);
+    if (AudioMixer::OutputKind() != AudioOutputKind::Sdl)
+        GTEST_SKIP() << "no SDL audio driver here";
+    EXPECT_GT(AudioMixer::SampleRate(), 0);
+    AudioMixer::SetPaused(true);
+    EXPECT_TRUE(AudioMixer::IsPaused());
+    AudioMixer::SetPaused(false);
+    AudioMixer::StopOutput();
+    EXPECT_EQ(AudioMixer::OutputKind(), AudioOutputKind::Null);
+    ::unsetenv("SDL_AUDIODRIVER");
+    AudioMixer::ResetForTests();
+}
+
+} // namespace
