@@ -78,6 +78,7 @@ void FinishInitialize(const std::vector<ProductDefinition>& definitions)
                                      "The store catalogue could not be read.");
         return;
     }
+    s.SoldProducts = catalog;
     std::vector<std::shared_ptr<Product>> products;
     bool anyAvailable = false;
     for (const ProductDefinition& def : definitions)

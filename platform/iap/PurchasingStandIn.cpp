@@ -7,6 +7,35 @@
 namespace Engine::Iap
 {
 
+namespace
+{
+
+std::optional<PurchaseOutcome> ReadOutcome(const IO::JsonValue& product)
+{
+    std::string kind;
+    if (!product.Get("outcome").TryGetString(kind))
+        return std::nullopt;
+    if (kind == "deliver")
+        return PurchaseOutcome::Deliver();
+    if (kind == "cancel")
+        return PurchaseOutcome::UserCancel();
+    if (kind == "noAnswer")
+        return PurchaseOutcome::NoAnswer();
+    if (kind == "throw")
+        return PurchaseOutcome::Throw();
+    if (kind == "ask")
+        return PurchaseOutcome::Ask();
+    if (kind != "fail")
+        return std::nullopt;
+    const std::string reason = product.Get("failureReason").AsString();
+    for (int r = 0; r <= static_cast<int>(PurchaseFailureReason::Unknown); ++r)
+        if (reason == PurchaseFailureReasonName(static_cast<PurchaseFailureReason>(r)))
+            return PurchaseOutcome::Fail(static_cast<PurchaseFailureReason>(r));
+    return PurchaseOutcome::Fail(PurchaseFailureReason::Unknown);
+}
+
+} // namespace
+
 void PurchasingStandIn::SetCatalogFile(std::string path)
 {
     detail::Store().CatalogFile = std::move(path);
@@ -51,6 +80,7 @@ bool PurchasingStandIn::TryReadCatalog(const std::string& path, std::vector<Stor
         data.Title = p.Get("title").AsString();
         data.Description = p.Get("description").AsString();
         data.Available = p.Get("available").AsBool(true);
+        data.Outcome = ReadOutcome(p);
         products.push_back(std::move(data));
     }
     return true;

@@ -6,23 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Engine::Iap
 {
-
-// One product as the store sells it (the store's catalogue, not the app's).
-struct StoreProductData
-{
-    std::string Id;
-    std::string PriceText;
-    Core::Decimal Price;
-    std::string Currency;
-    std::string Title;
-    std::string Description;
-    bool Available = true;
-};
 
 enum class InitOutcome
 {
@@ -54,6 +43,20 @@ struct PurchaseOutcome
     static PurchaseOutcome Ask() { return {Kind::Ask}; }
 };
 
+// One product as the store sells it (the store's catalogue, not the app's).
+struct StoreProductData
+{
+    std::string Id;
+    std::string PriceText;
+    Core::Decimal Price;
+    std::string Currency;
+    std::string Title;
+    std::string Description;
+    bool Available = true;
+    // How purchases of it end unless a test scripts otherwise (catalogue files can say so for scripted runs).
+    std::optional<PurchaseOutcome> Outcome;
+};
+
 // Test switches of the purchasing stand-in. The store's catalogue comes from assets/Platform/Iap/Products.json
 // unless set; purchases are delivered unless scripted (or asked through the presenter when one is installed);
 // pending purchases and the transaction counter live in <data>/Purchasing/store.json.
@@ -63,7 +66,9 @@ public:
     static void SetCatalogFile(std::string path);
     static void SetCatalog(std::vector<StoreProductData> products);
     // Reads a catalogue file: {"products": [{"id", "priceText", "price" (text), "currency", "title",
-    // "description", "available"}]}. False with a reason for an unreadable file; bad entries are skipped.
+    // "description", "available", optional "outcome": "deliver" | "fail" | "cancel" | "noAnswer" | "throw" | "ask"
+    // with "failureReason" (a PurchaseFailureReason name)}]}. False with a reason for an unreadable file; bad
+    // entries are skipped.
     static bool TryReadCatalog(const std::string& path, std::vector<StoreProductData>& products, std::string& error);
 
     static void SetInitOutcome(InitOutcome outcome,

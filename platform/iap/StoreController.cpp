@@ -60,6 +60,9 @@ PurchaseOutcome OutcomeFor(const std::string& productId)
     const detail::StoreState& s = detail::Store();
     if (auto it = s.Outcomes.find(productId); it != s.Outcomes.end())
         return it->second;
+    for (const StoreProductData& d : s.SoldProducts)
+        if (d.Id == productId && d.Outcome)
+            return *d.Outcome;
     if (s.DefaultOutcome)
         return *s.DefaultOutcome;
     return s.Presenter ? PurchaseOutcome::Ask() : PurchaseOutcome::Deliver();

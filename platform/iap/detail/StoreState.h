@@ -30,6 +30,7 @@ struct StoreState
     std::string ReceiptKeySetting;
 
     // Store.
+    std::vector<StoreProductData> SoldProducts;
     std::weak_ptr<IStoreListener> Listener;
     std::shared_ptr<StoreController> Controller;
     std::set<std::string> InFlight;

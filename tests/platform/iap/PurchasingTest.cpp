@@ -27,6 +27,20 @@ const char* kSmall = "001_bookmarks_pack_small";
 const char* kMedium = "002_bookmarks_pack_medium";
 const char* kKey = "unit-test-receipt-key";
 
+StoreProductData Sold(std::string id, std::string priceText, Decimal price, std::string currency, std::string title,
+                      std::string description, bool available)
+{
+    StoreProductData d;
+    d.Id = std::move(id);
+    d.PriceText = std::move(priceText);
+    d.Price = price;
+    d.Currency = std::move(currency);
+    d.Title = std::move(title);
+    d.Description = std::move(description);
+    d.Available = available;
+    return d;
+}
+
 class RecordingListener : public IStoreListener
 {
 public:
@@ -72,9 +86,9 @@ protected:
         PurchasingStandIn::ResetForTests();
         PurchasingStandIn::SetReceiptKey(kKey);
         PurchasingStandIn::SetCatalog({
-            {kSmall, "€0.99", Decimal::Parse("0.99"), "EUR", "Small", "A few", true},
-            {kMedium, "€4.99", Decimal::Parse("4.99"), "EUR", "Medium", "More", true},
-            {"retired_pack", "€1.99", Decimal::Parse("1.99"), "EUR", "Old", "Gone", false},
+            Sold(kSmall, "€0.99", Decimal::Parse("0.99"), "EUR", "Small", "A few", true),
+            Sold(kMedium, "€4.99", Decimal::Parse("4.99"), "EUR", "Medium", "More", true),
+            Sold("retired_pack", "€1.99", Decimal::Parse("1.99"), "EUR", "Old", "Gone", false),
         });
     }
     void TearDown() override
@@ -192,8 +206,8 @@ TEST_F(PurchasingTest, ScriptedPurchaseOutcomes)
     {
         PurchasingStandIn::ResetForTests();
         PurchasingStandIn::SetReceiptKey(kKey);
-        PurchasingStandIn::SetCatalog({{kSmall, "€0.99", Decimal::Parse("0.99"), "EUR", "", "", true},
-                                       {"retired_pack", "€1", Decimal(1), "EUR", "", "", false}});
+        PurchasingStandIn::SetCatalog({Sold(kSmall, "€0.99", Decimal::Parse("0.99"), "EUR", "", "", true),
+                                       Sold("retired_pack", "€1", Decimal(1), "EUR", "", "", false)});
         PurchasingStandIn::SetPurchaseOutcome(c.product, c.outcome);
         auto listener = Start();
         listener->store->InitiatePurchase(c.product);
@@ -240,7 +254,7 @@ TEST_F(PurchasingTest, InitialisationOutcomes)
         PurchasingStandIn::ResetForTests();
         std::vector<StoreProductData> data;
         for (const auto& id : c.catalogue)
-            data.push_back({id, "€1", Decimal(1), "EUR", "", "", true});
+            data.push_back(Sold(id, "€1", Decimal(1), "EUR", "", "", true));
         PurchasingStandIn::SetCatalog(data);
         PurchasingStandIn::SetInitOutcome(c.outcome, InitializationFailureReason::AppNotKnown);
         auto listener = Start();
@@ -352,7 +366,7 @@ TEST_F(PurchasingTest, ThePresenterConfirmsOrCancels)
         PurchasingStandIn::ResetForTests();
         std::filesystem::remove_all(_dataDir + "/Purchasing");
         PurchasingStandIn::SetReceiptKey(kKey);
-        PurchasingStandIn::SetCatalog({{kSmall, "€0.99", Decimal::Parse("0.99"), "EUR", "", "", true}});
+        PurchasingStandIn::SetCatalog({Sold(kSmall, "€0.99", Decimal::Parse("0.99"), "EUR", "", "", true)});
         auto presenter = std::make_shared<ScriptedPresenter>(confirm);
         PurchasingStandIn::SetPresenter(presenter);
         auto listener = Start();
@@ -379,6 +393,34 @@ TEST(PurchasingCatalogue, TheShippedCatalogueSellsTheThreeCoinPacks)
         EXPECT_FALSE(products[i].PriceText.empty());
         EXPECT_TRUE(products[i].Available);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PurchasingTest, ACatalogueFileCanScriptOutcomes)
+{
+    const std::string file = _dataDir + "/catalogue.json";
+    Engine::IO::File::WriteAllText(file, R"({"products": [
+        {"id": "001_bookmarks_pack_small", "price": "0.99", "currency": "EUR", "priceText": "€0.99",
+         "outcome": "fail", "failureReason": "PaymentDeclined"},
+        {"id": "002_bookmarks_pack_medium", "price": "4.99", "currency": "EUR", "outcome": "cancel"},
+        {"id": "broken", "price": "not a number"}]})");
+    std::vector<StoreProductData> read;
+    std::string error;
+    ASSERT_TRUE(PurchasingStandIn::TryReadCatalog(file, read, error));
+    ASSERT_EQ(read.size(), 2u) << "the entry with a bad price is skipped";
+    EXPECT_EQ(read[1].PriceText, "4.99 EUR") << "a missing price text is made from price and currency";
+    PurchasingStandIn::SetCatalogFile(file);
+    auto listener = Start();
+    listener->store->InitiatePurchase(kSmall);
+    Step();
+    EXPECT_EQ(listener->log.back(), std::string("Failed ") + kSmall + " PaymentDeclined");
+    listener->store->InitiatePurchase(kMedium);
+    Step();
+    EXPECT_EQ(listener->log.back(), std::string("Failed ") + kMedium + " UserCancelled");
 }
 
 } // namespace
