@@ -7,9 +7,9 @@
 #include "platform/cloud/CloudProject.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
-#include "platform/engine/MainThread.h"
+#include "platform/engine/EngineReset.h"
+#include "platform/engine/FrameHooks.h"
 #include "platform/engine/Task.h"
-#include "platform/engine/detail/RealTimeTimers.h"
 #include "platform/io/Directory.h"
 #include "platform/io/Paths.h"
 
@@ -24,7 +24,8 @@
 namespace Engine::Cloud::Testing
 {
 
-// A clean world for one test: a fresh data folder, a manual clock, an empty cloud, and frames stepped by hand.
+// A clean world for one test: a fresh data folder, a manual clock, an empty engine and cloud, and frames stepped by
+// hand (the engine's frame loop; the clock moves only through Advance).
 class CloudTestWorld
 {
 public:
@@ -35,16 +36,14 @@ public:
         IO::Paths::SetPersistentDataOverride(dataDir);
         clock = std::make_shared<Core::ManualClock>(Core::DateTime(2024, 3, 10, 12, 0, 0, 0, Core::DateTimeKind::Utc));
         Core::Clock::SetProvider(clock);
-        World::MainThread::ResetForTests();
-        World::detail::RealTimeTimers::ResetForTests();
+        World::ResetEngineForTests();
         Cloud::ResetForTests();
     }
 
     ~CloudTestWorld()
     {
         Cloud::ResetForTests();
-        World::MainThread::ResetForTests();
-        World::detail::RealTimeTimers::ResetForTests();
+        World::ResetEngineForTests();
         Core::Clock::SetProvider(nullptr);
         IO::Paths::ResetOverrides();
         IO::Directory::Delete(dataDir, true);
@@ -53,11 +52,7 @@ public:
     void Step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i)
-        {
-            World::MainThread::BeginFrame();
-            World::detail::RealTimeTimers::Poll();
-            World::MainThread::Drain();
-        }
+            World::FrameLoop::RunFrame();
     }
 
     void Advance(double seconds)
