@@ -3,7 +3,6 @@
 #include "platform/android/Android.h"
 #include "platform/android/JavaError.h"
 #include "platform/android/ShareOutbox.h"
-#include "platform/core/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
@@ -196,9 +195,7 @@ void DefineIntents(FakeJavaWorld& world, bool hasClipData)
 std::shared_ptr<FakeJavaWorld> ActivityStandIn::Install(ActivityOptions options)
 {
     auto world = std::make_shared<FakeJavaWorld>();
-    std::function<void()> quit = options.Quit ? options.Quit : [] {
-        Core::Log::Warning("[ANDROID] Quit requested; no engine quit is wired in this run.");
-    };
+    std::function<void()> quit = options.Quit ? options.Quit : [] { Android::Quit(); };
     DefineProcess(*world, quit);
     DefineActivity(*world, options, quit);
     DefineFiles(*world, options.PackageName);

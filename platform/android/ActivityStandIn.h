@@ -20,7 +20,7 @@ struct ActivityOptions
     int32_t SdkInt = 33;
     // False: ClipData is missing, as on old devices.
     bool HasClipData = true;
-    // What finish/exit do; by default the engine's application quit.
+    // What finish/exit do; by default Android::Quit() (the engine's application quit, installed by the app).
     std::function<void()> Quit;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace Engine::Android
 {
 
@@ -11,6 +13,11 @@ public:
 
     // False on the desktop unless a test installs a Java runtime (FakeJavaWorld / ActivityStandIn).
     static bool IsAvailable();
+
+    // What the activity stand-in's finish, killProcess and exit do when a test gives no quit of its own: the app
+    // installs the engine's application quit here (this module sits below the app).
+    static void SetQuitHandler(std::function<void()> quit);
+    static void Quit();
 };
 
 } // namespace Engine::Android

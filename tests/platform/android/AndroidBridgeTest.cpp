@@ -218,3 +218,21 @@ TEST_F(AndroidBridgeTest, DesktopShareOutbox)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(AndroidBridgeTest, WithoutATestQuitTheInstalledQuitHandlerRuns)
+{
+    int quits = 0;
+    Android::SetQuitHandler([&] { ++quits; });
+    ActivityStandIn::Install();
+    JavaClass("java.lang.System").CallStatic("exit", 0);
+    EXPECT_EQ(quits, 1);
+    Android::SetQuitHandler(nullptr);
+    Engine::Core::Log::ScopedCapture capture;
+    JavaClass("java.lang.System").CallStatic("exit", 0);
+    EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Warning, "no quit handler"));
+}
+
+} // namespace
