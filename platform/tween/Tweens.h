@@ -13,6 +13,11 @@
 #include <functional>
 #include <memory>
 
+namespace Engine::World
+{
+class Transform;
+}
+
 namespace Engine::Tween
 {
 
@@ -49,6 +54,29 @@ class Tweens
                                std::function<void(const Math::Quaternion&)> setter, float duration,
                                Math::Vector3 strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true,
                                ShakeRandomness mode = ShakeRandomness::Full);
+    // Transform tweens: the target is the transform (for Kill), and a destroyed transform ends the tween.
+    static Tween Move(World::Transform& transform, Math::Vector3 end, float duration);
+    static Tween LocalMove(World::Transform& transform, Math::Vector3 end, float duration);
+    // World Y only; x and z stay free for other code.
+    static Tween MoveY(World::Transform& transform, float endY, float duration);
+    static Tween Scale(World::Transform& transform, Math::Vector3 end, float duration);
+    static Tween Scale(World::Transform& transform, float end, float duration);
+    static Tween Rotate(World::Transform& transform, Math::Vector3 endEuler, float duration,
+                        RotateMode mode = RotateMode::Fast);
+    static Tween LocalRotate(World::Transform& transform, Math::Vector3 endEuler, float duration,
+                             RotateMode mode = RotateMode::Fast);
+    // Shakes of the local position and the local rotation.
+    static Tween ShakePosition(World::Transform& transform, float duration, Math::Vector3 strength, int vibrato = 10,
+                               float randomness = 90.0f, bool fadeOut = true,
+                               ShakeRandomness mode = ShakeRandomness::Full);
+    static Tween ShakePosition(World::Transform& transform, float duration, float strength = 1.0f, int vibrato = 10,
+                               float randomness = 90.0f, bool fadeOut = true,
+                               ShakeRandomness mode = ShakeRandomness::Full);
+    static Tween ShakeRotation(World::Transform& transform, float duration, Math::Vector3 strength, int vibrato = 10,
+                               float randomness = 90.0f, bool fadeOut = true,
+                               ShakeRandomness mode = ShakeRandomness::Full);
+    static int Kill(const World::Transform& transform, bool complete = false);
+
     // The curve an authored curve ease starts as: ease-in-out from (0, 0) to (1, 1).
     static Math::Curve DefaultEaseCurve();
 
