@@ -137,14 +137,18 @@ float MixerState::BusGainLocked(const std::string& busPath) const
                 return 0.0f;
             gain *= it->second.Volume;
         }
-        for (const auto& [id, inst] : Instances)
-        {
-            if (!inst.Def || !inst.Def->IsSnapshot || inst.State == InstanceState::Stopped)
-                continue;
+        auto apply = [&](const EventInstanceState& inst) {
             auto g = inst.Def->SnapshotBusGains.find(path);
             if (g != inst.Def->SnapshotBusGains.end())
                 gain *= 1.0f + (g->second - 1.0f) * inst.Intensity;
-        }
+        };
+        if (_inChunk)
+            for (const EventInstanceState* inst : _chunkSnapshots)
+                apply(*inst);
+        else
+            for (const auto& [id, inst] : Instances)
+                if (inst.Def && inst.Def->IsSnapshot && inst.State != InstanceState::Stopped)
+                    apply(inst);
         path = ParentBusPath(path);
     }
     return gain;
@@ -177,14 +181,22 @@ void MixerState::RenderLocked(float* out, int frames)
     {
         const int n = std::min(Chunk, frames - done);
         std::fill(_acc.begin(), _acc.end(), 0.0f);
+        _chunkSnapshots.clear();
+        _chunkBusGains.clear();
         for (auto& [id, inst] : Instances)
             if (inst.Def && inst.Def->IsSnapshot)
+            {
                 AdvanceSnapshotLocked(inst, n);
+                if (inst.State != InstanceState::Stopped)
+                    _chunkSnapshots.push_back(&inst);
+            }
+        _inChunk = true;
         for (auto& [id, s] : Sources)
             RenderSourceLocked(s, _acc.data(), n);
         for (auto& [id, inst] : Instances)
             if (inst.Def && !inst.Def->IsSnapshot)
                 RenderInstanceLocked(inst, _acc.data(), n);
+        _inChunk = false;
         float* dst = out + static_cast<size_t>(done) * OutputChannels;
         for (int i = 0; i < n * OutputChannels; ++i)
             dst[i] = std::clamp(_acc[i], -1.0f, 1.0f);
@@ -262,6 +274,16 @@ void MixerState::AdvanceSnapshotLocked(EventInstanceState& inst, int frames)
     }
 }
 
+float MixerState::ChunkBusGain(const std::string& busPath)
+{
+    auto it = _chunkBusGains.find(busPath);
+    if (it != _chunkBusGains.end())
+        return it->second;
+    const float gain = BusGainLocked(busPath);
+    _chunkBusGains.emplace(busPath, gain);
+    return gain;
+}
+
 void MixerState::RenderInstanceLocked(EventInstanceState& inst, float* acc, int frames)
 {
     if (inst.State == InstanceState::Stopped)
@@ -271,7 +293,7 @@ void MixerState::RenderInstanceLocked(EventInstanceState& inst, float* acc, int 
         inst.State = InstanceState::Playing;
     if (BusPausedLocked(def.Bus))
         return;
-    float gain = Clamp01(inst.Volume) * std::max(0.0f, def.Volume) * BusGainLocked(def.Bus);
+    float gain = Clamp01(inst.Volume) * std::max(0.0f, def.Volume) * ChunkBusGain(def.Bus);
     for (const std::string& vca : def.Vcas)
     {
         auto it = Vcas.find(vca);

@@ -175,7 +175,12 @@ private:
     void RenderSourceLocked(SourceState& s, float* acc, int frames);
     void RenderInstanceLocked(EventInstanceState& inst, float* acc, int frames);
     void AdvanceSnapshotLocked(EventInstanceState& inst, int frames);
+    // Per rendered chunk: the playing snapshots and the bus gains already worked out.
+    float ChunkBusGain(const std::string& busPath);
     std::vector<float> _acc;
+    std::vector<const EventInstanceState*> _chunkSnapshots;
+    std::map<std::string, float> _chunkBusGains;
+    bool _inChunk = false;
 };
 
 // Parent path of a bus path ("bus:/A/B" -> "bus:/A" -> "bus:/"); empty for the master.
