@@ -1,0 +1,151 @@
+#include "game/board/BoardModule.h"
+
+#include "game/board/BoardController.h"
+#include "game/board/BookAnchorMarker.h"
+#include "game/board/BookColorPalette.h"
+#include "game/board/BookMeta.h"
+#include "game/board/BookOverlayCatalog.h"
+#include "game/board/BookOverlayRequest.h"
+#include "game/board/BookPrefabCatalog.h"
+#include "game/board/HUDTimer.h"
+#include "game/board/LibraryBaseTag.h"
+#include "game/board/LibraryBookAnchorTag.h"
+#include "game/board/LibraryCatalogRegistry.h"
+#include "game/board/LibraryPrefabCatalog.h"
+#include "game/board/LibraryShelfTag.h"
+#include "game/board/LibraryTemplates.h"
+#include "game/board/LevelRuntimeLoader.h"
+#include "game/board/RuleId.h"
+#include "game/board/RuntimeLevelConfigStore.h"
+#include "game/board/ShelfAnchorProvider.h"
+#include "game/board/ShelfDescriptorMarker.h"
+#include "game/board/ShelfSlotMarker.h"
+#include "game/board/ShelfTagMarker.h"
+#include "game/board/ShelfValidationResult.h"
+#include "game/board/SpineOverlaySlot.h"
+
+#include "platform/assets/AssetRegistry.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/engine/StartupHooks.h"
+
+namespace QLX::Runtime
+{
+
+using Engine::Core::TypeRegistry;
+
+namespace
+{
+
+constexpr const char* kModule = BoardModule::ModuleName;
+
+void RegisterEnums()
+{
+    TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", kModule,
+                                       {{"None", RuleId::None},
+                                        {"ColorPalette", RuleId::ColorPalette},
+                                        {"Language", RuleId::Language},
+                                        {"Volumes", RuleId::Volumes},
+                                        {"HeightOrder", RuleId::HeightOrder},
+                                        {"Genre", RuleId::Genre},
+                                        {"Alphabetical", RuleId::Alphabetical},
+                                        {"ImageMosaic", RuleId::ImageMosaic},
+                                        {"TargetOrder", RuleId::TargetOrder}});
+    TypeRegistry::RegisterEnum<ShelfRuleIssue>("QLX.Runtime.ShelfRuleIssue", kModule,
+                                               {{"None", ShelfRuleIssue::None},
+                                                {"MissingData", ShelfRuleIssue::MissingData},
+                                                {"GroupMismatch", ShelfRuleIssue::GroupMismatch},
+                                                {"OrderMismatch", ShelfRuleIssue::OrderMismatch}});
+    using Reason = BoardController::SwapFailureReason;
+    TypeRegistry::RegisterEnum<Reason>("QLX.Runtime.BoardController.SwapFailureReason", kModule,
+                                       {{"None", Reason::None},
+                                        {"MissingGridOrValidator", Reason::MissingGridOrValidator},
+                                        {"InvalidIndex", Reason::InvalidIndex},
+                                        {"SlotBlocked", Reason::SlotBlocked},
+                                        {"BookLocked", Reason::BookLocked},
+                                        {"SwapNotApplied", Reason::SwapNotApplied}});
+    TypeRegistry::RegisterEnum<TargetDisplayMode>("QLX.Runtime.TargetDisplayMode", kModule,
+                                                  {{"GlyphOnly", TargetDisplayMode::GlyphOnly},
+                                                   {"GlyphPlusOrdinal", TargetDisplayMode::GlyphPlusOrdinal},
+                                                   {"OrdinalOnly", TargetDisplayMode::OrdinalOnly}});
+    TypeRegistry::RegisterEnum<TargetNumeralStyle>("QLX.Runtime.TargetNumeralStyle", kModule,
+                                                   {{"Arabic", TargetNumeralStyle::Arabic},
+                                                    {"RomanUpper", TargetNumeralStyle::RomanUpper},
+                                                    {"RomanLower", TargetNumeralStyle::RomanLower}});
+    TypeRegistry::RegisterEnum<SpineOverlayUsage>("QLX.Runtime.SpineOverlayUsage", kModule,
+                                                  {{"None", SpineOverlayUsage::None},
+                                                   {"Primary", SpineOverlayUsage::Primary},
+                                                   {"Secondary", SpineOverlayUsage::Secondary},
+                                                   {"TargetOrder", SpineOverlayUsage::TargetOrder},
+                                                   {"Decoy", SpineOverlayUsage::Decoy}});
+    TypeRegistry::RegisterEnum<SpineOverlaySlot>("QLX.Runtime.SpineOverlaySlot", kModule,
+                                                 {{"None", SpineOverlaySlot::None},
+                                                  {"Primary", SpineOverlaySlot::Primary},
+                                                  {"TopBadge", SpineOverlaySlot::TopBadge},
+                                                  {"BottomBadge", SpineOverlaySlot::BottomBadge},
+                                                  {"SideBand", SpineOverlaySlot::SideBand},
+                                                  {"Mosaic", SpineOverlaySlot::Mosaic}});
+}
+
+void RegisterComponents()
+{
+    TypeRegistry::Register<LevelRuntimeLoader>("QLX.Runtime.LevelRuntimeLoader", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<BoardController>("QLX.Runtime.BoardController", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<HUDTimer>("QLX.Runtime.HUDTimer", kModule).Bases<Engine::World::Component>().Factory();
+    TypeRegistry::Register<ShelfAnchorProvider>("QLX.Runtime.ShelfAnchorProvider", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<ShelfDescriptorMarker>("QLX.Runtime.ShelfDescriptorMarker", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<ShelfSlotMarker>("QLX.Runtime.ShelfSlotMarker", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<BookAnchorMarker>("QLX.Runtime.BookAnchorMarker", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<ShelfTagMarker>("QLX.Runtime.ShelfTagMarker", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<LibraryBaseTag>("QLX.Runtime.LibraryBaseTag", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<LibraryShelfTag>("QLX.Runtime.LibraryShelfTag", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<LibraryBookAnchorTag>("QLX.Runtime.LibraryBookAnchorTag", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+}
+
+void RegisterAssets()
+{
+    Engine::Assets::RegisterAssetType<LibraryPrefabCatalog>("QLX.Runtime.LibraryPrefabCatalog", kModule);
+    Engine::Assets::RegisterAssetType<BookPrefabCatalog>("QLX.Runtime.BookPrefabCatalog", kModule);
+    Engine::Assets::RegisterAssetType<BookOverlayCatalog>("QLX.Runtime.BookOverlayCatalog", kModule);
+    Engine::Assets::RegisterAssetType<BookColorPalette>("QLX.Runtime.BookColorPalette", kModule);
+}
+
+} // namespace
+
+void BoardModule::RegisterTypes()
+{
+    RegisterEnums();
+    RegisterComponents();
+    RegisterAssets();
+    LibraryTemplates::RegisterAll();
+    Engine::World::StartupHooks::Register(Engine::World::StartupPhase::Registration, "QLX.Runtime.Board.ResetStatics",
+                                          &BoardModule::ResetStatics);
+}
+
+void BoardModule::ResetStatics()
+{
+    RuntimeLevelConfigStore::ResetState();
+    LevelRuntimeLoader::ResetState();
+    LibraryCatalogRegistry::ResetState();
+}
+
+} // namespace QLX::Runtime
