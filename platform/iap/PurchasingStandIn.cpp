@@ -120,8 +120,10 @@ void PurchasingStandIn::SetReceiptKey(std::string key)
 
 std::vector<PurchasingStandIn::PendingPurchase> PurchasingStandIn::PendingPurchases()
 {
-    detail::LoadPersisted();
-    return detail::Store().Pending;
+    std::vector<PendingPurchase> pending;
+    int64_t next = 1;
+    detail::ReadPersisted(pending, next);
+    return pending;
 }
 
 void PurchasingStandIn::SimulateRestart()

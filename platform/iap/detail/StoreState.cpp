@@ -1,5 +1,6 @@
 #include "platform/iap/detail/StoreState.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Tasks.h"
@@ -30,6 +31,13 @@ World::Task<> RunAfter(double seconds, std::function<void()> fn)
 std::string StatePath()
 {
     return IO::Path::Combine(IO::Paths::PersistentData(), "Purchasing/store.json");
+}
+
+// After the counter is lost, transaction ids go on from the clock so they cannot repeat ids the server has
+// already credited.
+int64_t CounterAfterLoss()
+{
+    return std::max<int64_t>(1, Core::Clock::UnixMilliseconds());
 }
 
 void SetAside(const std::string& path, const std::string& why)
@@ -74,8 +82,13 @@ void NextGeneration()
 void LoadPersisted()
 {
     StoreState& s = Store();
-    s.Pending.clear();
-    s.NextTransaction = 1;
+    ReadPersisted(s.Pending, s.NextTransaction);
+}
+
+void ReadPersisted(std::vector<PurchasingStandIn::PendingPurchase>& pending, int64_t& nextTransaction)
+{
+    pending.clear();
+    nextTransaction = 1;
     const std::string path = StatePath();
     if (!IO::File::Exists(path))
         return;
@@ -86,17 +99,19 @@ void LoadPersisted()
         if (!IO::JsonValue::TryParse(IO::File::ReadAllText(path), root, &error) || !root.IsObject())
         {
             SetAside(path, error.empty() ? "not a JSON object" : error);
+            nextTransaction = CounterAfterLoss();
             return;
         }
     }
     catch (const std::exception& e)
     {
         SetAside(path, e.what());
+        nextTransaction = CounterAfterLoss();
         return;
     }
-    s.NextTransaction = std::max<int64_t>(1, root.Get("nextTransaction").AsInt64(1));
-    if (const IO::JsonValue* pending = root.Find("pending"); pending && pending->IsArray())
-        for (const IO::JsonValue& p : pending->Items())
+    nextTransaction = std::max<int64_t>(1, root.Get("nextTransaction").AsInt64(1));
+    if (const IO::JsonValue* list = root.Find("pending"); list && list->IsArray())
+        for (const IO::JsonValue& p : list->Items())
         {
             PurchasingStandIn::PendingPurchase entry;
             if (!p.Get("productId").TryGetString(entry.ProductId) ||
@@ -106,7 +121,7 @@ void LoadPersisted()
                 continue;
             }
             entry.PurchaseTimeMs = p.Get("purchaseTimeMs").AsInt64(0);
-            s.Pending.push_back(std::move(entry));
+            pending.push_back(std::move(entry));
         }
 }
 

@@ -44,7 +44,9 @@ StoreState& Store();
 void After(double seconds, std::function<void()> fn);
 void NextGeneration();
 
-// Reads <data>/Purchasing/store.json into Pending and NextTransaction; a damaged file is set aside and logged.
+// Reads <data>/Purchasing/store.json; a damaged file is set aside and logged (and reads as empty).
+void ReadPersisted(std::vector<PurchasingStandIn::PendingPurchase>& pending, int64_t& nextTransaction);
+// ReadPersisted into the store's Pending and NextTransaction.
 void LoadPersisted();
 // Writes them back atomically; failures are logged.
 void SavePersisted();

@@ -341,7 +341,10 @@ TEST_F(PurchasingTest, ADamagedStateFileIsSetAsideAndTheStoreGoesOn)
     EXPECT_TRUE(std::filesystem::exists(_dataDir + "/Purchasing/store.json.bad"));
     listener->store->InitiatePurchase(kSmall);
     Step();
-    EXPECT_EQ(listener->log.back(), std::string("Delivered ") + kSmall + " T-1");
+    ASSERT_EQ(listener->delivered.size(), 1u);
+    const std::string id = listener->delivered.back()->TransactionId();
+    EXPECT_EQ(id.rfind("T-", 0), 0u);
+    EXPECT_GT(std::stoll(id.substr(2)), 1000000) << "ids go on from the clock once the counter is lost: " << id;
 }
 
 class ScriptedPresenter : public IPurchasePresenter
