@@ -4,6 +4,7 @@
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Routines.h"
 #include "platform/engine/Scenes.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/StartupHooks.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
@@ -28,6 +29,7 @@ void ResetEngineForTests()
     detail::ResetFrameLoopForTests();
     StartupHooks::ResetForTests();
     Layers::ResetForTests();
+    Screen::ResetForTests();
     Time::ResetForTests();
 }
 

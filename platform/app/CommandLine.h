@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine::App
+{
+
+// The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N (also --name=value).
+struct CommandLine
+{
+    bool headless = false;
+    std::string dataDir;
+    std::optional<int> screenWidth;
+    std::optional<int> screenHeight;
+    bool dev = false;
+    // Stop after this many frames.
+    std::optional<std::int64_t> frames;
+    // Set when the arguments are bad; the rest is then meaningless.
+    std::string error;
+
+    bool IsValid() const { return error.empty(); }
+
+    static CommandLine Parse(const std::vector<std::string>& arguments);
+    static CommandLine Parse(int argc, const char* const* argv);
+    static std::string Usage(const std::string& program);
+};
+
+} // namespace Engine::App

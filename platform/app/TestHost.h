@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/core/ManualClock.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine::App
+{
+
+// A clean headless world per test: a fresh temporary data folder, fresh preferences, cloud and stand-ins, the
+// manual clock behind every clock (core wall and monotonic time, the frame clock, real-time waits), the default
+// screen size, no audio device. Frames are stepped by hand. One at a time; everything is reset again when it goes.
+class TestHost
+{
+  public:
+    struct Options
+    {
+        int screenWidth = 1080;
+        int screenHeight = 1920;
+    };
+
+    TestHost();
+    explicit TestHost(Options options);
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // Each frame first advances the manual clock by dt.
+    void Step(int frames = 1, double dt = 1.0 / 60.0);
+    // Frames of at most dt until that much time has passed (the last one shorter).
+    void Advance(double seconds, double dt = 1.0 / 60.0);
+    // Start-up as the runner does it: Registration and BeforeFirstSceneLoad hooks, then the first scene's load;
+    // the scene activates in the next Step.
+    void Start(const std::string& firstScene);
+
+    Core::ManualClock& Clock() { return *_clock; }
+    const std::string& DataFolder() const { return _dataFolder; }
+    // The quit sequence ran (App::Quit during a stepped frame).
+    bool HasQuit() const;
+
+    // A reset run by every test host on construction, for state no module list knows (game statics, new
+    // modules). Registered once; a name already added is replaced.
+    static void AddResetHook(std::string name, std::function<void()> hook);
+
+  private:
+    void CleanWorld();
+
+    Options _options;
+    std::shared_ptr<Core::ManualClock> _clock;
+    std::string _dataFolder;
+    std::vector<std::uint64_t> _hooksBefore;
+};
+
+} // namespace Engine::App
