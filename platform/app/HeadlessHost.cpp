@@ -1,9 +1,11 @@
 #include "platform/app/HeadlessHost.h"
 
+#include "platform/app/App.h"
 #include "platform/core/Clock.h"
 #include "platform/engine/Screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,7 +14,13 @@ namespace Engine::App
 namespace
 {
 constexpr double kFrameSeconds = 1.0 / 60.0;
+std::atomic<bool> g_quitSignalled{false};
 } // namespace
+
+void HeadlessHost::RequestQuitFromSignal()
+{
+    g_quitSignalled.store(true);
+}
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Options()) {}
 
@@ -21,7 +29,11 @@ HeadlessHost::HeadlessHost(Options options) : _options(options)
     World::Screen::SetSize(_options.screenWidth, _options.screenHeight);
 }
 
-void HeadlessHost::PumpEvents() {}
+void HeadlessHost::PumpEvents()
+{
+    if (g_quitSignalled.exchange(false))
+        App::Quit();
+}
 
 void HeadlessHost::WaitWhilePaused()
 {

@@ -20,6 +20,9 @@ class HeadlessHost : public IPlatformHost
     HeadlessHost();
     explicit HeadlessHost(Options options);
 
+    // Safe inside a signal handler: the next PumpEvents asks the app to quit (Ctrl+C ends a headless run cleanly).
+    static void RequestQuitFromSignal();
+
     void PumpEvents() override;
     void WaitWhilePaused() override;
     void Present() override;
