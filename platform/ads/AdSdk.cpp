@@ -22,19 +22,23 @@ void StartInit(const std::string& appKey, std::optional<std::string> userId,
     if (outcome == InitOutcome::NoAnswer)
         return;
     const bool blankKey = appKey.find_first_not_of(" \t\r\n") == std::string::npos;
-    const AdError error = blankKey ? AdError{AdError::InvalidAppKey, "App key is missing."}
-                                   : AdError{AdError::Scripted, s.InitFailure};
+    const AdError error =
+        blankKey ? AdError{AdError::InvalidAppKey, "App key is missing."} : AdError{AdError::Scripted, s.InitFailure};
     const bool succeed = outcome == InitOutcome::Succeed && !blankKey;
-    detail::After(s.InitDelay, [succeed, error] {
-        if (succeed)
-            detail::Ads().Initialized = true;
-        detail::Emit([succeed, error] {
-            if (succeed)
-                AdSdk::InitSucceeded.Raise();
-            else
-                AdSdk::InitFailed.Raise(error);
-        });
-    });
+    detail::After(s.InitDelay,
+                  [succeed, error]
+                  {
+                      if (succeed)
+                          detail::Ads().Initialized = true;
+                      detail::Emit(
+                          [succeed, error]
+                          {
+                              if (succeed)
+                                  AdSdk::InitSucceeded.Raise();
+                              else
+                                  AdSdk::InitFailed.Raise(error);
+                          });
+                  });
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace Engine::Ads
 // InitFailed (or neither when scripted to give no answer), raised at the earliest on the next frame.
 class AdSdk
 {
-public:
+  public:
     // False when the SDK is scripted absent: nothing of it may be used.
     static bool IsPresent();
     static const AdSdkShape& Shape();

@@ -61,7 +61,7 @@ enum class CallbackThread
 // shows complete, callbacks on the main thread at the earliest on the next frame.
 class AdsStandIn
 {
-public:
+  public:
     static void SetShape(const AdSdkShape& shape);
     static void SetInitOutcome(InitOutcome outcome, std::string failureMessage = "Scripted init failure.");
     // 0..1: the share of loads that fill, spread evenly (0.5 fills every other load, the first one included).

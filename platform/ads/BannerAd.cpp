@@ -41,9 +41,7 @@ BannerAd::BannerAd(std::string adUnitId, const Config& config)
     _ad->Placement = config.PlacementName();
 }
 
-BannerAd::BannerAd(std::string adUnitId) : _ad(detail::MakeAd(AdFormat::Banner, std::move(adUnitId)))
-{
-}
+BannerAd::BannerAd(std::string adUnitId) : _ad(detail::MakeAd(AdFormat::Banner, std::move(adUnitId))) {}
 
 const std::string& BannerAd::AdUnitId() const
 {

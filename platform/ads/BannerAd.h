@@ -19,19 +19,19 @@ struct AdState;
 // A banner of the SDK stand-in. Load() ends in Loaded (then Displayed when it displays on load) or LoadFailed.
 class BannerAd
 {
-public:
+  public:
     class Config
     {
-    public:
+      public:
         class Builder
         {
-        public:
+          public:
             Builder& SetPosition(BannerPosition position);
             Builder& SetDisplayOnLoad(bool displayOnLoad);
             Builder& SetPlacementName(std::string placement);
             Config Build() const;
 
-        private:
+          private:
             BannerPosition _position = BannerPosition::BottomCenter;
             bool _displayOnLoad = true;
             std::string _placement;
@@ -41,7 +41,7 @@ public:
         bool DisplayOnLoad() const { return _displayOnLoad; }
         const std::string& PlacementName() const { return _placement; }
 
-    private:
+      private:
         friend class Builder;
         BannerPosition _position = BannerPosition::BottomCenter;
         bool _displayOnLoad = true;
@@ -67,7 +67,7 @@ public:
     Core::Event<const AdError&>& LoadFailed();
     Core::Event<const AdError&>& DisplayFailed();
 
-private:
+  private:
     std::shared_ptr<detail::AdState> _ad;
 };
 

@@ -20,7 +20,7 @@ struct AdPresentation
 // countdown (and a "grant reward" button on rewarded ads); without one, shows follow the stand-in's script.
 class IAdPresenter
 {
-public:
+  public:
     virtual ~IAdPresenter() = default;
 
     // Calls onReward (rewarded ads, at most once) when the viewer earns the reward and onClosed once when the ad

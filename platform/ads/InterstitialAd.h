@@ -19,7 +19,7 @@ struct AdState;
 // scripted closing events (Closed, Hidden and/or Dismissed). Copies share one ad.
 class InterstitialAd
 {
-public:
+  public:
     explicit InterstitialAd(std::string adUnitId);
 
     const std::string& AdUnitId() const;
@@ -35,7 +35,7 @@ public:
     Core::Event<>& Hidden();
     Core::Event<>& Dismissed();
 
-private:
+  private:
     std::shared_ptr<detail::AdState> _ad;
 };
 

@@ -16,7 +16,7 @@ namespace Engine::Ads
 // frame with the unscaled frame time.
 class PlaceholderAdPresenter : public IAdPresenter
 {
-public:
+  public:
     explicit PlaceholderAdPresenter(double closeDelaySeconds = 5.0);
 
     struct FullScreenAd
@@ -45,7 +45,7 @@ public:
     void ShowBanner(const AdPresentation& ad, BannerPosition position) override;
     void HideBanner(const std::string& adUnitId) override;
 
-private:
+  private:
     double _closeDelay;
     std::optional<FullScreenAd> _current;
     std::function<void()> _onReward;

@@ -5,9 +5,7 @@
 namespace Engine::Ads
 {
 
-RewardedAd::RewardedAd(std::string adUnitId) : _ad(detail::MakeAd(AdFormat::Rewarded, std::move(adUnitId)))
-{
-}
+RewardedAd::RewardedAd(std::string adUnitId) : _ad(detail::MakeAd(AdFormat::Rewarded, std::move(adUnitId))) {}
 
 const std::string& RewardedAd::AdUnitId() const
 {

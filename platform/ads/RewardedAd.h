@@ -20,7 +20,7 @@ struct AdState;
 // Copies share one ad.
 class RewardedAd
 {
-public:
+  public:
     explicit RewardedAd(std::string adUnitId);
 
     const std::string& AdUnitId() const;
@@ -37,7 +37,7 @@ public:
     Core::Event<>& RewardGranted();
     Core::Event<>& Closed();
 
-private:
+  private:
     std::shared_ptr<detail::AdState> _ad;
 };
 

@@ -44,14 +44,18 @@ JavaValue Self(const JavaObject& self)
 void DefineProcess(FakeJavaWorld& world, const std::function<void()>& quit)
 {
     world.DefineStaticMethod("android.os.Process", "myPid", [](Args&) { return JavaValue(int32_t(::getpid())); });
-    world.DefineStaticMethod("android.os.Process", "killProcess", [quit](Args&) {
-        quit();
-        return JavaValue();
-    });
-    world.DefineStaticMethod("java.lang.System", "exit", [quit](Args&) {
-        quit();
-        return JavaValue();
-    });
+    world.DefineStaticMethod("android.os.Process", "killProcess",
+                             [quit](Args&)
+                             {
+                                 quit();
+                                 return JavaValue();
+                             });
+    world.DefineStaticMethod("java.lang.System", "exit",
+                             [quit](Args&)
+                             {
+                                 quit();
+                                 return JavaValue();
+                             });
 }
 
 void DefineActivity(FakeJavaWorld& world, const ActivityOptions& o, const std::function<void()>& quit)
@@ -61,7 +65,8 @@ void DefineActivity(FakeJavaWorld& world, const ActivityOptions& o, const std::f
     const int32_t versionCode = o.VersionCode;
     const std::optional<int64_t> longVersionCode = o.LongVersionCode;
     world.DefineMethod("android.content.pm.PackageManager", "getPackageInfo",
-                       [package, versionCode, longVersionCode](const JavaObject&, Args& args) {
+                       [package, versionCode, longVersionCode](const JavaObject&, Args& args)
+                       {
                            const std::string name = ArgAs<std::string>(args, 0);
                            if (name != package)
                                throw JavaError("android.content.pm.PackageManager$NameNotFoundException: " + name);
@@ -76,35 +81,42 @@ void DefineActivity(FakeJavaWorld& world, const ActivityOptions& o, const std::f
     world.DefineMethod(kActivity, "getPackageManager",
                        [packageManager](const JavaObject&, Args&) { return JavaValue(packageManager.Instance()); });
     world.DefineMethod(kActivity, "getPackageName", [package](const JavaObject&, Args&) { return JavaValue(package); });
-    world.DefineMethod(kActivity, "runOnUiThread", [](const JavaObject&, Args& args) {
-        const JavaRunnable* runnable = std::get_if<JavaRunnable>(&Arg(args, 0));
-        if (!runnable)
-            throw JavaError("java.lang.NullPointerException: runnable");
-        World::MainThread::Post([r = *runnable] { r.Run(); });
-        return JavaValue();
-    });
+    world.DefineMethod(kActivity, "runOnUiThread",
+                       [](const JavaObject&, Args& args)
+                       {
+                           const JavaRunnable* runnable = std::get_if<JavaRunnable>(&Arg(args, 0));
+                           if (!runnable)
+                               throw JavaError("java.lang.NullPointerException: runnable");
+                           World::MainThread::Post([r = *runnable] { r.Run(); });
+                           return JavaValue();
+                       });
     for (const char* finish : {"finishAndRemoveTask", "finish"})
-        world.DefineMethod(kActivity, finish, [quit](const JavaObject&, Args&) {
-            quit();
-            return JavaValue();
-        });
-    world.DefineMethod(kActivity, "startActivity", [](const JavaObject&, Args& args) {
-        JavaObject chooser = ArgAs<JavaObject>(args, 0);
-        JavaObject intent = chooser;
-        std::string title;
-        if (chooser.Get<std::string>("action") == kActionChooser)
-        {
-            intent = chooser.Get<JavaObject>(std::string("extra:") + kExtraIntent);
-            title = chooser.Get<std::string>(std::string("extra:") + kExtraTitle);
-        }
-        if (intent.IsNull() || intent.Get<std::string>("action") != kActionSend)
-            throw JavaError("android.content.ActivityNotFoundException: No Activity found to handle the intent");
-        JavaObject uri = intent.Get<JavaObject>(std::string("extra:") + kExtraStream);
-        if (uri.IsNull())
-            throw JavaError("java.lang.NullPointerException: no stream to share");
-        ShareOutbox::Share(uri.Get<std::string>("path"), intent.Get<std::string>("type"), title);
-        return JavaValue();
-    });
+        world.DefineMethod(kActivity, finish,
+                           [quit](const JavaObject&, Args&)
+                           {
+                               quit();
+                               return JavaValue();
+                           });
+    world.DefineMethod(kActivity, "startActivity",
+                       [](const JavaObject&, Args& args)
+                       {
+                           JavaObject chooser = ArgAs<JavaObject>(args, 0);
+                           JavaObject intent = chooser;
+                           std::string title;
+                           if (chooser.Get<std::string>("action") == kActionChooser)
+                           {
+                               intent = chooser.Get<JavaObject>(std::string("extra:") + kExtraIntent);
+                               title = chooser.Get<std::string>(std::string("extra:") + kExtraTitle);
+                           }
+                           if (intent.IsNull() || intent.Get<std::string>("action") != kActionSend)
+                               throw JavaError(
+                                   "android.content.ActivityNotFoundException: No Activity found to handle the intent");
+                           JavaObject uri = intent.Get<JavaObject>(std::string("extra:") + kExtraStream);
+                           if (uri.IsNull())
+                               throw JavaError("java.lang.NullPointerException: no stream to share");
+                           ShareOutbox::Share(uri.Get<std::string>("path"), intent.Get<std::string>("type"), title);
+                           return JavaValue();
+                       });
     JavaObject activity = world.NewObject(kActivity);
     world.SetStaticField(Android::PlayerClassName, "currentActivity", activity.Instance());
     world.SetStaticField("android.os.Build$VERSION", "SDK_INT", o.SdkInt);
@@ -120,11 +132,14 @@ void DefineFiles(FakeJavaWorld& world, const std::string& package)
                        [](const JavaObject& self, Args&) { return JavaValue(self.Get<std::string>("text")); });
     const std::string authority = package + ".fileprovider";
     world.DefineStaticMethod(
-        "androidx.core.content.FileProvider", "getUriForFile", [authority](Args& args) {
+        "androidx.core.content.FileProvider", "getUriForFile",
+        [authority](Args& args)
+        {
             const std::string asked = ArgAs<std::string>(args, 1);
             if (asked != authority)
                 throw JavaError("java.lang.IllegalArgumentException: Couldn't find meta-data for provider with "
-                                "authority " + asked);
+                                "authority " +
+                                asked);
             const std::string path = ArgAs<JavaObject>(args, 2).Get<std::string>("path");
             const std::string root = IO::Paths::PersistentData() + "/";
             if (path.compare(0, root.size(), root) != 0 || path.find("/../") != std::string::npos)
@@ -146,48 +161,64 @@ void DefineIntents(FakeJavaWorld& world, bool hasClipData)
     world.SetStaticField(kIntent, "EXTRA_TITLE", std::string(kExtraTitle));
     world.SetStaticField(kIntent, "FLAG_GRANT_READ_URI_PERMISSION", ActivityStandIn::FlagGrantReadUriPermission);
     world.SetStaticField(kIntent, "FLAG_GRANT_WRITE_URI_PERMISSION", ActivityStandIn::FlagGrantWriteUriPermission);
-    world.DefineConstructor(kIntent, [](const JavaObject& self, Args& args) {
-        self.Set("action", ArgAs<std::string>(args, 0));
-        self.Set("flags", int32_t(0));
-        self.Set("type", std::string());
-    });
-    world.DefineMethod(kIntent, "setType", [](const JavaObject& self, Args& args) {
-        self.Set("type", ArgAs<std::string>(args, 0));
-        return Self(self);
-    });
-    world.DefineMethod(kIntent, "putExtra", [](const JavaObject& self, Args& args) {
-        self.Set("extra:" + ArgAs<std::string>(args, 0), Arg(args, 1));
-        return Self(self);
-    });
-    world.DefineMethod(kIntent, "addFlags", [](const JavaObject& self, Args& args) {
-        self.Set("flags", self.Get<int32_t>("flags") | ArgAs<int32_t>(args, 0));
-        return Self(self);
-    });
-    world.DefineMethod(kIntent, "setDataAndType", [](const JavaObject& self, Args& args) {
-        self.Set("data", Arg(args, 0));
-        self.Set("type", ArgAs<std::string>(args, 1));
-        return Self(self);
-    });
-    world.DefineStaticMethod(kIntent, "createChooser", [](Args& args) {
-        JavaObject chooser = FakeJavaWorld::Current()->NewObject(kIntent);
-        chooser.Set("action", std::string(kActionChooser));
-        chooser.Set("flags", int32_t(0));
-        chooser.Set(std::string("extra:") + kExtraIntent, Arg(args, 0));
-        chooser.Set(std::string("extra:") + kExtraTitle, ArgAs<std::string>(args, 1));
-        return JavaValue(chooser.Instance());
-    });
+    world.DefineConstructor(kIntent,
+                            [](const JavaObject& self, Args& args)
+                            {
+                                self.Set("action", ArgAs<std::string>(args, 0));
+                                self.Set("flags", int32_t(0));
+                                self.Set("type", std::string());
+                            });
+    world.DefineMethod(kIntent, "setType",
+                       [](const JavaObject& self, Args& args)
+                       {
+                           self.Set("type", ArgAs<std::string>(args, 0));
+                           return Self(self);
+                       });
+    world.DefineMethod(kIntent, "putExtra",
+                       [](const JavaObject& self, Args& args)
+                       {
+                           self.Set("extra:" + ArgAs<std::string>(args, 0), Arg(args, 1));
+                           return Self(self);
+                       });
+    world.DefineMethod(kIntent, "addFlags",
+                       [](const JavaObject& self, Args& args)
+                       {
+                           self.Set("flags", self.Get<int32_t>("flags") | ArgAs<int32_t>(args, 0));
+                           return Self(self);
+                       });
+    world.DefineMethod(kIntent, "setDataAndType",
+                       [](const JavaObject& self, Args& args)
+                       {
+                           self.Set("data", Arg(args, 0));
+                           self.Set("type", ArgAs<std::string>(args, 1));
+                           return Self(self);
+                       });
+    world.DefineStaticMethod(kIntent, "createChooser",
+                             [](Args& args)
+                             {
+                                 JavaObject chooser = FakeJavaWorld::Current()->NewObject(kIntent);
+                                 chooser.Set("action", std::string(kActionChooser));
+                                 chooser.Set("flags", int32_t(0));
+                                 chooser.Set(std::string("extra:") + kExtraIntent, Arg(args, 0));
+                                 chooser.Set(std::string("extra:") + kExtraTitle, ArgAs<std::string>(args, 1));
+                                 return JavaValue(chooser.Instance());
+                             });
     if (!hasClipData)
         return;
-    world.DefineMethod(kIntent, "setClipData", [](const JavaObject& self, Args& args) {
-        self.Set("clipData", Arg(args, 0));
-        return JavaValue();
-    });
-    world.DefineStaticMethod("android.content.ClipData", "newRawUri", [](Args& args) {
-        JavaObject clip = FakeJavaWorld::Current()->NewObject("android.content.ClipData");
-        clip.Set("label", ArgAs<std::string>(args, 0));
-        clip.Set("uri", Arg(args, 1));
-        return JavaValue(clip.Instance());
-    });
+    world.DefineMethod(kIntent, "setClipData",
+                       [](const JavaObject& self, Args& args)
+                       {
+                           self.Set("clipData", Arg(args, 0));
+                           return JavaValue();
+                       });
+    world.DefineStaticMethod("android.content.ClipData", "newRawUri",
+                             [](Args& args)
+                             {
+                                 JavaObject clip = FakeJavaWorld::Current()->NewObject("android.content.ClipData");
+                                 clip.Set("label", ArgAs<std::string>(args, 0));
+                                 clip.Set("uri", Arg(args, 1));
+                                 return JavaValue(clip.Instance());
+                             });
 }
 
 } // namespace

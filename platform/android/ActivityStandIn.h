@@ -32,7 +32,7 @@ struct ActivityOptions
 // which copies the shared file into the share outbox.
 class ActivityStandIn
 {
-public:
+  public:
     static std::shared_ptr<FakeJavaWorld> Install(ActivityOptions options = {});
 
     static constexpr int32_t FlagGrantReadUriPermission = 1;

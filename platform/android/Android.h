@@ -7,7 +7,7 @@ namespace Engine::Android
 
 class Android
 {
-public:
+  public:
     // The engine's Android player class; its static field "currentActivity" holds the host activity.
     static constexpr const char* PlayerClassName = "com.quillmere.engine.PlayerActivity";
 

@@ -16,7 +16,7 @@ namespace Engine::Android
 // Methods are found by name (overloads are the lambda's business).
 class FakeJavaWorld
 {
-public:
+  public:
     using Args = std::vector<JavaValue>;
     using StaticMethod = std::function<JavaValue(Args& args)>;
     using Method = std::function<JavaValue(const JavaObject& self, Args& args)>;
@@ -48,7 +48,7 @@ public:
     Class* FindClass(const std::string& name);
     void Record(std::string call);
 
-private:
+  private:
     std::map<std::string, Class> _classes;
     std::vector<std::string> _calls;
 };

@@ -11,7 +11,7 @@ namespace Engine::Android
 // JavaError("bridge unavailable"); an unknown class throws JavaError too.
 class JavaClass
 {
-public:
+  public:
     explicit JavaClass(std::string name);
 
     const std::string& Name() const { return _name; }
@@ -19,7 +19,7 @@ public:
     template <class T> T GetStatic(const std::string& field) const;
     template <class T = void, class... A> T CallStatic(const std::string& method, A&&... args) const;
 
-private:
+  private:
     std::string _name;
 };
 

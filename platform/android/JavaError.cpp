@@ -3,8 +3,6 @@
 namespace Engine::Android
 {
 
-JavaError::JavaError(std::string message) : Core::Error(std::move(message))
-{
-}
+JavaError::JavaError(std::string message) : Core::Error(std::move(message)) {}
 
 } // namespace Engine::Android

@@ -10,7 +10,7 @@ namespace Engine::Android
 // Any failure of the Java bridge, with the Java message ("bridge unavailable" on the desktop).
 class JavaError : public Core::Error
 {
-public:
+  public:
     explicit JavaError(std::string message);
 };
 

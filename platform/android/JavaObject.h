@@ -26,7 +26,7 @@ using JavaValue = std::variant<std::monostate, bool, int32_t, int64_t, float, do
 // A Java object reference; a null reference reads as IsNull(). Every failure throws JavaError with the Java message.
 class JavaObject
 {
-public:
+  public:
     JavaObject() = default;
     explicit JavaObject(std::shared_ptr<detail::JavaInstance> instance) : _instance(std::move(instance)) {}
 
@@ -43,7 +43,7 @@ public:
     const std::shared_ptr<detail::JavaInstance>& Instance() const { return _instance; }
     friend bool operator==(const JavaObject&, const JavaObject&) = default;
 
-private:
+  private:
     std::shared_ptr<detail::JavaInstance> _instance;
 };
 

@@ -3,9 +3,7 @@
 namespace Engine::Android
 {
 
-JavaRunnable::JavaRunnable(std::function<void()> fn) : _fn(std::make_shared<std::function<void()>>(std::move(fn)))
-{
-}
+JavaRunnable::JavaRunnable(std::function<void()> fn) : _fn(std::make_shared<std::function<void()>>(std::move(fn))) {}
 
 void JavaRunnable::Run() const
 {

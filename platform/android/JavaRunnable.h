@@ -9,12 +9,12 @@ namespace Engine::Android
 // A Java Runnable made from a function, passed to methods such as runOnUiThread.
 class JavaRunnable
 {
-public:
+  public:
     explicit JavaRunnable(std::function<void()> fn);
 
     void Run() const;
 
-private:
+  private:
     std::shared_ptr<std::function<void()>> _fn;
 };
 

@@ -11,9 +11,7 @@
 namespace Engine::Audio
 {
 
-AudioClip::AudioClip(std::shared_ptr<detail::ClipData> data, bool stream) : _data(std::move(data)), _stream(stream)
-{
-}
+AudioClip::AudioClip(std::shared_ptr<detail::ClipData> data, bool stream) : _data(std::move(data)), _stream(stream) {}
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels, int frequency,
                                              bool stream)

@@ -16,7 +16,7 @@ struct ClipData;
 // Sample data for engine audio sources: interleaved float samples in -1..1.
 class AudioClip
 {
-public:
+  public:
     // lengthSamples per channel; channels 1..8; frequency in Hz. Invalid values: ArgumentOutOfRangeError.
     static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency,
                                              bool stream = false);
@@ -45,7 +45,7 @@ public:
 
     AudioClip(std::shared_ptr<detail::ClipData> data, bool stream);
 
-private:
+  private:
     std::shared_ptr<detail::ClipData> _data;
     bool _stream = false;
 };

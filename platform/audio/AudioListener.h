@@ -10,7 +10,7 @@ namespace Engine::Audio
 // Volume and pause are global and apply to the engine audio sources.
 class AudioListener : public World::Component
 {
-public:
+  public:
     ~AudioListener() override;
 
     static float Volume();
@@ -21,7 +21,7 @@ public:
     // The per-frame step copies the active listener's pose into the mixer.
     static void SyncActiveListener();
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -1,7 +1,7 @@
 #include "platform/audio/AudioMixer.h"
 
-#include "platform/audio/detail/MixerState.h"
 #include "platform/audio/detail/MiddlewareState.h"
+#include "platform/audio/detail/MixerState.h"
 #include "platform/audio/detail/SdlOutput.h"
 #include "platform/core/Log.h"
 

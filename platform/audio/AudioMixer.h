@@ -16,7 +16,7 @@ enum class AudioOutputKind
 // The one mixer under engine audio sources and the event middleware. Output is interleaved stereo float.
 class AudioMixer
 {
-public:
+  public:
     static constexpr int Channels = 2;
     static constexpr int DefaultSampleRate = 48000;
 

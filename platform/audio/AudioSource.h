@@ -19,7 +19,7 @@ class AudioClip;
 // distance to the audio listener with a logarithmic roll-off. Disabling the source stops it.
 class AudioSource : public World::Component
 {
-public:
+  public:
     AudioSource();
     ~AudioSource() override;
 
@@ -57,11 +57,11 @@ public:
     // The per-frame step copies positions of every live source into the mixer.
     static void SyncAllPositions();
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void Push();
 
     std::shared_ptr<AudioClip> _clip;

@@ -11,7 +11,7 @@ namespace Engine::Audio
 // headless runner and the test host with none.
 class AudioSystem
 {
-public:
+  public:
     static void Install(AudioOutputKind output);
     static void Uninstall();
     static bool IsInstalled();

@@ -66,7 +66,8 @@ Result Bus::stopAllEvents(StopMode mode)
 {
     const std::string path = _path;
     return WithBus(_path, mode == StopMode::Immediate ? "stopAllEvents Immediate" : "stopAllEvents AllowFadeOut",
-                   [&path, mode](detail::MixerState& mixer, detail::BusState&) {
+                   [&path, mode](detail::MixerState& mixer, detail::BusState&)
+                   {
                        for (auto it = mixer.Instances.begin(); it != mixer.Instances.end();)
                        {
                            auto& inst = it->second;

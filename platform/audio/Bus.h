@@ -12,7 +12,7 @@ namespace Engine::Audio
 // volumes along its bus path; a muted bus gives 0; a paused bus holds its events where they are.
 class Bus
 {
-public:
+  public:
     Bus() = default;
     explicit Bus(std::string path) : _path(std::move(path)) {}
 
@@ -29,7 +29,7 @@ public:
     // Stops every event instance routed through this bus or one below it.
     Result stopAllEvents(StopMode mode);
 
-private:
+  private:
     std::string _path;
 };
 

@@ -56,98 +56,118 @@ bool EventInstance::isValid() const
 
 Result EventInstance::start()
 {
-    return WithInstance(_handle, "start", [](detail::MixerState&, Iter it) {
-        detail::StartLocked(it->second);
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "start",
+                        [](detail::MixerState&, Iter it)
+                        {
+                            detail::StartLocked(it->second);
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::stop(StopMode mode)
 {
     const char* what = mode == StopMode::Immediate ? "stop Immediate" : "stop AllowFadeOut";
-    return WithInstance(_handle, what, [mode](detail::MixerState& mixer, Iter it) {
-        detail::StopLocked(it->second, mode);
-        if (it->second.Released && it->second.State == detail::InstanceState::Stopped)
-            mixer.Instances.erase(it);
-        return Result::Ok;
-    });
+    return WithInstance(_handle, what,
+                        [mode](detail::MixerState& mixer, Iter it)
+                        {
+                            detail::StopLocked(it->second, mode);
+                            if (it->second.Released && it->second.State == detail::InstanceState::Stopped)
+                                mixer.Instances.erase(it);
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::release()
 {
-    return WithInstance(_handle, "release", [](detail::MixerState& mixer, Iter it) {
-        it->second.Released = true;
-        if (it->second.State == detail::InstanceState::Stopped)
-            mixer.Instances.erase(it);
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "release",
+                        [](detail::MixerState& mixer, Iter it)
+                        {
+                            it->second.Released = true;
+                            if (it->second.State == detail::InstanceState::Stopped)
+                                mixer.Instances.erase(it);
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::setVolume(float volume)
 {
-    return WithInstance(_handle, "setVolume", [volume](detail::MixerState&, Iter it) {
-        if (!std::isfinite(volume) || volume < 0.0f)
-            return Result::ErrInvalidParam;
-        it->second.Volume = volume;
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "setVolume",
+                        [volume](detail::MixerState&, Iter it)
+                        {
+                            if (!std::isfinite(volume) || volume < 0.0f)
+                                return Result::ErrInvalidParam;
+                            it->second.Volume = volume;
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::getVolume(float& volume) const
 {
-    return WithInstance(_handle, "getVolume", [&volume](detail::MixerState&, Iter it) {
-        volume = it->second.Volume;
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "getVolume",
+                        [&volume](detail::MixerState&, Iter it)
+                        {
+                            volume = it->second.Volume;
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::setPitch(float pitch)
 {
-    return WithInstance(_handle, "setPitch", [pitch](detail::MixerState&, Iter it) {
-        if (!std::isfinite(pitch) || pitch < 0.0f)
-            return Result::ErrInvalidParam;
-        it->second.Pitch = pitch;
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "setPitch",
+                        [pitch](detail::MixerState&, Iter it)
+                        {
+                            if (!std::isfinite(pitch) || pitch < 0.0f)
+                                return Result::ErrInvalidParam;
+                            it->second.Pitch = pitch;
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::getPitch(float& pitch) const
 {
-    return WithInstance(_handle, "getPitch", [&pitch](detail::MixerState&, Iter it) {
-        pitch = it->second.Pitch;
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "getPitch",
+                        [&pitch](detail::MixerState&, Iter it)
+                        {
+                            pitch = it->second.Pitch;
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::set3DAttributes(const Math::Vector3& position, const Math::Vector3& velocity,
                                       const Math::Vector3& forward, const Math::Vector3& up)
 {
     const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
-    return WithInstance(_handle, "set3DAttributes", [&](detail::MixerState&, Iter it) {
-        if (!finite)
-            return Result::ErrInvalidParam;
-        it->second.Position = {position.x, position.y, position.z};
-        it->second.Velocity = {velocity.x, velocity.y, velocity.z};
-        it->second.Forward = {forward.x, forward.y, forward.z};
-        it->second.Up = {up.x, up.y, up.z};
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "set3DAttributes",
+                        [&](detail::MixerState&, Iter it)
+                        {
+                            if (!finite)
+                                return Result::ErrInvalidParam;
+                            it->second.Position = {position.x, position.y, position.z};
+                            it->second.Velocity = {velocity.x, velocity.y, velocity.z};
+                            it->second.Forward = {forward.x, forward.y, forward.z};
+                            it->second.Up = {up.x, up.y, up.z};
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::getPlaybackState(PlaybackState& state) const
 {
-    return WithInstance(_handle, "getPlaybackState", [&state](detail::MixerState&, Iter it) {
-        state = detail::ToPlaybackState(it->second.State);
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "getPlaybackState",
+                        [&state](detail::MixerState&, Iter it)
+                        {
+                            state = detail::ToPlaybackState(it->second.State);
+                            return Result::Ok;
+                        });
 }
 
 Result EventInstance::getPath(std::string& path) const
 {
-    return WithInstance(_handle, "getPath", [&path](detail::MixerState&, Iter it) {
-        path = it->second.Def->Path;
-        return Result::Ok;
-    });
+    return WithInstance(_handle, "getPath",
+                        [&path](detail::MixerState&, Iter it)
+                        {
+                            path = it->second.Def->Path;
+                            return Result::Ok;
+                        });
 }
 
 } // namespace Engine::Audio

@@ -30,7 +30,7 @@ const char* PlaybackStateName(PlaybackState state);
 // middleware does: ErrInvalidHandle once the instance has been freed (released and stopped, or its bank unloaded).
 class EventInstance
 {
-public:
+  public:
     EventInstance() = default;
 
     bool isValid() const;
@@ -56,7 +56,7 @@ public:
     // Made by Middleware::CreateInstance.
     explicit EventInstance(uint64_t handle) : _handle(handle) {}
 
-private:
+  private:
     uint64_t _handle = 0;
 };
 

@@ -22,7 +22,7 @@ namespace Engine::Audio
 // from recipes or read from WAV files beside the bank. Main thread only; the mixer renders it.
 class Middleware
 {
-public:
+  public:
     // Empty text restores the default folder.
     static void SetBankFolder(std::string folder);
     static std::string BankFolder();

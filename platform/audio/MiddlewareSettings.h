@@ -10,7 +10,7 @@ namespace Engine::Audio
 // nothing from it (banks come from the bank folder).
 class MiddlewareSettings
 {
-public:
+  public:
     std::string Name = "MiddlewareSettings";
     bool LoadBanksAtStart = false;
 

@@ -29,7 +29,7 @@ constexpr double kRate = SoundSynth::SampleRate;
 // Small deterministic noise source, so every run renders the same samples.
 class Noise
 {
-public:
+  public:
     explicit Noise(uint32_t seed) : _state(seed == 0 ? 0x9E3779B9u : seed) {}
 
     uint32_t Next()
@@ -44,7 +44,7 @@ public:
     // Uniform in [0, 1).
     double Unit() { return (Next() >> 8) * (1.0 / 16777216.0); }
 
-private:
+  private:
     uint32_t _state;
 };
 
@@ -237,9 +237,11 @@ void Chime(const SynthRecipe& r, std::vector<float>& s)
     const double gain = r.Number("gain", 0.32);
     const std::vector<double> notes = r.List("notes", {0.0, 4.0, 7.0});
     s.assign(SamplesFor(r.Number("seconds", 1.6)), 0.0f);
-    const std::vector<Partial> bell = {
-        {1.0, 1.0, decay}, {2.0, 0.4, decay * 0.7}, {2.76, 0.3, decay * 0.5}, {5.4, 0.14, decay * 0.25},
-        {8.93, 0.06, decay * 0.12}};
+    const std::vector<Partial> bell = {{1.0, 1.0, decay},
+                                       {2.0, 0.4, decay * 0.7},
+                                       {2.76, 0.3, decay * 0.5},
+                                       {5.4, 0.14, decay * 0.25},
+                                       {8.93, 0.06, decay * 0.12}};
     for (size_t i = 0; i < notes.size(); ++i)
         Strike(s, i * spacing, MidiToHz(root + notes[i]), bell, gain, r.Number("seconds", 1.6));
     EdgeFade(s, 0.05);
@@ -403,7 +405,8 @@ void Music(const SynthRecipe& r, std::vector<float>& s)
     s.assign(SamplesFor(barSeconds * bars), 0.0f);
     Noise rng(static_cast<uint32_t>(r.Number("seed", 1)));
 
-    auto degreeNote = [&](int degree, int octave) {
+    auto degreeNote = [&](int degree, int octave)
+    {
         const int octaves = degree >= 0 ? degree / 7 : -((6 - degree) / 7);
         const int idx = degree - octaves * 7;
         return key + 12.0 * (octave + octaves) + scale[idx];
@@ -423,8 +426,8 @@ void Music(const SynthRecipe& r, std::vector<float>& s)
         }
         // Bass on beats 1 and 3 of each bar.
         for (double t = 0.0; t < len - 1e-9; t += beat * 2.0)
-            Strike(s, start + t, MidiToHz(degreeNote(degree, -1)), {{1.0, 1.0, 0.5}, {2.0, 0.25, 0.25}},
-                   0.11 * gain, beat * 2.2, true);
+            Strike(s, start + t, MidiToHz(degreeNote(degree, -1)), {{1.0, 1.0, 0.5}, {2.0, 0.25, 0.25}}, 0.11 * gain,
+                   beat * 2.2, true);
         // Arpeggio in eighths over the chord tones, in a seeded order.
         const int steps = static_cast<int>(std::round(len / (beat * 0.5)));
         for (int i = 0; i < steps; ++i)
@@ -434,8 +437,8 @@ void Music(const SynthRecipe& r, std::vector<float>& s)
             const int tone = static_cast<int>(rng.Next() % 4u);
             const double note = degreeNote(degree + 2 * (tone % 3), 1) + (tone == 3 ? 12.0 : 0.0);
             const double vel = 0.6 + 0.4 * rng.Unit();
-            Strike(s, start + i * beat * 0.5, MidiToHz(note),
-                   {{1.0, 1.0, 0.45}, {2.0, 0.3, 0.22}, {3.0, 0.12, 0.12}}, 0.05 * gain * vel, 1.2, true);
+            Strike(s, start + i * beat * 0.5, MidiToHz(note), {{1.0, 1.0, 0.45}, {2.0, 0.3, 0.22}, {3.0, 0.12, 0.12}},
+                   0.05 * gain * vel, 1.2, true);
         }
     }
     LowPass(s, r.Number("cutoff", 3800.0), true);
@@ -465,9 +468,12 @@ void Silence(const SynthRecipe& r, std::vector<float>& s)
 const std::map<std::string, Renderer>& Recipes()
 {
     static const std::map<std::string, Renderer> table = {
-        {"woodTap", WoodTap},     {"chime", Chime},       {"fanfare", Fanfare},       {"fallingPhrase", FallingPhrase},
-        {"clockTick", ClockTick}, {"coinClink", CoinClink}, {"chainRattle", ChainRattle}, {"chainBreak", ChainBreak},
-        {"uiClick", UiClick},     {"music", Music},       {"constant", Constant},     {"sine", Sine},
+        {"woodTap", WoodTap},         {"chime", Chime},
+        {"fanfare", Fanfare},         {"fallingPhrase", FallingPhrase},
+        {"clockTick", ClockTick},     {"coinClink", CoinClink},
+        {"chainRattle", ChainRattle}, {"chainBreak", ChainBreak},
+        {"uiClick", UiClick},         {"music", Music},
+        {"constant", Constant},       {"sine", Sine},
         {"silence", Silence},
     };
     return table;

@@ -22,7 +22,7 @@ struct SynthRecipe
 // Output is mono at SampleRate; the same recipe always gives the same samples.
 class SoundSynth
 {
-public:
+  public:
     static constexpr int SampleRate = 48000;
 
     // False (and no samples) for an unknown recipe name.

@@ -10,7 +10,7 @@ namespace Engine::Audio
 // A VCA of the middleware: its volume multiplies the gain of every event assigned to it.
 class Vca
 {
-public:
+  public:
     Vca() = default;
     explicit Vca(std::string path) : _path(std::move(path)) {}
 
@@ -20,7 +20,7 @@ public:
     Result setVolume(float volume);
     Result getVolume(float& volume) const;
 
-private:
+  private:
     std::string _path;
 };
 

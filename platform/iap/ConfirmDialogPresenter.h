@@ -14,7 +14,7 @@ namespace Engine::Iap
 // shows Current() ("Buy <title> for <price>?") and forwards its two buttons to Confirm() and Cancel().
 class ConfirmDialogPresenter : public IPurchasePresenter
 {
-public:
+  public:
     struct Request
     {
         std::string ProductId;
@@ -28,7 +28,7 @@ public:
 
     void ConfirmPurchase(const Product& product, std::function<void(bool confirmed)> done) override;
 
-private:
+  private:
     void Answer(bool confirmed);
 
     struct Pending

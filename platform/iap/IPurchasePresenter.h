@@ -11,7 +11,7 @@ class Product;
 // stand-in's scripted outcomes decide.
 class IPurchasePresenter
 {
-public:
+  public:
     virtual ~IPurchasePresenter() = default;
 
     // Call done once, on the main thread: true buys, false cancels (UserCancelled).

@@ -15,7 +15,7 @@ class StoreController;
 // request.
 class IStoreListener
 {
-public:
+  public:
     virtual ~IStoreListener() = default;
 
     virtual void OnInitialized(std::shared_ptr<StoreController> store) = 0;

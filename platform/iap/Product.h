@@ -12,7 +12,7 @@ namespace Engine::Iap
 // A product as the store knows it. The store fills the transaction id and receipt when it delivers a purchase.
 class Product
 {
-public:
+  public:
     Product(ProductDefinition definition, std::optional<ProductMetadata> metadata, bool availableToPurchase);
 
     const ProductDefinition& Definition() const { return _definition; }
@@ -27,7 +27,7 @@ public:
 
     void SetDelivery(std::string transactionId, std::string receipt);
 
-private:
+  private:
     ProductDefinition _definition;
     std::optional<ProductMetadata> _metadata;
     bool _available = false;

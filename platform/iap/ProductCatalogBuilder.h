@@ -11,11 +11,11 @@ namespace Engine::Iap
 // The products an app asks the store about at initialisation.
 class ProductCatalogBuilder
 {
-public:
+  public:
     ProductCatalogBuilder& AddProduct(std::string id, ProductType type);
     const std::vector<ProductDefinition>& Products() const { return _products; }
 
-private:
+  private:
     std::vector<ProductDefinition> _products;
 };
 

@@ -11,7 +11,7 @@ namespace Engine::Iap
 
 class ProductCollection
 {
-public:
+  public:
     ProductCollection() = default;
     explicit ProductCollection(std::vector<std::shared_ptr<Product>> products) : _products(std::move(products)) {}
 
@@ -20,7 +20,7 @@ public:
     std::shared_ptr<Product> WithId(const std::string& id) const;
     const std::vector<std::shared_ptr<Product>>& All() const { return _products; }
 
-private:
+  private:
     std::vector<std::shared_ptr<Product>> _products;
 };
 

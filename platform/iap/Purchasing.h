@@ -13,7 +13,7 @@ namespace Engine::Iap
 // or OnInitializeFailed. The listener is held weakly.
 class Purchasing
 {
-public:
+  public:
     static void Initialize(std::shared_ptr<IStoreListener> listener, const ProductCatalogBuilder& builder);
 };
 

@@ -62,7 +62,7 @@ struct StoreProductData
 // pending purchases and the transaction counter live in <data>/Purchasing/store.json.
 class PurchasingStandIn
 {
-public:
+  public:
     static void SetCatalogFile(std::string path);
     static void SetCatalog(std::vector<StoreProductData> products);
     // Reads a catalogue file: {"products": [{"id", "priceText", "price" (text), "currency", "title",

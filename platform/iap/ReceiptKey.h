@@ -9,7 +9,7 @@ namespace Engine::Iap
 // folder, created on first use with 32 random bytes as hex (mode 0600). Never logged.
 class ReceiptKey
 {
-public:
+  public:
     static constexpr const char* EnvironmentVariable = "QLX_IAP_RECEIPT_KEY";
 
     static std::string Resolve(const std::string& setting);

@@ -12,7 +12,7 @@ namespace Engine::Iap
 // hex HMAC-SHA256 of the payload's bytes with the receipt key.
 class ReceiptSigner
 {
-public:
+  public:
     static constexpr const char* StoreName = "QuillmereStore";
 
     struct Contents

@@ -81,7 +81,8 @@ void Answer(const std::shared_ptr<Product>& product, PurchaseOutcome outcome)
     case PurchaseOutcome::Kind::UserCancel:
         Fail(product, PurchaseFailureReason::UserCancelled);
         return;
-    case PurchaseOutcome::Kind::Ask: {
+    case PurchaseOutcome::Kind::Ask:
+    {
         auto presenter = detail::Store().Presenter;
         if (!presenter)
         {
@@ -89,12 +90,15 @@ void Answer(const std::shared_ptr<Product>& product, PurchaseOutcome outcome)
             return;
         }
         auto answered = std::make_shared<bool>(false);
-        presenter->ConfirmPurchase(*product, [product, answered](bool confirmed) {
-            if (*answered)
-                return;
-            *answered = true;
-            confirmed ? Deliver(product) : Fail(product, PurchaseFailureReason::UserCancelled);
-        });
+        presenter->ConfirmPurchase(*product,
+                                   [product, answered](bool confirmed)
+                                   {
+                                       if (*answered)
+                                           return;
+                                       *answered = true;
+                                       confirmed ? Deliver(product)
+                                                 : Fail(product, PurchaseFailureReason::UserCancelled);
+                                   });
         return;
     }
     case PurchaseOutcome::Kind::NoAnswer:
@@ -123,10 +127,12 @@ void StoreController::InitiatePurchase(const std::string& productId)
     if (HasPending(productId) || s.InFlight.count(productId) != 0)
     {
         Core::Log::Info("[IAP-STORE] Purchase refused product=" + productId + ": one is already pending.");
-        detail::After(s.Delay, [product] {
-            if (auto listener = detail::Store().Listener.lock())
-                listener->OnPurchaseFailed(product, PurchaseFailureReason::ExistingPurchasePending);
-        });
+        detail::After(s.Delay,
+                      [product]
+                      {
+                          if (auto listener = detail::Store().Listener.lock())
+                              listener->OnPurchaseFailed(product, PurchaseFailureReason::ExistingPurchasePending);
+                      });
         return;
     }
     const PurchaseOutcome outcome = OutcomeFor(productId);
@@ -145,9 +151,8 @@ void StoreController::ConfirmPendingPurchase(const std::shared_ptr<Product>& pro
     const std::string& id = product->Definition().Id;
     const std::string& transaction = product->TransactionId();
     const size_t before = s.Pending.size();
-    std::erase_if(s.Pending, [&](const auto& p) {
-        return p.ProductId == id && (transaction.empty() || p.TransactionId == transaction);
-    });
+    std::erase_if(s.Pending, [&](const auto& p)
+                  { return p.ProductId == id && (transaction.empty() || p.TransactionId == transaction); });
     if (s.Pending.size() == before)
     {
         Core::Log::Warning("[IAP-STORE] Nothing pending to confirm for product=" + id + ".");

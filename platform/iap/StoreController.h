@@ -11,7 +11,7 @@ namespace Engine::Iap
 // The store handed to the listener by a successful initialisation. Purchases answer through the listener.
 class StoreController
 {
-public:
+  public:
     explicit StoreController(ProductCollection products) : _products(std::move(products)) {}
 
     const ProductCollection& Products() const { return _products; }
@@ -22,7 +22,7 @@ public:
     // Ends the product's pending purchase; nothing when none is pending.
     void ConfirmPendingPurchase(const std::shared_ptr<Product>& product);
 
-private:
+  private:
     ProductCollection _products;
 };
 

@@ -10,7 +10,7 @@ namespace Engine::PlayGames
 // scripts it (PlayGamesStandIn::SetAvailable): sign-ins then fail with InternalError and codes are empty.
 class PlayGames
 {
-public:
+  public:
     static void SetDebugLog(bool enabled);
     static void Activate();
     static bool IsActivated();

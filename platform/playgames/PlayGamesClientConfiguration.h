@@ -7,17 +7,17 @@ namespace Engine::PlayGames
 // it (PlayGames::HasClientConfiguration); making a builder in the others throws NotSupportedError.
 class PlayGamesClientConfiguration
 {
-public:
+  public:
     class Builder
     {
-    public:
+      public:
         Builder();
         Builder& RequestEmail();
         Builder& RequestIdToken();
         Builder& RequestServerAuthCode(bool forceRefresh);
         PlayGamesClientConfiguration Build() const;
 
-    private:
+      private:
         bool _email = false;
         bool _idToken = false;
         bool _serverAuthCode = false;
@@ -29,7 +29,7 @@ public:
     bool RequestsServerAuthCode() const { return _serverAuthCode; }
     bool ForceRefresh() const { return _forceRefresh; }
 
-private:
+  private:
     bool _email = false;
     bool _idToken = false;
     bool _serverAuthCode = false;

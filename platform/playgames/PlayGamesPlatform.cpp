@@ -13,19 +13,21 @@ void SignIn(std::optional<SignInStatus> scripted, std::function<void(SignInStatu
 {
     if (!scripted && detail::State().Available)
         return;
-    detail::After([scripted, callback = std::move(callback)] {
-        detail::PlayGamesState& s = detail::State();
-        SignInStatus status = SignInStatus::InternalError;
-        if (s.Available)
+    detail::After(
+        [scripted, callback = std::move(callback)]
         {
-            status = s.Authenticated ? SignInStatus::Success : scripted.value_or(SignInStatus::InternalError);
-            if (status == SignInStatus::Success && !s.User)
-                status = SignInStatus::InternalError;
-            s.Authenticated = status == SignInStatus::Success;
-        }
-        if (callback)
-            detail::Callback([callback, status] { callback(status); });
-    });
+            detail::PlayGamesState& s = detail::State();
+            SignInStatus status = SignInStatus::InternalError;
+            if (s.Available)
+            {
+                status = s.Authenticated ? SignInStatus::Success : scripted.value_or(SignInStatus::InternalError);
+                if (status == SignInStatus::Success && !s.User)
+                    status = SignInStatus::InternalError;
+                s.Authenticated = status == SignInStatus::Success;
+            }
+            if (callback)
+                detail::Callback([callback, status] { callback(status); });
+        });
 }
 
 } // namespace
@@ -53,14 +55,16 @@ void PlayGamesPlatform::RequestServerSideAccess(bool forceRefresh, std::function
     s.AccessRequests.push_back(forceRefresh);
     if (s.Available && s.Authenticated && !s.CodesAnswer)
         return;
-    detail::After([callback = std::move(callback)] {
-        detail::PlayGamesState& st = detail::State();
-        std::string code;
-        if (st.Available && st.Authenticated && !st.CodeAccount.empty())
-            code = st.CodeAccount + "#" + std::to_string(st.NextCode++);
-        if (callback)
-            detail::Callback([callback, code] { callback(code); });
-    });
+    detail::After(
+        [callback = std::move(callback)]
+        {
+            detail::PlayGamesState& st = detail::State();
+            std::string code;
+            if (st.Available && st.Authenticated && !st.CodeAccount.empty())
+                code = st.CodeAccount + "#" + std::to_string(st.NextCode++);
+            if (callback)
+                detail::Callback([callback, code] { callback(code); });
+        });
 }
 
 std::optional<LocalUser> PlayGamesPlatform::GetLocalUser() const

@@ -14,7 +14,7 @@ namespace Engine::PlayGames
 // thread when a test asks), never inside the call.
 class PlayGamesPlatform
 {
-public:
+  public:
     bool IsAuthenticated() const;
     // The automatic sign-in at start.
     void Authenticate(std::function<void(SignInStatus)> callback);

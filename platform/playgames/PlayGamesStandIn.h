@@ -22,7 +22,7 @@ enum class CallbackThread
 // the shape the cloud stand-in accepts as Play Games tokens.
 class PlayGamesStandIn
 {
-public:
+  public:
     static void SetAvailable(bool available);
     static void SetAuthenticated(bool authenticated);
     // None: the plugin never calls back.

@@ -19,10 +19,12 @@ std::optional<bool> Answer(bool accepted)
 // Raises an event of a live ad on the scripted thread.
 template <class Raise> void EmitFor(const std::weak_ptr<AdState>& weak, Raise raise)
 {
-    Emit([weak, raise] {
-        if (auto ad = weak.lock(); ad && !ad->Destroyed)
-            raise(*ad);
-    });
+    Emit(
+        [weak, raise]
+        {
+            if (auto ad = weak.lock(); ad && !ad->Destroyed)
+                raise(*ad);
+        });
 }
 
 void EmitDisplayFailed(const std::weak_ptr<AdState>& weak, AdError error)
@@ -42,17 +44,19 @@ void CloseFullScreen(const std::weak_ptr<AdState>& weak)
         return;
     }
     const std::vector<InterstitialClose> events = Ads().CloseEvents;
-    EmitFor(weak, [events](AdState& a) {
-        for (InterstitialClose e : events)
-        {
-            if (e == InterstitialClose::Closed)
-                a.Closed.Raise();
-            else if (e == InterstitialClose::Hidden)
-                a.Hidden.Raise();
-            else
-                a.Dismissed.Raise();
-        }
-    });
+    EmitFor(weak,
+            [events](AdState& a)
+            {
+                for (InterstitialClose e : events)
+                {
+                    if (e == InterstitialClose::Closed)
+                        a.Closed.Raise();
+                    else if (e == InterstitialClose::Hidden)
+                        a.Hidden.Raise();
+                    else
+                        a.Dismissed.Raise();
+                }
+            });
 }
 
 void Reward(const std::weak_ptr<AdState>& weak)
@@ -65,24 +69,28 @@ void Present(const std::shared_ptr<AdState>& ad, const std::string& placement)
     std::weak_ptr<AdState> weak = ad;
     auto presenter = Ads().Presenter;
     const AdPresentation presentation{ad->Format, ad->AdUnitId, placement};
-    After(0.0, [weak, presenter, presentation] {
-        auto rewarded = std::make_shared<bool>(false);
-        auto closed = std::make_shared<bool>(false);
-        presenter->ShowFullScreen(
-            presentation,
-            [weak, rewarded] {
-                if (*rewarded)
-                    return;
-                *rewarded = true;
-                Reward(weak);
-            },
-            [weak, closed] {
-                if (*closed)
-                    return;
-                *closed = true;
-                CloseFullScreen(weak);
-            });
-    });
+    After(0.0,
+          [weak, presenter, presentation]
+          {
+              auto rewarded = std::make_shared<bool>(false);
+              auto closed = std::make_shared<bool>(false);
+              presenter->ShowFullScreen(
+                  presentation,
+                  [weak, rewarded]
+                  {
+                      if (*rewarded)
+                          return;
+                      *rewarded = true;
+                      Reward(weak);
+                  },
+                  [weak, closed]
+                  {
+                      if (*closed)
+                          return;
+                      *closed = true;
+                      CloseFullScreen(weak);
+                  });
+          });
 }
 
 void ScriptedShow(const std::shared_ptr<AdState>& ad, ShowOutcome outcome)
@@ -98,13 +106,15 @@ void ScriptedShow(const std::shared_ptr<AdState>& ad, ShowOutcome outcome)
     const bool rewardFirst = s.Order == RewardOrder::RewardThenClose;
     if (s.RewardGap <= 0.0)
     {
-        After(s.ShowDelay, [weak, rewardFirst] {
-            if (rewardFirst)
-                Reward(weak);
-            CloseFullScreen(weak);
-            if (!rewardFirst)
-                Reward(weak);
-        });
+        After(s.ShowDelay,
+              [weak, rewardFirst]
+              {
+                  if (rewardFirst)
+                      Reward(weak);
+                  CloseFullScreen(weak);
+                  if (!rewardFirst)
+                      Reward(weak);
+              });
         return;
     }
     After(s.ShowDelay, [weak, rewardFirst] { rewardFirst ? Reward(weak) : CloseFullScreen(weak); });
@@ -139,28 +149,33 @@ void LoadAd(const std::shared_ptr<AdState>& ad)
         return;
     ad->Loading = true;
     std::weak_ptr<AdState> weak = ad;
-    After(Ads().LoadDelay, [weak] {
-        auto a = weak.lock();
-        if (!a || a->Destroyed)
-            return;
-        a->Loading = false;
-        if (!Ads().Initialized)
-        {
-            a->Ready = false;
-            EmitFor(weak, [](AdState& x) { x.LoadFailed.Raise(AdError{AdError::NotInitialized, "SDK not initialised."}); });
-            return;
-        }
-        if (!DrawFill(a->Format))
-        {
-            a->Ready = false;
-            EmitFor(weak, [](AdState& x) { x.LoadFailed.Raise(AdError{AdError::NoFill, "No fill."}); });
-            return;
-        }
-        a->Ready = true;
-        EmitFor(weak, [](AdState& x) { x.Loaded.Raise(); });
-        if (a->Format == AdFormat::Banner && a->DisplayOnLoad)
-            DisplayBanner(a);
-    });
+    After(Ads().LoadDelay,
+          [weak]
+          {
+              auto a = weak.lock();
+              if (!a || a->Destroyed)
+                  return;
+              a->Loading = false;
+              if (!Ads().Initialized)
+              {
+                  a->Ready = false;
+                  EmitFor(weak,
+                          [](AdState& x) {
+                              x.LoadFailed.Raise(AdError{AdError::NotInitialized, "SDK not initialised."});
+                          });
+                  return;
+              }
+              if (!DrawFill(a->Format))
+              {
+                  a->Ready = false;
+                  EmitFor(weak, [](AdState& x) { x.LoadFailed.Raise(AdError{AdError::NoFill, "No fill."}); });
+                  return;
+              }
+              a->Ready = true;
+              EmitFor(weak, [](AdState& x) { x.Loaded.Raise(); });
+              if (a->Format == AdFormat::Banner && a->DisplayOnLoad)
+                  DisplayBanner(a);
+          });
 }
 
 std::optional<bool> ShowFullScreenAd(const std::shared_ptr<AdState>& ad, const std::string& placement)
@@ -184,11 +199,13 @@ std::optional<bool> ShowFullScreenAd(const std::shared_ptr<AdState>& ad, const s
     if (outcome == ShowOutcome::Failed)
     {
         const std::string message = s.FailureMessage[ad->Format];
-        After(s.ShowDelay, [weak, message] {
-            if (auto a = weak.lock())
-                a->Showing = false;
-            EmitDisplayFailed(weak, AdError{AdError::Scripted, message});
-        });
+        After(s.ShowDelay,
+              [weak, message]
+              {
+                  if (auto a = weak.lock())
+                      a->Showing = false;
+                  EmitDisplayFailed(weak, AdError{AdError::Scripted, message});
+              });
     }
     else if (outcome == ShowOutcome::NoAnswer)
     {
@@ -221,10 +238,12 @@ std::optional<bool> ShowBannerAd(const std::shared_ptr<AdState>& ad, const std::
         After(0.0, [weak] { EmitDisplayFailed(weak, AdError{AdError::NotReady, "Ad not ready."}); });
         return Answer(false);
     }
-    After(s.ShowDelay, [weak] {
-        if (auto a = weak.lock(); a && !a->Destroyed)
-            DisplayBanner(a);
-    });
+    After(s.ShowDelay,
+          [weak]
+          {
+              if (auto a = weak.lock(); a && !a->Destroyed)
+                  DisplayBanner(a);
+          });
     return Answer(true);
 }
 

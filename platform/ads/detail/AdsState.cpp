@@ -34,7 +34,8 @@ Script& Ads()
 
 void After(double seconds, std::function<void()> fn)
 {
-    auto guarded = [generation = g_generation, fn = std::move(fn)] {
+    auto guarded = [generation = g_generation, fn = std::move(fn)]
+    {
         if (generation == g_generation)
             fn();
     };
@@ -52,16 +53,18 @@ void Emit(std::function<void()> raise)
         return;
     }
     std::lock_guard<std::mutex> lock(g_workersMutex);
-    g_workers.emplace_back([raise = std::move(raise)] {
-        try
+    g_workers.emplace_back(
+        [raise = std::move(raise)]
         {
-            raise();
-        }
-        catch (const std::exception& e)
-        {
-            Core::Log::Exception(e);
-        }
-    });
+            try
+            {
+                raise();
+            }
+            catch (const std::exception& e)
+            {
+                Core::Log::Exception(e);
+            }
+        });
 }
 
 bool DrawFill(AdFormat format)

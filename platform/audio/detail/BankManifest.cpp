@@ -43,7 +43,8 @@ std::string StringOr(const Json& obj, const char* key, const std::string& fallba
 }
 
 // Bus and VCA lists accept plain paths or objects with a "path".
-std::vector<std::string> PathList(const Json& root, const char* key, const char* prefix, std::vector<std::string>& warnings)
+std::vector<std::string> PathList(const Json& root, const char* key, const char* prefix,
+                                  std::vector<std::string>& warnings)
 {
     std::vector<std::string> paths;
     auto it = root.find(key);
@@ -206,8 +207,8 @@ std::string DerivedGuid(const std::string& path)
     return text;
 }
 
-bool ParseBankManifest(const std::string& text, const std::string& name, const std::string& folder,
-                       BankManifest& out, std::string& error)
+bool ParseBankManifest(const std::string& text, const std::string& name, const std::string& folder, BankManifest& out,
+                       std::string& error)
 {
     Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object())

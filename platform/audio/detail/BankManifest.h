@@ -37,8 +37,8 @@ struct BankManifest
 };
 
 // Parses a manifest text; false with an error text when it is not a JSON object.
-bool ParseBankManifest(const std::string& text, const std::string& name, const std::string& folder,
-                       BankManifest& out, std::string& error);
+bool ParseBankManifest(const std::string& text, const std::string& name, const std::string& folder, BankManifest& out,
+                       std::string& error);
 
 // Renders or reads the clips of an event; sources that fail are skipped with a warning line.
 void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<std::string>& warnings);

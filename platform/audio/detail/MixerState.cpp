@@ -137,7 +137,8 @@ float MixerState::BusGainLocked(const std::string& busPath) const
                 return 0.0f;
             gain *= it->second.Volume;
         }
-        auto apply = [&](const EventInstanceState& inst) {
+        auto apply = [&](const EventInstanceState& inst)
+        {
             auto g = inst.Def->SnapshotBusGains.find(path);
             if (g != inst.Def->SnapshotBusGains.end())
                 gain *= 1.0f + (g->second - 1.0f) * inst.Intensity;
@@ -259,12 +260,14 @@ void MixerState::AdvanceSnapshotLocked(EventInstanceState& inst, int frames)
     case InstanceState::Starting:
         inst.State = InstanceState::Playing;
         [[fallthrough]];
-    case InstanceState::Playing: {
+    case InstanceState::Playing:
+    {
         const float fadeIn = inst.Def->SnapshotFadeInSeconds;
         inst.Intensity = fadeIn <= 0.0f ? 1.0f : std::min(1.0f, inst.Intensity + frames / (fadeIn * rate));
         return;
     }
-    case InstanceState::Stopping: {
+    case InstanceState::Stopping:
+    {
         const float fadeOut = inst.Def->FadeOutSeconds;
         inst.Intensity = fadeOut <= 0.0f ? 0.0f : std::max(0.0f, inst.Intensity - frames / (fadeOut * rate));
         if (inst.Intensity <= 0.0f)

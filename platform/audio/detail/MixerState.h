@@ -137,7 +137,7 @@ struct Listener
 
 class MixerState
 {
-public:
+  public:
     static constexpr int OutputChannels = 2;
     static constexpr int Chunk = 64;
 
@@ -171,7 +171,7 @@ public:
     void SweepLocked();
     void ResetLocked();
 
-private:
+  private:
     void RenderSourceLocked(SourceState& s, float* acc, int frames);
     void RenderInstanceLocked(EventInstanceState& inst, float* acc, int frames);
     void AdvanceSnapshotLocked(EventInstanceState& inst, int frames);

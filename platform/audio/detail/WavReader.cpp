@@ -34,7 +34,8 @@ float SampleAt(const uint8_t* p, int bits, bool isFloat)
         return (static_cast<int>(p[0]) - 128) / 128.0f;
     case 16:
         return static_cast<int16_t>(U16(p)) / 32768.0f;
-    case 24: {
+    case 24:
+    {
         int32_t v = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16);
         if (v & 0x800000)
             v -= 0x1000000;

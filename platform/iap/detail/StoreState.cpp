@@ -64,7 +64,8 @@ StoreState& Store()
 
 void After(double seconds, std::function<void()> fn)
 {
-    auto guarded = [generation = g_generation, fn = std::move(fn)] {
+    auto guarded = [generation = g_generation, fn = std::move(fn)]
+    {
         if (generation == g_generation)
             fn();
     };

@@ -27,16 +27,18 @@ World::Task<> RunAfter(double seconds, std::function<void()> fn)
 void OnWorker(std::function<void()> fn)
 {
     std::lock_guard<std::mutex> lock(g_workersMutex);
-    g_workers.emplace_back([fn = std::move(fn)] {
-        try
+    g_workers.emplace_back(
+        [fn = std::move(fn)]
         {
-            fn();
-        }
-        catch (const std::exception& e)
-        {
-            Core::Log::Exception(e);
-        }
-    });
+            try
+            {
+                fn();
+            }
+            catch (const std::exception& e)
+            {
+                Core::Log::Exception(e);
+            }
+        });
 }
 
 } // namespace
@@ -49,7 +51,8 @@ PlayGamesState& State()
 
 void After(std::function<void()> fn)
 {
-    auto run = [generation = g_generation, fn = std::move(fn)] {
+    auto run = [generation = g_generation, fn = std::move(fn)]
+    {
         if (generation == g_generation)
             fn();
     };

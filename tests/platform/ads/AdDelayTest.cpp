@@ -23,7 +23,8 @@ TEST(AdDelay, LoadsAndShowsTakeTheScriptedTime)
     AdsStandIn::SetInitDelay(0.5);
     AdsStandIn::SetLoadDelay(1.0);
     AdsStandIn::SetShowDelay(3.0);
-    auto run = [&](double seconds) {
+    auto run = [&](double seconds)
+    {
         for (double t = 0; t < seconds - 1e-9; t += 0.1)
         {
             clock->AdvanceSeconds(0.1);

@@ -19,7 +19,7 @@ namespace
 
 class AdSdkTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         MainThread::BindCurrentThread();
@@ -307,10 +307,12 @@ TEST_F(AdSdkTest, WorkerThreadCallbacksComeFromAnotherThread)
     RewardedAd ad("unit");
     std::thread::id raisedOn;
     std::mutex m;
-    ad.Loaded().Add([&] {
-        std::lock_guard<std::mutex> lock(m);
-        raisedOn = std::this_thread::get_id();
-    });
+    ad.Loaded().Add(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(m);
+            raisedOn = std::this_thread::get_id();
+        });
     ad.Load();
     Step();
     AdsStandIn::ResetForTests();
@@ -321,7 +323,7 @@ TEST_F(AdSdkTest, WorkerThreadCallbacksComeFromAnotherThread)
 
 class FakePresenter : public IAdPresenter
 {
-public:
+  public:
     void ShowFullScreen(const AdPresentation& ad, std::function<void()> onReward,
                         std::function<void()> onClosed) override
     {

@@ -1,7 +1,7 @@
+#include "platform/ads/PlaceholderAdPresenter.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/ads/AdsStandIn.h"
 #include "platform/ads/BannerAd.h"
-#include "platform/ads/PlaceholderAdPresenter.h"
 #include "platform/ads/RewardedAd.h"
 #include "platform/engine/MainThread.h"
 
@@ -24,7 +24,7 @@ void Step(int frames = 1)
 
 class PlaceholderAdPresenterTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         MainThread::BindCurrentThread();

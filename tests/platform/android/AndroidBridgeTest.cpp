@@ -20,7 +20,7 @@ namespace
 
 class AndroidBridgeTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/qlx_android_XXXXXX";
@@ -101,12 +101,15 @@ TEST_F(AndroidBridgeTest, FinishOnTheUiThreadQuitsThroughTheEngine)
     options.Quit = [&] { ++quits; };
     auto world = ActivityStandIn::Install(options);
     JavaObject activity = JavaClass(Android::PlayerClassName).GetStatic<JavaObject>("currentActivity");
-    activity.Call("runOnUiThread", JavaRunnable([activity] {
-                      if (JavaClass("android.os.Build$VERSION").GetStatic<int32_t>("SDK_INT") >= 21)
-                          activity.Call("finishAndRemoveTask");
-                      else
-                          activity.Call("finish");
-                  }));
+    activity.Call("runOnUiThread",
+                  JavaRunnable(
+                      [activity]
+                      {
+                          if (JavaClass("android.os.Build$VERSION").GetStatic<int32_t>("SDK_INT") >= 21)
+                              activity.Call("finishAndRemoveTask");
+                          else
+                              activity.Call("finish");
+                      }));
     EXPECT_EQ(quits, 0) << "runs on the UI thread, not inside the call";
     MainThread::Drain();
     EXPECT_EQ(quits, 1);
@@ -129,11 +132,12 @@ TEST_F(AndroidBridgeTest, ShareSheetCopiesTheFileIntoTheOutboxAndLogsIt)
     JavaClass intentClass("android.content.Intent");
     JavaObject intent = JavaObject::New("android.content.Intent", intentClass.GetStatic<std::string>("ACTION_SEND"));
     intent.Call<JavaObject>("setType", "application/octet-stream");
-    JavaObject uri = JavaClass("androidx.core.content.FileProvider")
-                         .CallStatic<JavaObject>("getUriForFile", activity,
-                                                 "com.TarnwickLabs.QuillmereQuest.fileprovider",
-                                                 JavaObject::New("java.io.File", file));
-    EXPECT_EQ(uri.Call<std::string>("toString"), "content://com.TarnwickLabs.QuillmereQuest.fileprovider/Levels/level_001.qlx");
+    JavaObject uri =
+        JavaClass("androidx.core.content.FileProvider")
+            .CallStatic<JavaObject>("getUriForFile", activity, "com.TarnwickLabs.QuillmereQuest.fileprovider",
+                                    JavaObject::New("java.io.File", file));
+    EXPECT_EQ(uri.Call<std::string>("toString"),
+              "content://com.TarnwickLabs.QuillmereQuest.fileprovider/Levels/level_001.qlx");
     intent.Call<JavaObject>("putExtra", intentClass.GetStatic<std::string>("EXTRA_STREAM"), uri);
     intent.Call<JavaObject>("addFlags", intentClass.GetStatic<int32_t>("FLAG_GRANT_READ_URI_PERMISSION"));
     intent.Call<JavaObject>("setDataAndType", uri, "application/octet-stream");
@@ -170,7 +174,8 @@ TEST_F(AndroidBridgeTest, SharingFailsAsTheDeviceWould)
     {
         try
         {
-            provider.CallStatic<JavaObject>("getUriForFile", activity, c.authority, JavaObject::New("java.io.File", c.path));
+            provider.CallStatic<JavaObject>("getUriForFile", activity, c.authority,
+                                            JavaObject::New("java.io.File", c.path));
             ADD_FAILURE() << c.path;
         }
         catch (const JavaError& e)
@@ -184,12 +189,12 @@ TEST_F(AndroidBridgeTest, SharingFailsAsTheDeviceWould)
 TEST_F(AndroidBridgeTest, AScriptedWorldRecordsCallsAndRaisesJavaErrors)
 {
     auto world = std::make_shared<FakeJavaWorld>();
-    world->DefineStaticMethod("com.example.Tool", "twice", [](FakeJavaWorld::Args& args) {
-        return JavaValue(int64_t(2 * std::get<int32_t>(args.at(0))));
-    });
-    world->DefineStaticMethod("com.example.Tool", "boom", [](FakeJavaWorld::Args&) -> JavaValue {
-        throw JavaError("java.lang.IllegalStateException: boom");
-    });
+    world->DefineStaticMethod("com.example.Tool", "twice",
+                              [](FakeJavaWorld::Args& args)
+                              { return JavaValue(int64_t(2 * std::get<int32_t>(args.at(0)))); });
+    world->DefineStaticMethod("com.example.Tool", "boom",
+                              [](FakeJavaWorld::Args&) -> JavaValue
+                              { throw JavaError("java.lang.IllegalStateException: boom"); });
     FakeJavaWorld::Install(world);
     JavaClass tool("com.example.Tool");
     EXPECT_EQ(tool.CallStatic<int64_t>("twice", 21), 42);
@@ -214,7 +219,8 @@ TEST_F(AndroidBridgeTest, DesktopShareOutbox)
     EXPECT_EQ(copy, _dataDir + "/Shared/Levels_20250101_120000.zip");
     EXPECT_EQ(Engine::IO::File::ReadAllText(copy), "zip");
     EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Log, "application/zip"));
-    EXPECT_THROW(ShareOutbox::Share(_dataDir + "/missing.zip", "application/zip", "t"), Engine::Core::FileNotFoundError);
+    EXPECT_THROW(ShareOutbox::Share(_dataDir + "/missing.zip", "application/zip", "t"),
+                 Engine::Core::FileNotFoundError);
 }
 
 } // namespace

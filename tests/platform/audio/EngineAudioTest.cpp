@@ -38,7 +38,7 @@ std::shared_ptr<AudioClip> ConstantClip(float value, double seconds, int channel
 
 class EngineAudioTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         _clock = std::make_shared<Engine::Core::ManualClock>();

@@ -1,6 +1,6 @@
+#include "platform/audio/Middleware.h"
 #include "platform/audio/AudioErrors.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/Middleware.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ const char* kTestBank = R"({
 
 class MiddlewareTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         AudioMixer::ResetForTests();
@@ -229,8 +229,10 @@ TEST_F(MiddlewareTest, BankLoadErrorsCarryTheNameAndResultCode)
         const char* name;
         Result code;
     };
-    const Case kCases[] = {{"Absent", Result::ErrFileNotFound}, {"Broken", Result::ErrFileBad},
-                           {"../Test", Result::ErrFileNotFound}, {"", Result::ErrFileNotFound}};
+    const Case kCases[] = {{"Absent", Result::ErrFileNotFound},
+                           {"Broken", Result::ErrFileBad},
+                           {"../Test", Result::ErrFileNotFound},
+                           {"", Result::ErrFileNotFound}};
     for (const Case& c : kCases)
     {
         try
@@ -337,7 +339,8 @@ TEST_F(MiddlewareTest, RecordingListsEveryCall)
 
 TEST_F(MiddlewareTest, RenderingIsDeterministic)
 {
-    auto run = [] {
+    auto run = []
+    {
         Middleware::PlayOneShot("event:/Test/Short");
         EventInstance a = Middleware::CreateInstance("event:/Test/Fading");
         a.start();

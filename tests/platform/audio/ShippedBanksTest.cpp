@@ -19,7 +19,7 @@ namespace
 
 class ShippedBanksTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { AudioMixer::ResetForTests(); }
     void TearDown() override { AudioMixer::ResetForTests(); }
 

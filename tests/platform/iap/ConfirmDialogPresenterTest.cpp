@@ -1,5 +1,5 @@
-#include "platform/engine/MainThread.h"
 #include "platform/iap/ConfirmDialogPresenter.h"
+#include "platform/engine/MainThread.h"
 #include "platform/iap/Product.h"
 
 #include <gtest/gtest.h>

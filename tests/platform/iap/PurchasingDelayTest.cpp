@@ -19,7 +19,7 @@ namespace
 
 class CountingListener : public IStoreListener
 {
-public:
+  public:
     void OnInitialized(std::shared_ptr<StoreController> s) override { store = std::move(s); }
     void OnInitializeFailed(InitializationFailureReason, const std::string&) override {}
     PurchaseProcessingResult OnPurchaseDelivered(std::shared_ptr<Product>) override
@@ -51,7 +51,8 @@ TEST(PurchasingDelay, AnswersWaitTheScriptedTime)
     product.Currency = "EUR";
     PurchasingStandIn::SetCatalog({product});
     PurchasingStandIn::SetDelay(2.0);
-    auto frames = [&](double seconds) {
+    auto frames = [&](double seconds)
+    {
         for (double t = 0; t < seconds - 1e-9; t += 0.1)
         {
             clock->AdvanceSeconds(0.1);

@@ -1,8 +1,8 @@
+#include "platform/iap/Purchasing.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/iap/Product.h"
-#include "platform/iap/Purchasing.h"
 #include "platform/iap/PurchasingStandIn.h"
 #include "platform/iap/ReceiptKey.h"
 #include "platform/iap/ReceiptSigner.h"
@@ -43,7 +43,7 @@ StoreProductData Sold(std::string id, std::string priceText, Decimal price, std:
 
 class RecordingListener : public IStoreListener
 {
-public:
+  public:
     void OnInitialized(std::shared_ptr<StoreController> s) override
     {
         store = std::move(s);
@@ -74,7 +74,7 @@ public:
 
 class PurchasingTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/qlx_iap_XXXXXX";
@@ -141,8 +141,7 @@ TEST_F(PurchasingTest, PurchaseStaysPendingIsDeliveredAgainAfterRestartAndEndsWh
 
     PurchasingStandIn::SimulateRestart();
     auto second = Start();
-    ASSERT_EQ(second->log,
-              (std::vector<std::string>{"Initialized", std::string("Delivered ") + kSmall + " T-1"}));
+    ASSERT_EQ(second->log, (std::vector<std::string>{"Initialized", std::string("Delivered ") + kSmall + " T-1"}));
     EXPECT_EQ(second->receipts.back(), receipt) << "the same transaction, the same receipt";
 
     second->store->ConfirmPendingPurchase(second->delivered.back());
@@ -326,7 +325,9 @@ TEST_F(PurchasingTest, TheKeyComesFromTheSettingThenTheEnvironmentThenAPrivateFi
     const std::string made = ReceiptKey::Resolve("");
     EXPECT_EQ(made.size(), 64u);
     EXPECT_EQ(ReceiptKey::Resolve(""), made) << "the file is reused";
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(ReceiptKey::KeyFilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -349,7 +350,7 @@ TEST_F(PurchasingTest, ADamagedStateFileIsSetAsideAndTheStoreGoesOn)
 
 class ScriptedPresenter : public IPurchasePresenter
 {
-public:
+  public:
     explicit ScriptedPresenter(bool confirm) : _confirm(confirm) {}
     void ConfirmPurchase(const Product& product, std::function<void(bool)> done) override
     {
@@ -358,7 +359,7 @@ public:
     }
     std::vector<std::string> asked;
 
-private:
+  private:
     bool _confirm;
 };
 

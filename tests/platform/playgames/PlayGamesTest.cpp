@@ -1,6 +1,6 @@
+#include "platform/playgames/PlayGames.h"
 #include "platform/core/Errors.h"
 #include "platform/engine/MainThread.h"
-#include "platform/playgames/PlayGames.h"
 #include "platform/playgames/PlayGamesStandIn.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace
 
 class PlayGamesTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         MainThread::BindCurrentThread();
@@ -137,10 +137,12 @@ TEST_F(PlayGamesTest, CallbacksCanComeFromAWorkerThread)
     PlayGamesStandIn::SetCallbackThread(CallbackThread::Worker);
     std::atomic<bool> done{false};
     std::thread::id on;
-    PlayGames::Instance().ManuallyAuthenticate([&](SignInStatus) {
-        on = std::this_thread::get_id();
-        done = true;
-    });
+    PlayGames::Instance().ManuallyAuthenticate(
+        [&](SignInStatus)
+        {
+            on = std::this_thread::get_id();
+            done = true;
+        });
     Step();
     PlayGamesStandIn::ResetForTests();
     ASSERT_TRUE(done.load());
