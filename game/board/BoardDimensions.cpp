@@ -3,12 +3,21 @@
 #include "platform/core/Errors.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace QLX::Runtime
 {
 
 using Engine::Core::ArgumentError;
 using Engine::Core::ArgumentOutOfRangeError;
+
+namespace
+{
+
+constexpr int64_t kMaxSlots = INT32_MAX;
+constexpr const char* kTooManySlots = "The board has more slots than a slot index can address.";
+
+} // namespace
 
 BoardDimensions::BoardDimensions() = default;
 
@@ -42,15 +51,26 @@ BoardDimensions::BoardDimensions(int32_t shelves, int32_t rowsPerShelf, int32_t 
     _columns = columns;
     if (!columnsPerShelf.has_value())
     {
+        // Shapes come from shared level files: a slot count beyond 32 bits would wrap every index computed later.
+        if (static_cast<int64_t>(shelves) * rowsPerShelf * columns > kMaxSlots)
+        {
+            throw ArgumentOutOfRangeError("columns", kTooManySlots);
+        }
         return;
     }
 
     std::vector<int32_t> perShelf = std::move(*columnsPerShelf);
     std::vector<int32_t> offsets(static_cast<size_t>(shelves) + 1, 0);
+    int64_t total = 0;
     for (int32_t s = 0; s < shelves; ++s)
     {
         perShelf[s] = std::max(perShelf[s], 1);
-        offsets[s + 1] = offsets[s] + rowsPerShelf * perShelf[s];
+        total += static_cast<int64_t>(rowsPerShelf) * perShelf[s];
+        if (total > kMaxSlots)
+        {
+            throw ArgumentOutOfRangeError("columnsPerShelf", kTooManySlots);
+        }
+        offsets[s + 1] = static_cast<int32_t>(total);
     }
     _columnsPerShelf = std::make_shared<const std::vector<int32_t>>(std::move(perShelf));
     _shelfOffsets = std::make_shared<const std::vector<int32_t>>(std::move(offsets));

@@ -18,7 +18,8 @@ public:
     // A 1 x 1 x 1 board, so that records holding dimensions can be default-constructed before they are filled.
     BoardDimensions();
     BoardDimensions(int32_t shelves, int32_t rowsPerShelf, int32_t columns);
-    // An absent array means uniform columns; a given one is copied with every entry raised to at least 1.
+    // An absent array means uniform columns; a given one is copied with every entry raised to at least 1. A shape
+    // whose slot count does not fit in 32 bits is refused.
     BoardDimensions(int32_t shelves, int32_t rowsPerShelf, int32_t columns,
                     std::optional<std::vector<int32_t>> columnsPerShelf);
 

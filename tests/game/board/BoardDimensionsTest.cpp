@@ -97,6 +97,9 @@ TEST(BoardDimensions, ConstructionChecksInOrder)
         {2, 1, 1, std::vector<int32_t>{}, "columnsPerShelf", "Columns-per-shelf array must match number of shelves."},
         {2, 1, 1, std::vector<int32_t>{1, 2, 3}, "columnsPerShelf",
          "Columns-per-shelf array must match number of shelves."},
+        // Shapes from shared level files whose slot count would wrap a 32-bit index.
+        {65536, 65536, 1, std::nullopt, "columns", ""},
+        {2, 2, 1, std::vector<int32_t>{1073741824, 1}, "columnsPerShelf", ""},
     };
     for (const auto& c : cases)
     {
@@ -113,6 +116,10 @@ TEST(BoardDimensions, ConstructionChecksInOrder)
             if (c.message.empty())
             {
                 EXPECT_NE(dynamic_cast<const Engine::Core::ArgumentOutOfRangeError*>(&error), nullptr);
+            }
+            else
+            {
+                EXPECT_EQ(dynamic_cast<const Engine::Core::ArgumentOutOfRangeError*>(&error), nullptr);
             }
         }
     }
