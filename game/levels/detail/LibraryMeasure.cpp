@@ -1,14 +1,22 @@
 #include "game/levels/detail/LibraryMeasure.h"
 
+#include "game/board/LibraryCatalogRegistry.h"
+#include "game/board/LibraryPrefabCatalog.h"
+#include "game/board/ShelfAnchorProvider.h"
 #include "game/levels/LevelGenProfile.h"
 #include "game/levels/detail/LevelGenLayout.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Destroy.h"
+#include "platform/engine/Instantiate.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 namespace QLX::Runtime::detail
 {
@@ -28,22 +36,98 @@ int32_t FindUsable(const std::vector<LibraryMeasure::Candidate>& catalog, const 
     return -1;
 }
 
+const LibraryPrefabCatalog::Entry* EntryOf(const LibraryMeasure::Selection& selection)
+{
+    const LibraryPrefabCatalog* catalog = LibraryCatalogRegistry::Catalog();
+    if (catalog == nullptr || selection.index < 0 || static_cast<size_t>(selection.index) >= catalog->Entries().size())
+        return nullptr;
+    return &catalog->Entries()[static_cast<size_t>(selection.index)];
+}
+
+// A temporary instance of a library template, measured and destroyed at once whatever happens.
+class MeasuringInstance
+{
+  public:
+    explicit MeasuringInstance(const Engine::World::Template& source) : _object(&Engine::World::Instantiate(source)) {}
+    ~MeasuringInstance() { Engine::World::DestroyNow(*_object); }
+    MeasuringInstance(const MeasuringInstance&) = delete;
+    MeasuringInstance& operator=(const MeasuringInstance&) = delete;
+
+    Engine::World::Transform& Root() const { return _object->Transform(); }
+    ShelfAnchorProvider& Provider() const
+    {
+        if (auto* found = _object->GetInChildren<ShelfAnchorProvider>(Engine::World::Inactive::Include))
+            return *found;
+        return *_object->AddComponent<ShelfAnchorProvider>();
+    }
+
+  private:
+    Engine::World::SceneObject* _object;
+};
+
 } // namespace
 
-LibraryMeasure::Selection LibraryMeasure::SelectEntry(const LevelGenProfile&, int32_t)
+LibraryMeasure::Selection LibraryMeasure::SelectEntry(const LevelGenProfile& profile, int32_t shelfCount)
 {
-    // No library catalog is registered in this build: the generator uses its fallback layout.
-    return {};
+    Selection selection;
+    const LibraryPrefabCatalog* catalog = LibraryCatalogRegistry::Catalog();
+    if (catalog == nullptr || catalog->Entries().empty())
+        return selection;
+    std::vector<Candidate> candidates;
+    for (const LibraryPrefabCatalog::Entry& entry : catalog->Entries())
+        candidates.push_back({entry.Id, entry.Prefab.Get() != nullptr, static_cast<int32_t>(entry.Shelves.size())});
+    int32_t index = TrySelectLibraryEntry(profile, candidates, shelfCount);
+    if (index < 0)
+        index = TrySelectClosestLibraryEntry(profile, candidates);
+    if (index < 0)
+    {
+        selection.status = SelectionStatus::NotFound;
+        return selection;
+    }
+    selection.status = SelectionStatus::Found;
+    selection.index = index;
+    selection.entryId = candidates[static_cast<size_t>(index)].id;
+    return selection;
 }
 
-std::vector<int32_t> LibraryMeasure::TryCalculateShelfCapacities(const Selection&)
+std::vector<int32_t> LibraryMeasure::TryCalculateShelfCapacities(const Selection& selection)
 {
-    return {};
+    const LibraryPrefabCatalog::Entry* entry = EntryOf(selection);
+    if (entry == nullptr || entry->Prefab.Get() == nullptr)
+        return {};
+    try
+    {
+        MeasuringInstance instance(*entry->Prefab.Get());
+        instance.Provider();
+        return ShelfAnchorProvider::CalculateShelfCapacities(*entry, &instance.Root());
+    }
+    catch (const std::exception& e)
+    {
+        Engine::Core::Log::Warning("[LevelGenerator] Failed to calculate capacities for library '" + entry->Id +
+                                   "': " + e.what());
+        return {};
+    }
 }
 
-int32_t LibraryMeasure::DetermineColumns(const Selection&, int32_t, int32_t)
+int32_t LibraryMeasure::DetermineColumns(const Selection& selection, int32_t shelfCount, int32_t rows)
 {
-    return kFallbackColumns;
+    const LibraryPrefabCatalog::Entry* entry = EntryOf(selection);
+    if (entry == nullptr || entry->Prefab.Get() == nullptr)
+        return kFallbackColumns;
+    try
+    {
+        MeasuringInstance instance(*entry->Prefab.Get());
+        ShelfAnchorProvider& provider = instance.Provider();
+        provider.BuildAnchors(*entry, &instance.Root(), 0, rows);
+        return ColumnsFromAnchors(entry->Id, static_cast<int32_t>(provider.Anchors().size()),
+                                  static_cast<int32_t>(entry->Shelves.size()), shelfCount, rows);
+    }
+    catch (const std::exception& e)
+    {
+        Engine::Core::Log::Warning("[LevelGenerator] Failed to derive columns for library '" + entry->Id +
+                                   "': " + e.what());
+        return kFallbackColumns;
+    }
 }
 
 int32_t LibraryMeasure::TrySelectLibraryEntry(const LevelGenProfile& profile, const std::vector<Candidate>& catalog,
