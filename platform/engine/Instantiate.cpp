@@ -126,8 +126,10 @@ void Remap(const Core::FieldType& type, void* value, const CloneMap& map)
     case Core::FieldKind::Record:
         RemapRecord(type.record(), value, map);
         return;
-    default:
+    case Core::FieldKind::ListenerEvent:
         break;
+    default:
+        return;
     }
     if (CloneRemapper remapper = FindRemapper(type.type))
         remapper(value,

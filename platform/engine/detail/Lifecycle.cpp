@@ -489,6 +489,15 @@ bool VisitTree(SceneObject& root, Inactive inactive, bool includeRoot, const std
     return false;
 }
 
+bool VisitRoots(const std::function<bool(SceneObject&)>& fn)
+{
+    for (SceneData* container : FindOrderContainers())
+        for (const auto& root : container->roots)
+            if (fn(*root))
+                return true;
+    return false;
+}
+
 bool VisitWorld(Inactive inactive, const std::function<bool(SceneObject&)>& fn)
 {
     for (SceneData* container : FindOrderContainers())

@@ -59,6 +59,8 @@ std::vector<std::shared_ptr<SceneObject>> SnapshotWorld();
 // The same walk, without a snapshot; fn returns true to stop. Skips pending-destroy objects and their subtrees, and
 // (with Exclude) objects inactive in the hierarchy and their subtrees.
 bool VisitWorld(Inactive inactive, const std::function<bool(SceneObject&)>& fn);
+// The root objects of the live containers in find order; fn returns true to stop.
+bool VisitRoots(const std::function<bool(SceneObject&)>& fn);
 bool VisitTree(SceneObject& root, Inactive inactive, bool includeRoot, const std::function<bool(SceneObject&)>& fn);
 
 // Releases a tree without callbacks (per-test reset).
