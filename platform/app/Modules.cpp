@@ -1,6 +1,7 @@
 #include "platform/app/Modules.h"
 
 #include "platform/ads/AdsStandIn.h"
+#include "platform/android/Android.h"
 #include "platform/android/FakeJavaWorld.h"
 #include "platform/app/App.h"
 #include "platform/assets/AssetsModule.h"
@@ -50,6 +51,8 @@ void Modules::Install(Audio::AudioOutputKind audioOutput)
     Tween::TweenModule::Install();
     if (!Audio::AudioSystem::IsInstalled())
         Audio::AudioSystem::Install(audioOutput);
+    // The activity stand-in's finish and exit end the app as the real activity would.
+    Android::Android::SetQuitHandler([] { App::Quit(); });
 }
 
 void Modules::ResetForTests()
