@@ -216,8 +216,8 @@ TEST(TextLayout, PositionsDoNotDependOnPixelDensity)
 
 TEST(TextLayout, DegenerateInputsLayOutNothingWithoutFailing)
 {
-    for (TextOverflowMode mode : {TextOverflowMode::Overflow, TextOverflowMode::Ellipsis, TextOverflowMode::Truncate,
-                                  TextOverflowMode::Linked})
+    for (TextOverflowMode mode :
+         {TextOverflowMode::Overflow, TextOverflowMode::Ellipsis, TextOverflowMode::Truncate, TextOverflowMode::Linked})
     {
         TextLayoutSettings zero = Box(0.0f, 0.0f);
         zero.overflow = mode;
