@@ -34,6 +34,12 @@ const Engine::Core::FieldList& HUDTimer::Fields()
     static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<HUDTimer>()
                                                     .Add("loader", &HUDTimer::loader)
                                                     .Add("boardController", &HUDTimer::boardController)
+                                                    .Add("timerLabel", &HUDTimer::timerLabel)
+                                                    .Add("tmpTimerLabel", &HUDTimer::tmpTimerLabel)
+                                                    .Add("background", &HUDTimer::background)
+                                                    .Add("startColor", &HUDTimer::startColor)
+                                                    .Add("warningColor", &HUDTimer::warningColor)
+                                                    .Add("dangerColor", &HUDTimer::dangerColor)
                                                     .Add("warningThresholdPercent", &HUDTimer::warningThresholdPercent)
                                                     .Add("dangerThresholdPercent", &HUDTimer::dangerThresholdPercent)
                                                     .Add("timerTickEvent", &HUDTimer::timerTickEvent);
@@ -42,6 +48,18 @@ const Engine::Core::FieldList& HUDTimer::Fields()
 
 void HUDTimer::OnCreate()
 {
+    if (!timerLabel)
+    {
+        timerLabel = GetComponent<Engine::UI::TextLabel>();
+    }
+    if (!tmpTimerLabel)
+    {
+        tmpTimerLabel = GetComponent<Engine::UI::RichTextLabel>();
+    }
+    if (!background)
+    {
+        background = GetComponent<Engine::UI::Image>();
+    }
     if (!loader)
     {
         loader = Engine::World::FindFirst<LevelRuntimeLoader>();
@@ -262,7 +280,35 @@ void HUDTimer::Show(int32_t wholeSeconds)
 
 void HUDTimer::WriteLabels()
 {
-    // The labels of the HUD are written here once the UI layer provides them; DisplayText() holds the text.
+    if (auto* label = timerLabel.Get())
+    {
+        label->SetText(_displayText);
+    }
+    if (auto* label = tmpTimerLabel.Get())
+    {
+        label->SetText(_displayText);
+    }
+}
+
+void HUDTimer::ApplyBackground()
+{
+    auto* image = background.Get();
+    if (image == nullptr)
+    {
+        return;
+    }
+    switch (_band)
+    {
+    case Band::Danger:
+        image->SetColor(dangerColor);
+        break;
+    case Band::Warning:
+        image->SetColor(warningColor);
+        break;
+    case Band::Start:
+        image->SetColor(startColor);
+        break;
+    }
 }
 
 void HUDTimer::ApplyThresholds()
@@ -273,6 +319,7 @@ void HUDTimer::ApplyThresholds()
         WarningStateChanged.Raise(false);
         _dangerActive = false;
         _band = Band::Start;
+        ApplyBackground();
         return;
     }
     const float fraction = _timeRemaining / _totalTime;
@@ -285,6 +332,7 @@ void HUDTimer::ApplyThresholds()
         WarningStateChanged.Raise(warning);
     }
     _band = danger ? Band::Danger : (warning ? Band::Warning : Band::Start);
+    ApplyBackground();
 }
 
 void HUDTimer::TryTick(int32_t previous, int32_t current)

@@ -11,6 +11,10 @@
 #include "platform/core/Fields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/math/Color.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/TextLabel.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +45,14 @@ public:
     // loader's object.
     Engine::World::Ref<LevelRuntimeLoader> loader;
     Engine::World::Ref<BoardController> boardController;
+    // The labels that show the time and the background coloured by the thresholds; the ones on the same object
+    // when none is set.
+    Engine::World::Ref<Engine::UI::TextLabel> timerLabel;
+    Engine::World::Ref<Engine::UI::RichTextLabel> tmpTimerLabel;
+    Engine::World::Ref<Engine::UI::Image> background;
+    Engine::Math::Color startColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Engine::Math::Color warningColor{1.0f, 0.65f, 0.0f, 1.0f};
+    Engine::Math::Color dangerColor{0.94f, 0.27f, 0.2f, 1.0f};
     // Fractions of the level's time, not percentages.
     float warningThresholdPercent = 0.3f;
     float dangerThresholdPercent = 0.15f;
@@ -60,7 +72,7 @@ public:
     bool IsWarningActive() const { return _warningActive; }
     bool IsDangerActive() const { return _dangerActive; }
     float TimeRemaining() const { return _timeRemaining; }
-    // The text the labels show.
+    // The text the labels show and the band of the background's colour.
     const std::string& DisplayText() const { return _displayText; }
     Band BackgroundBand() const { return _band; }
 
@@ -92,6 +104,7 @@ private:
     void ApplyThresholds();
     void TryTick(int32_t previous, int32_t current);
     void WriteLabels();
+    void ApplyBackground();
     void TakeBackgroundSnapshot();
     void ApplyBackgroundSnapshot();
     void ApplyBackgroundTime(float elapsed);

@@ -4,6 +4,9 @@
 #include "game/board/LevelRuntimeLoader.h"
 #include "platform/engine/AppCallbacks.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/TextLabel.h"
 #include "tests/game/board/BoardSceneFixture.h"
 #include "tests/game/board/BoardTestBooks.h"
 
@@ -45,6 +48,9 @@ protected:
             level.AddComponent<LevelRuntimeLoader>();
             controller = level.AddComponent<BoardController>();
             auto& hud = Engine::World::SceneObject::Create("HUD");
+            plainLabel = hud.AddComponent<Engine::UI::TextLabel>();
+            richLabel = hud.AddComponent<Engine::UI::RichTextLabel>();
+            image = hud.AddComponent<Engine::UI::Image>();
             timer = hud.AddComponent<HUDTimer>();
             timer->timerTickEvent = "event:/UI/Tick";
         });
@@ -65,6 +71,9 @@ protected:
 
     BoardController* controller = nullptr;
     HUDTimer* timer = nullptr;
+    Engine::UI::TextLabel* plainLabel = nullptr;
+    Engine::UI::RichTextLabel* richLabel = nullptr;
+    Engine::UI::Image* image = nullptr;
     std::vector<int> shown;
     std::vector<bool> warnings;
     std::vector<std::string> ticks;
@@ -91,11 +100,14 @@ TEST_F(TimerFixture, DisplayShowsTheCeilingOfTheTimeLeft)
 {
     Start(90);
     EXPECT_EQ(timer->DisplayText(), "01:30");
+    EXPECT_EQ(plainLabel->Text(), "01:30");
+    EXPECT_EQ(richLabel->Text(), "01:30");
     EXPECT_TRUE(timer->IsRunning());
     Run(0.25f);
     EXPECT_EQ(timer->DisplayText(), "01:30");
     Run(0.75f);
     EXPECT_EQ(timer->DisplayText(), "01:29");
+    EXPECT_EQ(plainLabel->Text(), "01:29");
     EXPECT_EQ(shown, (std::vector<int>{90, 89}));
 }
 
@@ -148,6 +160,9 @@ TEST_F(TimerFixture, WarningAndDangerBandsFollowTheFractionLeft)
         EXPECT_EQ(timer->BackgroundBand(), s.band);
         EXPECT_EQ(timer->IsWarningActive(), s.warning);
         EXPECT_EQ(timer->IsDangerActive(), s.danger);
+        const Engine::Math::Color expected =
+            s.danger ? timer->dangerColor : (s.warning ? timer->warningColor : timer->startColor);
+        EXPECT_TRUE(image->Color() == expected);
     }
     EXPECT_EQ(warnings, (std::vector<bool>{true, false}));
 }
