@@ -1,10 +1,16 @@
 #include "apps/leveltool/LevelBaker.h"
 
 #include "apps/leveltool/ProfileLoader.h"
+#include "game/board/BoardModule.h"
 #include "game/board/LevelRuntimeConfig.h"
+#include "game/board/LibraryCatalogRegistry.h"
+#include "game/board/LibraryPrefabCatalog.h"
 #include "game/levels/LevelBakeUtility.h"
+#include "game/levels/LevelGenProfile.h"
 #include "game/levels/LevelGenerator.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
 #include "platform/io/MemoryStream.h"
@@ -44,6 +50,20 @@ bool IsSafeFileName(const std::string& name)
 }
 
 } // namespace
+
+bool LevelBaker::RegisterLibraryCatalog(const std::string& resourcesPath)
+{
+    Runtime::BoardModule::RegisterTypes();
+    Runtime::LevelGenProfile::RegisterTypes();
+    const auto catalog = Engine::Assets::Resources::Load<Runtime::LibraryPrefabCatalog>(resourcesPath);
+    if (!catalog)
+    {
+        Engine::Core::Log::Warning("[LevelTool] No library catalog at '" + resourcesPath + "'.");
+        return false;
+    }
+    Runtime::LibraryCatalogRegistry::Register(catalog);
+    return true;
+}
 
 std::vector<uint8_t> LevelBaker::Encode(const Runtime::LevelBlobStatic& blob)
 {

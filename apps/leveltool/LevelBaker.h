@@ -23,6 +23,13 @@ class LevelBaker
 {
   public:
     static constexpr const char* ManifestFileName = "levels_manifest.txt";
+    // The board's library catalog, under assets/Resources: shipped levels are measured on the same libraries the
+    // game shows them in.
+    static constexpr const char* LibraryCatalogPath = "Catalogs/LibraryCatalog";
+
+    // Registers the board's types and templates and the library catalog for the generator; false (with a warning)
+    // when the catalog cannot be loaded, and the generator then uses its fallback layout.
+    static bool RegisterLibraryCatalog(const std::string& resourcesPath = LibraryCatalogPath);
 
     // Lines "file-name profile seed"; '#' starts a comment, blank lines are skipped. Throws with the line number.
     static std::vector<BakeEntry> ParseList(const std::string& text, const std::string& origin);

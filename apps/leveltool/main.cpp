@@ -2,7 +2,6 @@
 
 #include "apps/leveltool/LevelBaker.h"
 #include "apps/leveltool/LevelJsonPrinter.h"
-#include "game/levels/LevelGenProfile.h"
 #include "platform/io/File.h"
 #include "platform/io/FileStream.h"
 #include "platform/io/Path.h"
@@ -84,10 +83,10 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Fail(kUsage);
-    QLX::Runtime::LevelGenProfile::RegisterTypes();
     const std::string command = argv[1];
     try
     {
+        LevelBaker::RegisterLibraryCatalog();
         if (command == "print")
             return Print(argc, argv);
         std::map<std::string, std::string> options;

@@ -2,6 +2,7 @@
 #include "apps/leveltool/LevelJsonPrinter.h"
 #include "apps/leveltool/ProfileLoader.h"
 
+#include "game/board/LibraryCatalogRegistry.h"
 #include "game/levels/LevelBakeUtility.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -179,4 +180,21 @@ TEST_F(LevelToolTest, ShippedListBakesTwentyOneLevels)
         EXPECT_EQ(entries[i].fileName, QLX::Runtime::LevelBakeUtility::ComposeFileName(static_cast<int32_t>(i) + 1));
         EXPECT_NO_THROW(ProfileLoader::Load(entries[i].profile)) << entries[i].profile;
     }
+}
+
+TEST_F(LevelToolTest, ShippedLevelsAreMeasuredOnTheBoardLibraries)
+{
+    ASSERT_TRUE(LevelBaker::RegisterLibraryCatalog());
+    const QLX::Runtime::LevelBlobStatic third =
+        LevelBaker::Generate("LevelGen/Shipped/Level17_GenresThreeShelves", 1, 17);
+    EXPECT_EQ(third.LibraryId, "LIBRARY_TIER03");
+    EXPECT_EQ(third.Shelves, 3);
+    const QLX::Runtime::LevelBlobStatic first = LevelBaker::Generate("LevelGen/Shipped/Level01_ColorsIntro", 1, 1);
+    EXPECT_EQ(first.LibraryId, "LIBRARY_TIER02");
+    EXPECT_EQ(first.Shelves, 2);
+    QLX::Runtime::LibraryCatalogRegistry::ResetState();
+
+    Engine::Core::Log::ScopedCapture capture;
+    EXPECT_FALSE(LevelBaker::RegisterLibraryCatalog("Catalogs/NoSuchCatalog"));
+    EXPECT_TRUE(capture.Contains("[LevelTool] No library catalog at 'Catalogs/NoSuchCatalog'."));
 }
