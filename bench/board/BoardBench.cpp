@@ -2,6 +2,13 @@
 #include "game/board/BoardValidator.h"
 #include "game/board/LevelRuntimeLoader.h"
 
+#include "platform/core/Clock.h"
+#include "platform/core/ManualClock.h"
+#include "platform/engine/EngineReset.h"
+#include "platform/engine/FrameHooks.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Scenes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -80,11 +87,20 @@ BENCHMARK(BM_BoardValidatorEvaluate);
 
 void BM_BoardControllerTrySwapWithReason(benchmark::State& state)
 {
-    LevelRuntimeLoader loader;
-    BoardController controller;
-    controller.loader = &loader;
-    controller.OnEnable();
-    loader.OnEnable();
+    auto clock = std::make_shared<Engine::Core::ManualClock>();
+    Engine::Core::Clock::SetProvider(clock);
+    Engine::World::ResetEngineForTests();
+    LevelRuntimeLoader::ResetState();
+    BoardController* controllerPtr = nullptr;
+    Engine::World::Scenes::Register("BoardBench", [&controllerPtr](Engine::World::Scene&) {
+        auto& level = Engine::World::SceneObject::Create("Level");
+        level.AddComponent<LevelRuntimeLoader>();
+        controllerPtr = level.AddComponent<BoardController>();
+    });
+    Engine::World::Scenes::LoadAsync("BoardBench");
+    clock->AdvanceSeconds(1.0 / 60.0);
+    Engine::World::FrameLoop::RunFrame();
+    BoardController& controller = *controllerPtr;
     LevelRuntimeLoader::PushPreview(MakeConfig());
     // A subscriber on every event, as the view, the timer and the HUDs are in a level.
     int64_t seen = 0;
@@ -102,9 +118,9 @@ void BM_BoardControllerTrySwapWithReason(benchmark::State& state)
         benchmark::DoNotOptimize(controller.TrySwapWithReason(a, b, result, reason));
     }
     benchmark::DoNotOptimize(seen);
-    loader.OnDisable();
-    controller.OnDisable();
+    Engine::World::ResetEngineForTests();
     LevelRuntimeLoader::ResetState();
+    Engine::Core::Clock::SetProvider(nullptr);
 }
 BENCHMARK(BM_BoardControllerTrySwapWithReason);
 
