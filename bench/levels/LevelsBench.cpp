@@ -1,8 +1,12 @@
+#include "game/board/BoardModule.h"
 #include "game/board/LevelRuntimeConfig.h"
+#include "game/board/LibraryCatalogRegistry.h"
+#include "game/board/LibraryPrefabCatalog.h"
 #include "game/levels/LevelBakeUtility.h"
 #include "game/levels/LevelBlobStatic.h"
 #include "game/levels/LevelGenProfile.h"
 #include "game/levels/LevelGenerator.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/io/File.h"
 #include "platform/io/MemoryStream.h"
@@ -55,6 +59,30 @@ void BM_GenerateFiveShelvesTwoRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GenerateFiveShelvesTwoRows)->Unit(benchmark::kMicrosecond);
+
+// The same on the board's five-shelf library: the template is instantiated and measured on every generation.
+void BM_GenerateFiveShelvesTwoRowsOnLibrary(benchmark::State& state)
+{
+    BoardModule::RegisterTypes();
+    LevelGenProfile::RegisterTypes();
+    const auto catalog = Engine::Assets::Resources::Load<LibraryPrefabCatalog>("Catalogs/LibraryCatalog");
+    if (!catalog)
+    {
+        state.SkipWithError("no library catalog");
+        return;
+    }
+    LibraryCatalogRegistry::Register(catalog);
+    const LevelGenProfile profile = FiveShelvesTwoRows();
+    int32_t seed = 0;
+    for (auto _ : state)
+    {
+        auto config = LevelGenerator::Generate(seed++, &profile);
+        benchmark::DoNotOptimize(config);
+    }
+    state.SetLabel(LevelGenerator::Generate(0, &profile)->LibraryId());
+    LibraryCatalogRegistry::ResetState();
+}
+BENCHMARK(BM_GenerateFiveShelvesTwoRowsOnLibrary)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadLevelRecord(benchmark::State& state)
 {
