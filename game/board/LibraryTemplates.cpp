@@ -11,6 +11,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/math/Vector3.h"
+#include "platform/physics/BoxCollider.h"
 
 #include <string>
 
@@ -42,6 +43,11 @@ void BuildShelf(SceneObject& shelves, int32_t index, int32_t shelfCount, int32_t
     SceneObject& shelf = Child(shelves, id, Vector3(0.0f, y, 0.0f));
 
     shelf.AddComponent<LibraryShelfTag>()->index = index;
+    // Measures the compartment (width, and the height that rows share); it stands against the back panel so that
+    // pointer rays reach the books in front of it first.
+    auto* box = shelf.AddComponent<Engine::Physics::BoxCollider>();
+    box->SetSize(Vector3(width, LibraryTemplates::kCompartmentHeight, 0.02f));
+    box->SetCenter(Vector3(0.0f, LibraryTemplates::kCompartmentHeight / 2.0f, LibraryTemplates::kDepth / 2.0f - 0.01f));
     auto* descriptor = shelf.AddComponent<ShelfDescriptorMarker>();
     descriptor->descriptorId = id;
     descriptor->usableWidthOverride = width;

@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/math/Quaternion.h"
+#include "platform/physics/BoxCollider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,10 @@ float ShelfAnchorProvider::MeasureShelfWidth(WorldTransform* shelf)
     {
         return 0.0f;
     }
+    if (const auto* box = shelf->Object().GetComponent<Engine::Physics::BoxCollider>())
+    {
+        return std::fabs(box->Size().x * shelf->LossyScale().x);
+    }
     return std::fabs(shelf->LossyScale().x);
 }
 
@@ -89,6 +94,10 @@ float ShelfAnchorProvider::MeasureShelfHeight(WorldTransform* shelf)
     if (shelf == nullptr)
     {
         return kMinShelfHeight;
+    }
+    if (const auto* box = shelf->Object().GetComponent<Engine::Physics::BoxCollider>())
+    {
+        return std::max(std::fabs(box->Size().y * shelf->LossyScale().y), kMinShelfHeight);
     }
     return kMinShelfHeight;
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/Instantiate.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/physics/BoxCollider.h"
 #include "tests/game/board/BoardSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -259,4 +260,51 @@ TEST_F(AnchorFixture, ShelfPathsWalkDirectChildrenByExactName)
     {
         EXPECT_EQ(ShelfAnchorProvider::ResolveShelfTransform(&root, c.path), c.expected) << "'" << c.path << "'";
     }
+}
+
+TEST_F(AnchorFixture, ShelvesAreMeasuredByTheirBoxColliderInWorldUnits)
+{
+    struct Case
+    {
+        const char* name;
+        bool collider;
+        Vector3 size;
+        Vector3 scale;
+        float width;
+        float height;
+    };
+    const Case cases[] = {
+        {"collider", true, Vector3(2.0f, 0.5f, 0.1f), Vector3(1.0f, 1.0f, 1.0f), 2.0f, 0.5f},
+        {"scaled collider", true, Vector3(2.0f, 0.5f, 0.1f), Vector3(-1.5f, 2.0f, 1.0f), 3.0f, 1.0f},
+        {"low collider keeps the minimum height", true, Vector3(1.0f, 0.05f, 0.1f), Vector3(1.0f, 1.0f, 1.0f), 1.0f,
+         0.2f},
+        {"no collider", false, Vector3(), Vector3(1.25f, 3.0f, 1.0f), 1.25f, 0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SceneObject& shelf = SceneObject::Create(c.name);
+        shelf.Transform().SetLocalScale(c.scale);
+        if (c.collider)
+        {
+            shelf.AddComponent<Engine::Physics::BoxCollider>()->SetSize(c.size);
+        }
+        EXPECT_NEAR(ShelfAnchorProvider::MeasureShelfWidth(&shelf.Transform()), c.width, 1e-5f);
+        EXPECT_NEAR(ShelfAnchorProvider::MeasureShelfHeight(&shelf.Transform()), c.height, 1e-5f);
+    }
+    EXPECT_FLOAT_EQ(ShelfAnchorProvider::MeasureShelfWidth(nullptr), 0.0f);
+    EXPECT_FLOAT_EQ(ShelfAnchorProvider::MeasureShelfHeight(nullptr), 0.2f);
+}
+
+TEST_F(AnchorFixture, TwoRowsOnATemplateShelfShareItsCompartment)
+{
+    const auto& design = LibraryTemplates::Designs()[1]; // one shelf of six
+    Transform& root = Instance(design.id);
+    provider->BuildAnchors(EntryFor(design), &root, 0, 2);
+    ASSERT_EQ(provider->Anchors().size(), 12u);
+    const float rowHeight = LibraryTemplates::kCompartmentHeight / 2.0f;
+    const float lower = provider->Anchors()[1]->Position().y;
+    const float upper = provider->Anchors()[7]->Position().y;
+    EXPECT_NEAR(upper - lower, rowHeight, 1e-5f);
+    EXPECT_EQ(provider->Anchors()[6]->Object().Name(), "BookAnchor_Shelf_00_06");
 }
