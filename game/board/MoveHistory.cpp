@@ -14,7 +14,7 @@ void MoveHistory::Push(int32_t indexA, int32_t indexB, int32_t maxCount)
 {
     if (maxCount > 0 && Count() >= maxCount)
     {
-        _entries.erase(_entries.begin(), _entries.begin() + (Count() - maxCount + 1));
+        _entries.erase(_entries.begin());
     }
     _entries.push_back({indexA, indexB});
 }

@@ -403,3 +403,31 @@ TEST_F(ControllerFixture, ValidationSnapshotDescribesEveryRow)
     Swap(0, 1);
     EXPECT_TRUE(capture.Contains("VALIDATE source=TrySwap swap=0<->1 solved=False"));
 }
+
+TEST(MoveHistory, BoundedPushDropsTheOldestEntry)
+{
+    struct Case
+    {
+        int maxCount;
+        std::vector<MoveHistory::SwapEntry> expected;
+    };
+    const Case cases[] = {
+        {2, {{3, 4}, {5, 6}}},
+        {0, {{1, 2}, {3, 4}, {5, 6}}},
+        {-1, {{1, 2}, {3, 4}, {5, 6}}},
+    };
+    for (const Case& c : cases)
+    {
+        MoveHistory history(32);
+        history.Push(1, 2, c.maxCount);
+        history.Push(3, 4, c.maxCount);
+        history.Push(5, 6, c.maxCount);
+        EXPECT_EQ(history.Entries(), c.expected) << c.maxCount;
+        MoveHistory::SwapEntry entry{9, 9};
+        ASSERT_TRUE(history.TryPop(entry));
+        EXPECT_EQ(entry, (MoveHistory::SwapEntry{5, 6}));
+        history.Clear();
+        EXPECT_FALSE(history.TryPop(entry));
+        EXPECT_EQ(entry, (MoveHistory::SwapEntry{0, 0}));
+    }
+}
