@@ -1,0 +1,475 @@
+#include "platform/render/detail/FrameBuilder.h"
+
+#include "platform/engine/Find.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/math/Scalar.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DecalProjector.h"
+#include "platform/render/DrawSources.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MaterialPropertyBlock.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/detail/DrawRegistry.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/UiDrawList.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace Engine::Render::detail
+{
+
+namespace
+{
+
+// What a material (and a renderer's block) asks for, reduced to what the batches carry.
+struct Surface
+{
+    const UI::UiTexture* texture = nullptr;
+    Math::Color color = Math::Color::White();
+    Math::Color emission = Math::Color::Black();
+    Math::Vector4 uvTransform{1, 1, 0, 0};
+};
+
+int EmissionId()
+{
+    static const int id = Shader::IdOf("_EmissionColor");
+    return id;
+}
+
+const Texture* BlockMainTexture(const Shader& shader, const MaterialPropertyBlock& block, bool& found)
+{
+    const int slot = shader.SlotOf(shader.MainTextureId());
+    for (const ShaderProperty& p : shader.Properties())
+        if (p.slotId == slot && block.HasTexture(p.id))
+        {
+            found = true;
+            return block.GetTexture(p.id);
+        }
+    found = false;
+    return nullptr;
+}
+
+Surface Resolve(const Material& material, const MaterialPropertyBlock* block)
+{
+    const Shader& shader = material.Shader();
+    Surface s;
+    bool blockTexture = false;
+    if (block != nullptr && shader.MainTextureId() != 0)
+        s.texture = BlockMainTexture(shader, *block, blockTexture);
+    if (!blockTexture)
+        s.texture = material.MainTexture();
+    const int colorId = shader.MainColorId();
+    if (colorId != 0)
+        s.color = block != nullptr && block->HasColor(colorId) ? block->GetColor(colorId) : material.Color();
+    if (shader.Shading() == ShadingModel::Lit && shader.HasProperty(EmissionId()))
+        s.emission = block != nullptr && block->HasColor(EmissionId()) ? block->GetColor(EmissionId())
+                                                                       : material.GetColor(EmissionId());
+    const int st = shader.MainTextureTransformId();
+    if (st != 0)
+    {
+        if (block != nullptr && block->HasVector(st))
+            s.uvTransform = block->GetVector(st);
+        else
+            s.uvTransform = material.GetVector(st);
+        // A material that never set it reads zeros: draw the texture once.
+        if (s.uvTransform.x == 0.0f && s.uvTransform.y == 0.0f)
+            s.uvTransform = {1, 1, s.uvTransform.z, s.uvTransform.w};
+    }
+    return s;
+}
+
+BatchPass PassOf(const Shader& shader)
+{
+    switch (shader.Queue())
+    {
+    case ShaderQueue::Decal:
+        return BatchPass::Decal;
+    case ShaderQueue::Transparent:
+        return BatchPass::Transparent;
+    case ShaderQueue::Opaque:
+    default:
+        return BatchPass::Opaque;
+    }
+}
+
+const std::shared_ptr<Material>& DefaultTextMaterial()
+{
+    static const std::shared_ptr<Material> material = Material::Create(Shader::Text(), "Default-Text");
+    return material;
+}
+
+bool Culled(const Render::Camera& camera, const World::Component& c)
+{
+    return !camera.CullingMask().Contains(c.Object().Layer());
+}
+
+Math::Color32 ToColor32(const Math::Color& c)
+{
+    return Math::Color32(c);
+}
+
+} // namespace
+
+std::size_t FrameBuilder::KeyHash::operator()(const Key& k) const
+{
+    std::size_t h = std::hash<const void*>()(k.mesh);
+    h = h * 31 + static_cast<std::size_t>(k.subMesh);
+    h = h * 31 + static_cast<std::size_t>(k.textureArray);
+    h = h * 31 + static_cast<std::size_t>(k.pass);
+    h = h * 31 + static_cast<std::size_t>(k.geometry);
+    h = h * 2 + (k.lit ? 1 : 0);
+    return h;
+}
+
+FrameBuilder::FrameBuilder(TextureArrays& textures) : _textures(textures) {}
+
+void FrameBuilder::BuildScene(RenderFrame& frame)
+{
+    frame.Clear();
+    frame.width = World::Screen::Width();
+    frame.height = World::Screen::Height();
+    _frame = &frame;
+    if (const Render::Camera* main = Camera::Main())
+    {
+        frame.hasUiCamera = true;
+        frame.uiCameraView = main->WorldToCameraMatrix();
+        frame.uiCameraProjection = main->ProjectionMatrix();
+    }
+    _labels.clear();
+    for (UI::RichTextLabel* label : World::FindAll<UI::RichTextLabel>())
+        if (label->IsActiveAndEnabled() && label->IsWorldSpace())
+            _labels.push_back(label);
+    for (const Render::Camera* camera : Camera::AllEnabled())
+        BuildCamera(*camera);
+    _camera = nullptr;
+    _pass = nullptr;
+}
+
+void FrameBuilder::BuildCamera(const Render::Camera& camera)
+{
+    _frame->cameras.emplace_back();
+    _pass = &_frame->cameras.back();
+    _camera = &camera;
+    _view = camera.WorldToCameraMatrix();
+    _pass->camera = &camera;
+    _pass->view = _view;
+    _pass->projection = camera.ProjectionMatrix();
+    _pass->clearColor = camera.ClearFlags() == CameraClearFlags::SolidColor;
+    _pass->clearDepth = camera.ClearFlags() != CameraClearFlags::Nothing;
+    _pass->background = camera.ClearColor();
+    if (const Light* light = Light::Main())
+    {
+        _pass->lighting.hasLight = true;
+        _pass->lighting.direction = light->Transform().Forward();
+        _pass->lighting.color = light->Color() * light->Intensity();
+        _pass->lighting.color.a = 1.0f;
+    }
+    _pass->lighting.ambient = RenderSettings::AmbientColor();
+
+    _groupCount = 0;
+    _groupIndex.clear();
+    _blended.clear();
+    _sequence = 0;
+
+    // A renderer may enable or disable others while submitting; walk a snapshot.
+    const std::vector<Renderer*> renderers = DrawRegistry::Get().renderers;
+    for (const Renderer* renderer : renderers)
+        if (renderer->IsActiveAndEnabled() && !Culled(camera, *renderer))
+            renderer->Submit(*this);
+    SubmitDecals();
+    SubmitWorldText();
+    DrawSources::ForEach([this](const std::function<void(DrawSink&)>& source) { source(*this); });
+    FinishCamera();
+}
+
+void FrameBuilder::SubmitDecals()
+{
+    const std::vector<DecalProjector*> decals = DrawRegistry::Get().decals;
+    for (const DecalProjector* decal : decals)
+    {
+        const Material* material = decal->Material().get();
+        if (material == nullptr || !decal->IsActiveAndEnabled() || Culled(*_camera, *decal))
+            continue;
+        const Math::Vector3 size = decal->Size();
+        const Surface s = Resolve(*material, nullptr);
+        const TextureArrays::Slot slot = _textures.Resolve(s.texture);
+        DrawInstance instance;
+        instance.model = decal->Transform().LocalToWorldMatrix() * Math::Matrix4x4::Scale({size.x, size.y, 1.0f});
+        instance.color = s.color;
+        instance.uvTransform = s.uvTransform;
+        instance.layer = static_cast<float>(slot.layer);
+        Key key;
+        key.pass = BatchPass::Decal;
+        key.mesh = Mesh::Quad().get();
+        key.textureArray = slot.array;
+        AddToGroup(key, instance);
+    }
+}
+
+void FrameBuilder::SubmitWorldText()
+{
+    const float screenHeight = static_cast<float>(World::Screen::Height());
+    for (UI::RichTextLabel* label : _labels)
+    {
+        if (!label->IsAlive() || Culled(*_camera, *label))
+            continue;
+        const World::Transform& t = label->Transform();
+        const Math::Vector3 position = t.Position();
+        // Screen pixels per local unit at the label's distance pick the glyph atlas size.
+        float visibleHeight = 2.0f * _camera->OrthographicSize();
+        if (!_camera->Orthographic())
+        {
+            const float depth = std::max(DepthOf(position), _camera->NearClip());
+            visibleHeight = 2.0f * depth * std::tan(_camera->FieldOfView() * Math::Deg2Rad * 0.5f);
+        }
+        const Math::Vector3 scale = t.LossyScale();
+        const float unitScale = std::max(std::abs(scale.y), 1e-6f);
+        const float pixelsPerUnit = visibleHeight > 0.0f ? screenHeight / visibleHeight * unitScale : 1.0f;
+        _labelQuads.Clear();
+        label->BuildWorldQuads(_labelQuads, pixelsPerUnit);
+        const auto* material = dynamic_cast<const Material*>(label->FontMaterial());
+        const Material& mat = material != nullptr ? *material : *DefaultTextMaterial();
+        DrawSortInfo sort;
+        sort.center = position;
+        const auto& vertices = _labelQuads.Vertices();
+        for (const UI::UiDrawCommand& command : _labelQuads.Commands())
+        {
+            // AddQuad writes four fresh vertices per quad, so a command's quads are a contiguous vertex run.
+            if (command.indexCount == 0)
+                continue;
+            const std::uint32_t firstVertex = _labelQuads.Indices()[command.firstIndex];
+            const std::size_t quadCount = command.indexCount / 6;
+            if (firstVertex + quadCount * 4 > vertices.size())
+                continue;
+            _corners.clear();
+            for (std::size_t i = 0; i < quadCount * 4; ++i)
+            {
+                const UI::UiVertex& v = vertices[firstVertex + i];
+                _corners.push_back({v.position, v.uv, v.color.ToColor()});
+            }
+            AddQuads(mat, command.texture != nullptr ? command.texture : Texture::White().get(), _corners.data(),
+                     quadCount, sort);
+        }
+    }
+}
+
+void FrameBuilder::AddToGroup(const Key& key, const DrawInstance& instance)
+{
+    auto [it, added] = _groupIndex.try_emplace(key, _groupCount);
+    if (added)
+    {
+        if (_groupCount == _groups.size())
+            _groups.emplace_back();
+        Group& g = _groups[_groupCount++];
+        g.key = key;
+        g.instances.clear();
+    }
+    _groups[it->second].instances.push_back(instance);
+}
+
+float FrameBuilder::DepthOf(const Math::Vector3& world) const
+{
+    return _view.MultiplyPoint3x4(world).z;
+}
+
+void FrameBuilder::AddMesh(const Mesh& mesh, int subMesh, const Material& material, const MaterialPropertyBlock* block,
+                           const Math::Matrix4x4& model, const DrawSortInfo& sort)
+{
+    if (_pass == nullptr || mesh.Triangles(subMesh).empty())
+        return;
+    const Shader& shader = material.Shader();
+    const Surface s = Resolve(material, block);
+    const TextureArrays::Slot slot = _textures.Resolve(s.texture);
+    DrawInstance instance;
+    instance.model = model;
+    instance.color = s.color;
+    instance.emission = s.emission;
+    instance.uvTransform = s.uvTransform;
+    instance.layer = static_cast<float>(slot.layer);
+    Key key;
+    key.pass = PassOf(shader);
+    key.mesh = &mesh;
+    key.subMesh = subMesh;
+    key.textureArray = slot.array;
+    key.lit = shader.Shading() == ShadingModel::Lit;
+    if (key.pass != BatchPass::Transparent)
+    {
+        AddToGroup(key, instance);
+        return;
+    }
+    _blended.push_back({key, sort.sortingLayer, sort.sortingOrder, DepthOf(sort.center), _sequence++, instance, 0, 0});
+}
+
+void FrameBuilder::AddQuads(const Material& material, const UI::UiTexture* texture, const WorldQuadVertex* corners,
+                            std::size_t quadCount, const DrawSortInfo& sort)
+{
+    if (_pass == nullptr || quadCount == 0 || corners == nullptr)
+        return;
+    const Surface s = Resolve(material, nullptr);
+    const TextureArrays::Slot slot = _textures.Resolve(texture != nullptr ? texture : s.texture);
+    const auto first = static_cast<std::uint32_t>(_frame->vertices.size());
+    const float layer = static_cast<float>(slot.layer);
+    for (std::size_t i = 0; i < quadCount * 4; ++i)
+    {
+        const WorldQuadVertex& c = corners[i];
+        _frame->vertices.push_back({c.position, c.uv, ToColor32(c.color * s.color), layer});
+    }
+    Key key;
+    key.geometry = BatchGeometry::Quads;
+    key.pass = BatchPass::Transparent;
+    key.textureArray = slot.array;
+    _blended.push_back({key, sort.sortingLayer, sort.sortingOrder, DepthOf(sort.center), _sequence++, DrawInstance{},
+                        first, static_cast<std::uint32_t>(quadCount)});
+}
+
+void FrameBuilder::FinishCamera()
+{
+    EmitGroups(BatchPass::Opaque);
+    EmitGroups(BatchPass::Decal);
+    EmitBlended();
+}
+
+void FrameBuilder::EmitGroups(BatchPass pass)
+{
+    for (std::size_t i = 0; i < _groupCount; ++i)
+    {
+        const Group& g = _groups[i];
+        if (g.key.pass != pass)
+            continue;
+        DrawBatch batch;
+        batch.geometry = BatchGeometry::Mesh;
+        batch.pass = pass;
+        batch.mesh = g.key.mesh;
+        batch.subMesh = g.key.subMesh;
+        batch.textureArray = g.key.textureArray;
+        batch.lit = g.key.lit;
+        batch.firstInstance = static_cast<std::uint32_t>(_frame->instances.size());
+        batch.instanceCount = static_cast<std::uint32_t>(g.instances.size());
+        _frame->instances.insert(_frame->instances.end(), g.instances.begin(), g.instances.end());
+        _pass->batches.push_back(batch);
+    }
+}
+
+void FrameBuilder::EmitBlended()
+{
+    std::sort(_blended.begin(), _blended.end(),
+              [](const Blended& a, const Blended& b)
+              {
+                  if (a.sortingLayer != b.sortingLayer)
+                      return a.sortingLayer < b.sortingLayer;
+                  if (a.sortingOrder != b.sortingOrder)
+                      return a.sortingOrder < b.sortingOrder;
+                  if (a.depth != b.depth)
+                      return a.depth > b.depth;
+                  return a.sequence < b.sequence;
+              });
+    DrawBatch* open = nullptr;
+    Key openKey;
+    for (const Blended& item : _blended)
+    {
+        if (open == nullptr || !(item.key == openKey))
+        {
+            DrawBatch batch;
+            batch.geometry = item.key.geometry;
+            batch.pass = BatchPass::Transparent;
+            batch.mesh = item.key.mesh;
+            batch.subMesh = item.key.subMesh;
+            batch.textureArray = item.key.textureArray;
+            batch.lit = item.key.lit;
+            batch.firstInstance = static_cast<std::uint32_t>(_frame->instances.size());
+            batch.firstIndex = static_cast<std::uint32_t>(_frame->indices.size());
+            _pass->batches.push_back(batch);
+            open = &_pass->batches.back();
+            openKey = item.key;
+        }
+        if (item.key.geometry == BatchGeometry::Mesh)
+        {
+            _frame->instances.push_back(item.instance);
+            ++open->instanceCount;
+            continue;
+        }
+        for (std::uint32_t q = 0; q < item.quadCount; ++q)
+        {
+            const std::uint32_t base = item.firstVertex + q * 4;
+            for (std::uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u})
+                _frame->indices.push_back(base + i);
+        }
+        open->indexCount += item.quadCount * 6;
+    }
+}
+
+void FrameBuilder::AppendUi(RenderFrame& frame, const UI::UiDrawList& list, std::size_t first, std::size_t end)
+{
+    const auto& vertices = list.Vertices();
+    const auto& indices = list.Indices();
+    const auto& commands = list.Commands();
+    end = std::min(end, commands.size());
+    if (first >= end)
+        return;
+    // Only the vertices the range uses are copied: the overlay's range comes after the canvases' in one list.
+    std::uint32_t lowest = UINT32_MAX;
+    std::uint32_t highest = 0;
+    for (std::size_t c = first; c < end; ++c)
+        for (std::uint32_t i = 0; i < commands[c].indexCount; ++i)
+        {
+            const std::size_t at = static_cast<std::size_t>(commands[c].firstIndex) + i;
+            if (at < indices.size() && indices[at] < vertices.size())
+            {
+                lowest = std::min(lowest, indices[at]);
+                highest = std::max(highest, indices[at]);
+            }
+        }
+    if (lowest == UINT32_MAX)
+        return;
+    const auto base = static_cast<std::uint32_t>(frame.vertices.size()) - lowest;
+    for (std::uint32_t v = lowest; v <= highest; ++v)
+        frame.vertices.push_back({vertices[v].position, vertices[v].uv, vertices[v].color, 0.0f});
+    DrawBatch* open = nullptr;
+    for (std::size_t c = first; c < end; ++c)
+    {
+        const UI::UiDrawCommand& command = commands[c];
+        if (command.indexCount == 0 ||
+            static_cast<std::size_t>(command.firstIndex) + command.indexCount > indices.size())
+            continue;
+        const TextureArrays::Slot slot = _textures.Resolve(command.texture);
+        const bool world = command.space == UI::UiDrawSpace::World;
+        if (world && !frame.hasUiCamera)
+            continue;
+        const bool sameState = open != nullptr && open->textureArray == slot.array && open->worldSpace == world &&
+                               open->clipEnabled == command.clipEnabled &&
+                               (!command.clipEnabled || open->clipRect == command.clipRect);
+        if (!sameState)
+        {
+            DrawBatch batch;
+            batch.geometry = BatchGeometry::Quads;
+            batch.pass = BatchPass::Ui;
+            batch.textureArray = slot.array;
+            batch.firstIndex = static_cast<std::uint32_t>(frame.indices.size());
+            batch.clipEnabled = command.clipEnabled;
+            batch.clipRect = command.clipRect;
+            batch.worldSpace = world;
+            frame.uiBatches.push_back(batch);
+            open = &frame.uiBatches.back();
+        }
+        for (std::uint32_t i = 0; i < command.indexCount; ++i)
+        {
+            const std::uint32_t index = indices[command.firstIndex + i];
+            if (index >= vertices.size())
+                continue;
+            frame.vertices[base + index].layer = static_cast<float>(slot.layer);
+            frame.indices.push_back(base + index);
+            ++open->indexCount;
+        }
+    }
+}
+
+} // namespace Engine::Render::detail

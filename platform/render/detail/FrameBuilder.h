@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/render/DrawSink.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/TextureArrays.h"
+#include "platform/ui/UiDrawList.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine::UI
+{
+class RichTextLabel;
+}
+
+namespace Engine::Render
+{
+class Shader;
+}
+
+namespace Engine::Render::detail
+{
+
+// Turns the live cameras, renderers, decals and draw sources into a RenderFrame: batches of instances that share
+// mesh, shading and texture array, opaque first, decals next, blended draws back to front (merging neighbours
+// that share state), then the UI.
+class FrameBuilder final : public DrawSink
+{
+  public:
+    explicit FrameBuilder(TextureArrays& textures);
+
+    // Clears `frame` and fills in every camera's pass.
+    void BuildScene(RenderFrame& frame);
+    // Appends commands [first, end) of the UI list as UI batches (screen pixels, or world space through the main
+    // camera).
+    void AppendUi(RenderFrame& frame, const UI::UiDrawList& list, std::size_t first, std::size_t end);
+
+    const Render::Camera& Camera() const override { return *_camera; }
+    void AddMesh(const Mesh& mesh, int subMesh, const Material& material, const MaterialPropertyBlock* block,
+                 const Math::Matrix4x4& model, const DrawSortInfo& sort) override;
+    void AddQuads(const Material& material, const UI::UiTexture* texture, const WorldQuadVertex* corners,
+                  std::size_t quadCount, const DrawSortInfo& sort) override;
+
+  private:
+    struct Key
+    {
+        BatchGeometry geometry = BatchGeometry::Mesh;
+        BatchPass pass = BatchPass::Opaque;
+        const Mesh* mesh = nullptr;
+        int subMesh = 0;
+        int textureArray = 0;
+        bool lit = false;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Group
+    {
+        Key key;
+        std::vector<DrawInstance> instances;
+    };
+    struct Blended
+    {
+        Key key;
+        int sortingLayer;
+        int sortingOrder;
+        float depth;
+        std::uint32_t sequence;
+        DrawInstance instance;
+        std::uint32_t firstVertex;
+        std::uint32_t quadCount;
+    };
+
+    void BuildCamera(const Render::Camera& camera);
+    void SubmitDecals();
+    void SubmitWorldText();
+    void FinishCamera();
+    void EmitGroups(BatchPass pass);
+    void EmitBlended();
+    void AddToGroup(const Key& key, const DrawInstance& instance);
+    float DepthOf(const Math::Vector3& world) const;
+
+    TextureArrays& _textures;
+    RenderFrame* _frame = nullptr;
+    CameraPass* _pass = nullptr;
+    const Render::Camera* _camera = nullptr;
+    Math::Matrix4x4 _view;
+    std::vector<Group> _groups;
+    std::size_t _groupCount = 0;
+    std::unordered_map<Key, std::size_t, KeyHash> _groupIndex;
+    std::vector<Blended> _blended;
+    std::uint32_t _sequence = 0;
+    // World-space labels of this frame (found once, drawn by every camera) and a scratch list for their quads.
+    std::vector<UI::RichTextLabel*> _labels;
+    UI::UiDrawList _labelQuads;
+    std::vector<WorldQuadVertex> _corners;
+};
+
+} // namespace Engine::Render::detail

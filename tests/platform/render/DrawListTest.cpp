@@ -1,0 +1,294 @@
+#include "RenderTestSupport.h"
+
+#include "platform/engine/Destroy.h"
+#include "platform/engine/Find.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DecalProjector.h"
+#include "platform/render/DrawSink.h"
+#include "platform/render/DrawSources.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Texture.h"
+#include "platform/render/TextureArrays.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/UiSystem.h"
+
+using namespace Engine;
+using Math::Color;
+using Math::Vector3;
+using Render::BatchPass;
+
+namespace
+{
+
+class DrawListTest : public RenderTest
+{
+  protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        LoadEmptyScene();
+        auto& cam = World::SceneObject::Create("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.Transform().SetPosition({0, 0, -10});
+        camera = cam.AddComponent<Render::Camera>();
+    }
+
+    Render::MeshRenderer* Box(const Vector3& position, const std::shared_ptr<Render::Material>& material,
+                              const char* name = "Box")
+    {
+        auto& o = World::SceneObject::Create(name);
+        o.Transform().SetPosition(position);
+        auto* r = o.AddComponent<Render::MeshRenderer>();
+        r->SetMesh(Render::Mesh::Cube());
+        r->SetMaterial(material);
+        return r;
+    }
+
+    Render::DecalProjector* Decal(const Vector3& position, const std::shared_ptr<Render::Texture>& texture,
+                                  const char* name = "Decal")
+    {
+        auto& o = World::SceneObject::Create(name);
+        o.Transform().SetPosition(position);
+        auto* d = o.AddComponent<Render::DecalProjector>();
+        auto material = Render::Material::Create(Render::Shader::Decal());
+        material->SetTexture("Base_Map", texture);
+        d->SetMaterial(material);
+        d->SetSize({0.5f, 0.8f, 0.2f});
+        return d;
+    }
+
+    const Render::RenderFrame& Frame()
+    {
+        Step();
+        return Render::CurrentFrame();
+    }
+
+    static std::vector<const Render::DrawBatch*> Batches(const Render::RenderFrame& frame, BatchPass pass)
+    {
+        std::vector<const Render::DrawBatch*> found;
+        for (const auto& camera : frame.cameras)
+            for (const auto& batch : camera.batches)
+                if (batch.pass == pass)
+                    found.push_back(&batch);
+        return found;
+    }
+
+    Render::Camera* camera = nullptr;
+};
+
+} // namespace
+
+TEST_F(DrawListTest, BooksSharingMeshAndMaterialDrawInOneCallWithTheirOwnColours)
+{
+    auto material = Render::Material::Create(Render::Shader::Lit(), "Spine");
+    material->SetColor("_BaseColor", Color(0.5f, 0.5f, 0.5f, 1));
+    Render::MaterialPropertyBlock block;
+    std::vector<Render::MeshRenderer*> books;
+    for (int i = 0; i < 300; ++i)
+    {
+        auto* r = Box({static_cast<float>(i % 30) * 0.2f, static_cast<float>(i / 30) * 0.3f, 0}, material);
+        // One block object reused for every renderer: each keeps the values it was given.
+        block.SetColor("_BaseColor", Color(static_cast<float>(i) / 300.0f, 0, 0, 1));
+        if (i != 7)
+            r->ApplyPropertyBlock(block);
+        books.push_back(r);
+    }
+    const auto& frame = Frame();
+    ASSERT_EQ(frame.cameras.size(), 1u);
+    const auto opaque = Batches(frame, BatchPass::Opaque);
+    ASSERT_EQ(opaque.size(), 1u);
+    EXPECT_EQ(opaque[0]->instanceCount, 300u);
+    EXPECT_TRUE(opaque[0]->lit);
+    EXPECT_EQ(frame.DrawCalls(), 1);
+    const auto& instances = frame.instances;
+    EXPECT_NEAR(instances[opaque[0]->firstInstance + 150].color.r, 0.5f, 1e-6f);
+    EXPECT_NEAR(instances[opaque[0]->firstInstance + 7].color.r, 0.5f, 1e-6f) << "no block: the material's colour";
+    EXPECT_NEAR(instances[opaque[0]->firstInstance + 8].color.r, 8.0f / 300.0f, 1e-6f);
+
+    // An empty block clears the override; the shared material itself was never touched.
+    books[8]->ApplyPropertyBlock(Render::MaterialPropertyBlock());
+    EXPECT_NEAR(Frame().instances[8].color.r, 0.5f, 1e-6f);
+    EXPECT_TRUE(material->Color() == Color(0.5f, 0.5f, 0.5f, 1));
+}
+
+TEST_F(DrawListTest, DecalTexturesOfOneSizeShareATextureArrayAndADraw)
+{
+    auto a = Render::Texture::Create(64, 64);
+    auto b = Render::Texture::Create(64, 64);
+    auto c = Render::Texture::Create(64, 64);
+    auto big = Render::Texture::Create(128, 64);
+    Decal({0, 0, 0}, a);
+    Decal({1, 0, 0}, b, "Decal B");
+    Decal({2, 0, 0}, c);
+    Decal({3, 0, 0}, a);
+    Decal({4, 0, 0}, big);
+    const auto& frame = Frame();
+    const auto decals = Batches(frame, BatchPass::Decal);
+    ASSERT_EQ(decals.size(), 2u);
+    EXPECT_EQ(decals[0]->instanceCount, 4u);
+    EXPECT_EQ(decals[1]->instanceCount, 1u);
+    EXPECT_NE(decals[0]->textureArray, decals[1]->textureArray);
+    const auto* first = &frame.instances[decals[0]->firstInstance];
+    EXPECT_NE(first[0].layer, first[1].layer);
+    EXPECT_NE(first[1].layer, first[2].layer);
+    EXPECT_EQ(first[0].layer, first[3].layer) << "the same texture keeps its layer";
+    // The decal quad is width x height on the projector's plane.
+    ExpectNear(first[0].model.MultiplyPoint3x4({0.5f, 0.5f, 0}), {0.25f, 0.4f, 0}, 1e-6f);
+
+    // A texture that goes frees its layer for the next one.
+    const int arrayIndex = decals[0]->textureArray;
+    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 3);
+    World::DestroyNow(*World::FindObject("Decal B"));
+    Step();
+    b.reset();
+    Step();
+    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 2);
+}
+
+TEST_F(DrawListTest, BlendedDrawsGoBackToFrontAfterSortingOrderAndNeighboursMerge)
+{
+    auto glass = Render::Material::Create(Render::Shader::UnlitTransparent(), "Glass");
+    auto near = Box({0, 0, 1}, glass, "Near");
+    auto far = Box({0, 0, 9}, glass, "Far");
+    auto middle = Box({0, 0, 5}, glass, "Middle");
+    auto tinted = Render::Material::Create(Render::Shader::UnlitTransparent(), "Tinted");
+    tinted->SetMainTexture(Render::Texture::Create(8, 8));
+    auto other = Box({0, 0, 3}, tinted, "Other");
+    auto first = Box({0, 0, 20}, glass, "Overlay");
+    first->SetSortingOrder(1);
+    (void)near;
+    (void)far;
+    (void)middle;
+    (void)other;
+
+    const auto& frame = Frame();
+    const auto blended = Batches(frame, BatchPass::Transparent);
+    // Far + middle merge (same state), then the other texture, then near and, for its higher sorting order and
+    // although it is the farthest, the overlay (merged with near again).
+    ASSERT_EQ(blended.size(), 3u);
+    auto depthAt = [&frame](const Render::DrawBatch* batch, std::uint32_t i)
+    { return frame.instances[batch->firstInstance + i].model(2, 3); };
+    EXPECT_EQ(blended[0]->instanceCount, 2u);
+    EXPECT_NEAR(depthAt(blended[0], 0), 9.0f, 1e-6f);
+    EXPECT_NEAR(depthAt(blended[0], 1), 5.0f, 1e-6f);
+    EXPECT_NE(blended[1]->textureArray, blended[0]->textureArray);
+    EXPECT_NEAR(depthAt(blended[1], 0), 3.0f, 1e-6f);
+    EXPECT_EQ(blended[2]->instanceCount, 2u);
+    EXPECT_NEAR(depthAt(blended[2], 0), 1.0f, 1e-6f);
+    EXPECT_NEAR(depthAt(blended[2], 1), 20.0f, 1e-6f);
+}
+
+TEST_F(DrawListTest, OnlyLiveRenderersOnVisibleLayersDraw)
+{
+    auto material = Render::Material::Create(Render::Shader::Lit());
+    auto* shown = Box({0, 0, 0}, material);
+    auto* disabled = Box({1, 0, 0}, material);
+    disabled->SetEnabled(false);
+    auto* inactive = Box({2, 0, 0}, material);
+    inactive->Object().SetActive(false);
+    auto* hidden = Box({3, 0, 0}, material);
+    hidden->Object().SetLayer(5);
+    auto* noMaterial = Box({4, 0, 0}, nullptr);
+    camera->SetCullingMask(World::LayerMask(~(1u << 5)));
+    (void)noMaterial;
+
+    auto opaque = Batches(Frame(), BatchPass::Opaque);
+    ASSERT_EQ(opaque.size(), 1u);
+    EXPECT_EQ(opaque[0]->instanceCount, 1u);
+
+    disabled->SetEnabled(true);
+    camera->SetCullingMask(World::LayerMask::Everything());
+    opaque = Batches(Frame(), BatchPass::Opaque);
+    ASSERT_EQ(opaque.size(), 1u);
+    EXPECT_EQ(opaque[0]->instanceCount, 3u);
+
+    camera->SetEnabled(false);
+    EXPECT_TRUE(Frame().cameras.empty());
+    (void)shown;
+}
+
+TEST_F(DrawListTest, TheFirstEnabledLightInFindOrderAndTheAmbientShade)
+{
+    auto& a = World::SceneObject::Create("Sun");
+    a.Transform().SetEulerAngles({90, 0, 0});
+    auto* sun = a.AddComponent<Render::Light>();
+    sun->SetColor(Color(1, 0.5f, 0.25f, 1));
+    sun->SetIntensity(2);
+    auto& b = World::SceneObject::Create("Lamp");
+    b.AddComponent<Render::Light>();
+    Render::RenderSettings::SetAmbientColor(Color(0.1f, 0.2f, 0.3f, 1));
+
+    auto lighting = Frame().cameras.at(0).lighting;
+    EXPECT_TRUE(lighting.hasLight);
+    ExpectNear(lighting.direction, {0, -1, 0}, 1e-5f, "shines along its forward");
+    EXPECT_NEAR(lighting.color.g, 1.0f, 1e-6f);
+    EXPECT_NEAR(lighting.ambient.b, 0.3f, 1e-6f);
+
+    sun->SetEnabled(false);
+    lighting = Frame().cameras.at(0).lighting;
+    ExpectNear(lighting.direction, {0, 0, 1}, 1e-5f, "the next light in find order");
+    b.SetActive(false);
+    EXPECT_FALSE(Frame().cameras.at(0).lighting.hasLight);
+}
+
+TEST_F(DrawListTest, DrawSourcesAddQuadsToEveryCamera)
+{
+    auto material = Render::Material::Create(Render::Shader::Particles());
+    material->SetColor("_BaseColor", Color(1, 1, 1, 0.5f));
+    const auto id = Render::DrawSources::Add(
+        [&material](Render::DrawSink& sink)
+        {
+            const Render::WorldQuadVertex corners[4] = {{{0, 0, 0}, {0, 0}, Color::Red()},
+                                                        {{0, 1, 0}, {0, 1}, Color::Red()},
+                                                        {{1, 1, 0}, {1, 1}, Color::Red()},
+                                                        {{1, 0, 0}, {1, 0}, Color::Red()}};
+            sink.AddQuads(*material, nullptr, corners, 1, {});
+        });
+    const auto& frame = Frame();
+    const auto blended = Batches(frame, BatchPass::Transparent);
+    ASSERT_EQ(blended.size(), 1u);
+    EXPECT_EQ(blended[0]->geometry, Render::BatchGeometry::Quads);
+    EXPECT_EQ(blended[0]->indexCount, 6u);
+    const auto& v = frame.vertices[frame.indices[blended[0]->firstIndex]];
+    EXPECT_EQ(v.color, Math::Color32(255, 0, 0, 128)) << "vertex colour times the material's";
+    Render::DrawSources::Remove(id);
+    EXPECT_TRUE(Batches(Frame(), BatchPass::Transparent).empty());
+}
+
+TEST_F(DrawListTest, WorldSpaceLabelsDrawAsGlyphQuadsInTheBlendedPass)
+{
+    if (!UI::Font::Default().HasFaces())
+        GTEST_SKIP() << "DejaVu Sans is not installed; world-space text cannot be laid out";
+    UI::UiSystem::Install();
+    auto& o = World::SceneObject::Create("Spine Label");
+    o.Transform().SetPosition({0, 0, 0});
+    auto* label = o.AddComponent<UI::RichTextLabel>();
+    label->SetText("IV");
+    label->SetFontSize(10);
+    const auto& frame = Frame();
+    const auto blended = Batches(frame, BatchPass::Transparent);
+    ASSERT_EQ(blended.size(), 1u);
+    EXPECT_EQ(blended[0]->geometry, Render::BatchGeometry::Quads);
+    EXPECT_EQ(blended[0]->indexCount, 12u) << "two glyphs";
+    const auto& array = Render::Textures().Arrays().at(static_cast<std::size_t>(blended[0]->textureArray));
+    EXPECT_EQ(array.key.format, UI::UiTextureFormat::Alpha8) << "glyph coverage from the atlas";
+    // 10 points at 0.1 units per point: glyphs about one unit tall.
+    float top = -1e9f;
+    float bottom = 1e9f;
+    for (std::uint32_t i = 0; i < blended[0]->indexCount; ++i)
+    {
+        const float y = frame.vertices[frame.indices[blended[0]->firstIndex + i]].position.y;
+        top = std::max(top, y);
+        bottom = std::min(bottom, y);
+    }
+    EXPECT_GT(top - bottom, 0.5f);
+    EXPECT_LT(top - bottom, 1.5f);
+}
