@@ -92,11 +92,13 @@ void BM_BoardControllerTrySwapWithReason(benchmark::State& state)
     Engine::World::ResetEngineForTests();
     LevelRuntimeLoader::ResetState();
     BoardController* controllerPtr = nullptr;
-    Engine::World::Scenes::Register("BoardBench", [&controllerPtr](Engine::World::Scene&) {
-        auto& level = Engine::World::SceneObject::Create("Level");
-        level.AddComponent<LevelRuntimeLoader>();
-        controllerPtr = level.AddComponent<BoardController>();
-    });
+    Engine::World::Scenes::Register("BoardBench",
+                                    [&controllerPtr](Engine::World::Scene&)
+                                    {
+                                        auto& level = Engine::World::SceneObject::Create("Level");
+                                        level.AddComponent<LevelRuntimeLoader>();
+                                        controllerPtr = level.AddComponent<BoardController>();
+                                    });
     Engine::World::Scenes::LoadAsync("BoardBench");
     clock->AdvanceSeconds(1.0 / 60.0);
     Engine::World::FrameLoop::RunFrame();

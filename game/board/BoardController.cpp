@@ -199,7 +199,8 @@ bool BoardController::TrySwapWithReason(int32_t indexA, int32_t indexB, BoardVal
         reason = SwapFailureReason::MissingGridOrValidator;
         if (debugBoardFlow)
         {
-            Log::Info(Format("[BoardController] TrySwap ignored (grid/validator missing). a={0} b={1}", indexA, indexB));
+            Log::Info(
+                Format("[BoardController] TrySwap ignored (grid/validator missing). a={0} b={1}", indexA, indexB));
         }
         return false;
     }
@@ -409,7 +410,8 @@ void BoardController::UnlockRow(int32_t shelf, int32_t row)
 
 bool BoardController::IsBookLocked(int32_t bookId) const
 {
-    return bookId >= 0 && static_cast<size_t>(bookId) < _lockedBooks.size() && _lockedBooks[static_cast<size_t>(bookId)];
+    return bookId >= 0 && static_cast<size_t>(bookId) < _lockedBooks.size() &&
+           _lockedBooks[static_cast<size_t>(bookId)];
 }
 
 bool BoardController::UnlockBook(int32_t bookId)
@@ -462,8 +464,8 @@ void BoardController::LogValidationSnapshot(std::string_view source, std::string
     const auto config = configSource != nullptr ? configSource->CurrentConfig() : nullptr;
     if (!_grid || !config)
     {
-        Log::Warning(std::string(SessionDebugTag) + " Validation details skipped (grid/config missing). source=" +
-                     std::string(source));
+        Log::Warning(std::string(SessionDebugTag) +
+                     " Validation details skipped (grid/config missing). source=" + std::string(source));
         return;
     }
 
@@ -488,8 +490,8 @@ void BoardController::LogValidationSnapshot(std::string_view source, std::string
         summary.append(" ").append(context);
     }
     summary += " ";
-    summary += Format("solved={0} primaryOk={1} secondaryOk={2} ", validation.IsSolved(),
-                            validation.PrimaryValid(), validation.SecondaryValid());
+    summary += Format("solved={0} primaryOk={1} secondaryOk={2} ", validation.IsSolved(), validation.PrimaryValid(),
+                      validation.SecondaryValid());
     summary += Format("rules={0}->{1} ", RuleIdName(primary), RuleIdName(secondary));
     summary += Format("shelves={0} rows={1} bands={2} ", dims.Shelves(), dims.RowsPerShelf(),
                       std::max(config->LogicalBandsPerShelf(), 1));
@@ -505,19 +507,21 @@ void BoardController::LogValidationSnapshot(std::string_view source, std::string
     {
         const int32_t start = dims.ToIndex(row.Shelf, row.Row, 0);
         const int32_t columns = dims.GetColumns(row.Shelf);
-        auto book = [&](int32_t i) -> const BookMeta& {
-            return state.GetMetaById(state.Layout()[static_cast<size_t>(start + i)]);
-        };
+        auto book = [&](int32_t i) -> const BookMeta&
+        { return state.GetMetaById(state.Layout()[static_cast<size_t>(start + i)]); };
         const std::string ids =
             JoinRow(columns, [&](int32_t i) { return std::to_string(state.Layout()[static_cast<size_t>(start + i)]); });
         std::string primaryValues = "n/a";
         if (primaryGrouping)
         {
-            primaryValues = JoinRow(columns, [&](int32_t i) {
-                int32_t value = -1;
-                return RulePrimaryGroup::TryGetValue(book(i), primary, value) ? std::to_string(value)
-                                                                              : std::string("NA");
-            });
+            primaryValues = JoinRow(columns,
+                                    [&](int32_t i)
+                                    {
+                                        int32_t value = -1;
+                                        return RulePrimaryGroup::TryGetValue(book(i), primary, value)
+                                                   ? std::to_string(value)
+                                                   : std::string("NA");
+                                    });
         }
         std::string expected = "n/a";
         if (primary == RuleId::ImageMosaic && columns > 0 && book(0).TargetId >= 0)
@@ -529,11 +533,14 @@ void BoardController::LogValidationSnapshot(std::string_view source, std::string
         std::string secondaryValues = "n/a";
         if (secondaryOrdering)
         {
-            secondaryValues = JoinRow(columns, [&](int32_t i) {
-                int32_t value = -1;
-                return RuleSecondaryOrder::TryGetValue(book(i), secondary, value) ? std::to_string(value)
-                                                                                  : std::string("NA");
-            });
+            secondaryValues = JoinRow(columns,
+                                      [&](int32_t i)
+                                      {
+                                          int32_t value = -1;
+                                          return RuleSecondaryOrder::TryGetValue(book(i), secondary, value)
+                                                     ? std::to_string(value)
+                                                     : std::string("NA");
+                                      });
         }
         std::string line = Format("{0} Shelf={1} Row={2} ", SessionDebugTag, row.Shelf, row.Row);
         line += Format("lineStart={0} columns={1} ", start, columns);

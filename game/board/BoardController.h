@@ -27,7 +27,7 @@ namespace QLX::Runtime
 // for changing the board (player and booster swaps, undo, hints, reset). Every change is reported through events.
 class BoardController : public Engine::World::Component
 {
-public:
+  public:
     enum class SwapFailureReason : int32_t
     {
         None = 0,
@@ -91,14 +91,14 @@ public:
 
     static const Engine::Core::FieldList& Fields();
 
-protected:
+  protected:
     void OnCreate() override;
     // Follows the loader's LevelConfigured; it does not apply the loader's current config by itself.
     void OnEnable() override;
     // Stops following the loader and the grid (the grid is followed again from the next configured level).
     void OnDisable() override;
 
-private:
+  private:
     void OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config);
     void OnSwapPerformed(int32_t indexA, int32_t indexB);
     void OnGridReset();

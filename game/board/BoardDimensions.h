@@ -14,7 +14,7 @@ namespace QLX::Runtime
 // the two arrays, which nothing changes after construction.
 class BoardDimensions
 {
-public:
+  public:
     // A 1 x 1 x 1 board, so that records holding dimensions can be default-constructed before they are filled.
     BoardDimensions();
     BoardDimensions(int32_t shelves, int32_t rowsPerShelf, int32_t columns);
@@ -40,7 +40,7 @@ public:
     // Same shape: shelves, rows, uniform columns and per-shelf columns.
     bool operator==(const BoardDimensions& other) const;
 
-private:
+  private:
     std::shared_ptr<const std::vector<int32_t>> _columnsPerShelf;
     // Shelves + 1 entries: the first slot of each shelf, then the total; present exactly with _columnsPerShelf.
     std::shared_ptr<const std::vector<int32_t>> _shelfOffsets;

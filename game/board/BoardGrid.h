@@ -13,7 +13,7 @@ namespace QLX::Runtime
 // The boards of one level: a fixed start and goal state, and the working state that is played.
 class BoardGrid
 {
-public:
+  public:
     BoardGrid(std::shared_ptr<BoardState> startState, std::shared_ptr<BoardState> goalState);
 
     const std::shared_ptr<BoardState>& StartState() const { return _startState; }
@@ -30,7 +30,7 @@ public:
     Engine::Core::Event<int32_t, int32_t> SwapPerformed;
     Engine::Core::Event<> ResetPerformed;
 
-private:
+  private:
     std::shared_ptr<BoardState> _startState;
     std::shared_ptr<BoardState> _goalState;
     std::shared_ptr<BoardState> _workingState;

@@ -7,7 +7,7 @@ namespace QLX::Runtime
 // library and book templates, and the start-up hook that empties the board's static state.
 class BoardModule
 {
-public:
+  public:
     static constexpr const char* ModuleName = "QLX.Runtime";
 
     // Idempotent; each app (and the tests) calls it once before the first scene.

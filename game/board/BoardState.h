@@ -16,7 +16,7 @@ namespace QLX::Runtime
 // book id). It changes only through Swap.
 class BoardState final
 {
-public:
+  public:
     // Absent arrays raise null-argument errors; a layout whose length differs from TotalSlots is refused. Book ids
     // are not checked here: GetMetaById reports a bad one when it is used.
     BoardState(BoardDimensions dimensions, std::optional<std::vector<BookMeta>> catalog,
@@ -34,7 +34,7 @@ public:
     void Swap(int32_t indexA, int32_t indexB);
     std::shared_ptr<BoardState> Clone() const;
 
-private:
+  private:
     std::vector<BookMeta> _catalog;
     std::vector<int32_t> _layout;
     BoardDimensions _dimensions;

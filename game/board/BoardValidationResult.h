@@ -13,7 +13,7 @@ namespace QLX::Runtime
 // is unsolved and has no rows. Copies share the row array, which never changes.
 class BoardValidationResult
 {
-public:
+  public:
     BoardValidationResult() = default;
     BoardValidationResult(bool primaryValid, bool secondaryValid, std::vector<ShelfValidationResult> shelfResults);
 
@@ -22,7 +22,7 @@ public:
     bool IsSolved() const { return _primaryValid && _secondaryValid; }
     std::span<const ShelfValidationResult> ShelfResults() const;
 
-private:
+  private:
     std::shared_ptr<const std::vector<ShelfValidationResult>> _shelfResults;
     bool _primaryValid = false;
     bool _secondaryValid = false;

@@ -28,7 +28,7 @@ struct GroupInfo
 
 class GroupTable
 {
-public:
+  public:
     void Prepare(int32_t maxValue)
     {
         _dense = maxValue < kDenseGroupLimit;
@@ -68,7 +68,7 @@ public:
         return it == _sparse.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     std::vector<GroupInfo> _values;
     std::unordered_map<int32_t, GroupInfo> _sparse;
     bool _dense = true;
@@ -92,7 +92,7 @@ struct Scratch
 
 class Evaluation
 {
-public:
+  public:
     Evaluation(const BoardState& state, RuleId primary, RuleId secondary, Scratch& scratch)
         : _state(state), _dims(state.Dimensions()), _primary(primary), _secondary(secondary), _s(scratch)
     {
@@ -125,14 +125,14 @@ public:
                     secondaryOn ? CheckSecondary(start, length, primaryOn) : ShelfRuleIssue::None;
                 allPrimary = allPrimary && primaryIssue == ShelfRuleIssue::None;
                 allSecondary = allSecondary && secondaryIssue == ShelfRuleIssue::None;
-                results.emplace_back(s, r, primaryIssue == ShelfRuleIssue::None,
-                                     secondaryIssue == ShelfRuleIssue::None, primaryIssue, secondaryIssue);
+                results.emplace_back(s, r, primaryIssue == ShelfRuleIssue::None, secondaryIssue == ShelfRuleIssue::None,
+                                     primaryIssue, secondaryIssue);
             }
         }
         return BoardValidationResult(allPrimary, allSecondary, std::move(results));
     }
 
-private:
+  private:
     // Resolves every slot's book once (a bad id fails here, in GetMetaById) with its group and order values;
     // -1 stands for "no value".
     void ReadBooks(bool primaryOn, bool secondaryOn)

@@ -13,7 +13,7 @@ namespace QLX::Runtime
 // rule. A rule of the wrong kind in either place is not checked.
 class BoardValidator
 {
-public:
+  public:
     // Mosaic ids of older levels were numbered image x 9 + piece; such rows still pass.
     static constexpr int32_t LegacyImageMosaicBooksPerShelf = 9;
 
@@ -27,7 +27,7 @@ public:
     // A book id outside the catalog fails in BoardState::GetMetaById.
     BoardValidationResult Evaluate(const BoardGrid& grid) const;
 
-private:
+  private:
     RuleId _primaryRule;
     RuleId _secondaryRule;
     int32_t _bandsPerShelf;

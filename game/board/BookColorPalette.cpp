@@ -26,7 +26,8 @@ bool BookColorPalette::TryGetDefault(Entry& entry) const
 {
     for (const Entry& candidate : entries)
     {
-        if (Engine::Core::Strings::Equals(candidate.name, defaultName, Engine::Core::StringComparison::OrdinalIgnoreCase))
+        if (Engine::Core::Strings::Equals(candidate.name, defaultName,
+                                          Engine::Core::StringComparison::OrdinalIgnoreCase))
         {
             entry = candidate;
             return true;

@@ -15,7 +15,7 @@ namespace QLX::Runtime
 // set.
 class BookColorPalette : public Engine::Assets::Asset
 {
-public:
+  public:
     struct Entry
     {
         std::string name;

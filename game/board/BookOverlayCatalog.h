@@ -19,7 +19,7 @@ namespace QLX::Runtime
 // The spine overlays (textures or texts projected onto a book) and the decal slots each may take.
 class BookOverlayCatalog : public Engine::Assets::Asset
 {
-public:
+  public:
     struct Entry
     {
         std::string Id;
@@ -54,7 +54,7 @@ public:
 
     static const Engine::Core::FieldList& Fields();
 
-private:
+  private:
     mutable detail::CatalogLookup<Entry> _lookup;
 };
 

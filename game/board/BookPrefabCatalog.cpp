@@ -41,9 +41,9 @@ bool BookPrefabCatalog::TryGet(std::string_view id, Entry& entry) const
     {
         return false;
     }
-    const Entry* found = _lookup.Find(entries, id, "[BookPrefabCatalog]", [](const Entry& e) {
-        return e.Prefab.IsSet() && Engine::World::Templates::IsRegistered(e.Prefab.Name());
-    });
+    const Entry* found = _lookup.Find(
+        entries, id, "[BookPrefabCatalog]",
+        [](const Entry& e) { return e.Prefab.IsSet() && Engine::World::Templates::IsRegistered(e.Prefab.Name()); });
     if (found == nullptr)
     {
         return false;

@@ -23,7 +23,7 @@ namespace QLX::Runtime
 // The book templates, by the visual ids that BookVisualDescriptor::BookPrefabId names.
 class BookPrefabCatalog : public Engine::Assets::Asset
 {
-public:
+  public:
     struct Entry
     {
         std::string Id;
@@ -49,7 +49,7 @@ public:
 
     static const Engine::Core::FieldList& Fields();
 
-private:
+  private:
     mutable detail::CatalogLookup<Entry> _lookup;
 };
 

@@ -14,7 +14,7 @@ namespace QLX::Runtime
 // changes.
 class BookVisualDescriptor
 {
-public:
+  public:
     BookVisualDescriptor();
     BookVisualDescriptor(std::string bookPrefabId, std::vector<BookOverlayRequest> overlays);
 
@@ -25,7 +25,7 @@ public:
 
     bool operator==(const BookVisualDescriptor& other) const;
 
-private:
+  private:
     std::string _bookPrefabId;
     std::shared_ptr<const std::vector<BookOverlayRequest>> _overlays;
 };

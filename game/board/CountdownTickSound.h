@@ -10,7 +10,7 @@ namespace QLX::Runtime
 // registered (no audio runtime available) the tick is silent, as the countdown expects.
 class CountdownTickSound
 {
-public:
+  public:
     // How a one-shot is played; the defaults are the audio layer's default playback options.
     struct Options
     {

@@ -29,7 +29,7 @@ namespace QLX::Runtime
 // the countdown is paused by hand.
 class HUDTimer : public Engine::World::Component
 {
-public:
+  public:
     // Which background colour the thresholds chose.
     enum class Band
     {
@@ -85,7 +85,7 @@ public:
 
     static const Engine::Core::FieldList& Fields();
 
-protected:
+  protected:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -94,7 +94,7 @@ protected:
     void OnAppPause(bool paused) override;
     void OnAppFocus(bool focused) override;
 
-private:
+  private:
     void UpdateCountdown(float deltaTime);
     void OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config);
     void OnBoardEvaluated(const BoardValidationResult& result);

@@ -13,7 +13,7 @@ namespace QLX::Runtime
 // blocked slots.
 class HintUtility
 {
-public:
+  public:
     // False with (0, 0) when the working state already equals the goal layout.
     static bool TryFindSuggestion(const BoardGrid& grid, HintSuggestion& suggestion);
     // First slot of the layout holding the book; -1 when none.

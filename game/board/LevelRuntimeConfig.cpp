@@ -14,8 +14,7 @@ using Engine::Core::ArgumentNullError;
 namespace
 {
 
-void CheckIdsInCatalog(const std::vector<int32_t>& layout, size_t catalogSize, const char* param,
-                       const char* message)
+void CheckIdsInCatalog(const std::vector<int32_t>& layout, size_t catalogSize, const char* param, const char* message)
 {
     for (int32_t id : layout)
     {

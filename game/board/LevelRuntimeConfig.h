@@ -19,7 +19,7 @@ namespace QLX::Runtime
 // arrays (the overlay arrays inside the visual descriptors are shared; they never change).
 class LevelRuntimeConfig
 {
-public:
+  public:
     // Checks, in this order, and throws at the first failure (parameter named, no config made): absent catalog,
     // start and goal layouts; layout lengths against TotalSlots; an empty catalog; absent visuals and their
     // length; absent locked books and blocked slots and their lengths. Level files are shared between players,
@@ -58,7 +58,7 @@ public:
     // At least 1; shown in logs only.
     int32_t LogicalBandsPerShelf() const { return _logicalBandsPerShelf; }
 
-private:
+  private:
     int32_t _seed;
     BoardDimensions _dimensions;
     RuleId _primaryRule;

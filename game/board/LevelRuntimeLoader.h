@@ -17,7 +17,7 @@ namespace QLX::Runtime
 // it and raises LevelConfigured, which the board controller, timer, view and HUDs follow.
 class LevelRuntimeLoader : public Engine::World::Component
 {
-public:
+  public:
     using ConfigPtr = std::shared_ptr<const LevelRuntimeConfig>;
     using LevelConfigHandler = std::function<void(const ConfigPtr&)>;
 
@@ -42,12 +42,12 @@ public:
 
     static const Engine::Core::FieldList& Fields();
 
-protected:
+  protected:
     // Enabling lists the loader and applies the last pushed config; disabling unlists it.
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     ConfigPtr _currentConfig;
 };
 

@@ -92,7 +92,8 @@ bool LibraryEnvironmentOverrideUtility::TryCollectShelfTags(WorldTransform* root
     {
         keyed.emplace_back(tag, BuildHierarchyKey(&tag->Transform(), root));
     }
-    auto order = [anyIndex](const auto& a, const auto& b) {
+    auto order = [anyIndex](const auto& a, const auto& b)
+    {
         if (anyIndex)
         {
             const int32_t ia = a.first->HasIndex() ? a.first->Index() : INT32_MAX;

@@ -17,7 +17,7 @@ namespace QLX::Runtime
 // Look-ups inside a library instance shared by the environment skinning, the board view and the preview tool.
 class LibraryEnvironmentOverrideUtility
 {
-public:
+  public:
     // The first LibraryBaseTag on the root or below (inactive included); else the object at the path; else none.
     static Engine::World::Transform* ResolveBaseTransform(Engine::World::Transform* root,
                                                           std::string_view baseRendererPath);

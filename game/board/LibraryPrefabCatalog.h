@@ -23,7 +23,7 @@ namespace QLX::Runtime
 // The library templates (3D shelf units) with their book geometry and shelf layout.
 class LibraryPrefabCatalog : public Engine::Assets::Asset
 {
-public:
+  public:
     struct ShelfDescriptor
     {
         // Used in the names of generated anchors and in messages.
@@ -75,7 +75,7 @@ public:
 
     static const Engine::Core::FieldList& Fields();
 
-private:
+  private:
     mutable detail::CatalogLookup<Entry> _lookup;
 };
 

@@ -11,7 +11,7 @@ namespace QLX::Runtime
 // Marks a shelf of a library template, with its index among the shelves when it has one.
 class LibraryShelfTag : public Engine::World::Component
 {
-public:
+  public:
     int32_t index = -1;
 
     int32_t Index() const { return index; }

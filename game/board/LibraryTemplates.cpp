@@ -65,8 +65,8 @@ void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
 {
     const float width = LibraryTemplates::UsableWidth(columns);
     const float storey = LibraryTemplates::kCompartmentHeight + LibraryTemplates::kBoardThickness;
-    const float height = LibraryTemplates::kBaseHeight + LibraryTemplates::kBoardThickness +
-                         static_cast<float>(shelfCount) * storey;
+    const float height =
+        LibraryTemplates::kBaseHeight + LibraryTemplates::kBoardThickness + static_cast<float>(shelfCount) * storey;
 
     SceneObject& visual = Child(root, "VisualRoot", Vector3());
     SceneObject& base = Child(visual, "Base", Vector3(0.0f, LibraryTemplates::kBaseHeight / 2.0f, 0.0f));
@@ -140,9 +140,8 @@ void LibraryTemplates::RegisterAll()
     {
         const int32_t shelves = design.shelves;
         const int32_t columns = design.columns;
-        Engine::World::Templates::Register(std::string(design.id), [shelves, columns](SceneObject& root) {
-            BuildLibrary(root, shelves, columns);
-        });
+        Engine::World::Templates::Register(std::string(design.id), [shelves, columns](SceneObject& root)
+                                           { BuildLibrary(root, shelves, columns); });
     }
     for (std::string_view id : BookIds)
     {

@@ -12,7 +12,7 @@ namespace QLX::Runtime
 // width, and holds one row of books.
 class LibraryTemplates
 {
-public:
+  public:
     struct Design
     {
         std::string_view id;

@@ -9,7 +9,7 @@ namespace QLX::Runtime
 // The bounded undo stack of a level, oldest entry first.
 class MoveHistory
 {
-public:
+  public:
     struct SwapEntry
     {
         int32_t IndexA = 0;
@@ -28,7 +28,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(_entries.size()); }
     const std::vector<SwapEntry>& Entries() const { return _entries; }
 
-private:
+  private:
     std::vector<SwapEntry> _entries;
 };
 

@@ -15,7 +15,7 @@ class LevelGenProfile;
 // ready config. Each item is handed out once; parking a profile drops a parked config. Main thread only.
 class RuntimeLevelConfigStore
 {
-public:
+  public:
     // Parks a copy of every setting of the profile (the producer's object is never referenced afterwards) and
     // drops any parked config. An absent profile is ignored. A template so that the copy is made where the
     // profile's type is complete.
@@ -52,7 +52,7 @@ public:
     // Empties both slots; the start-up registration hook calls it so that every run starts clean.
     static void ResetState();
 
-private:
+  private:
     static void ParkProfile(std::shared_ptr<const LevelGenProfile> profile, int32_t seed);
     static bool TakeProfile(std::shared_ptr<const LevelGenProfile>& profile, int32_t& seed);
 };

@@ -40,7 +40,8 @@ std::string GroupName(const std::string& shelfId)
 
 std::string AnchorName(const std::string& shelfId, int32_t slotIndex)
 {
-    return shelfId.empty() ? Format("BookAnchor_{0:D2}", slotIndex) : Format("BookAnchor_{0}_{1:D2}", shelfId, slotIndex);
+    return shelfId.empty() ? Format("BookAnchor_{0:D2}", slotIndex)
+                           : Format("BookAnchor_{0}_{1:D2}", shelfId, slotIndex);
 }
 
 float ScaleInverse(float scale)
@@ -402,7 +403,8 @@ bool ShelfAnchorProvider::GenerateAnchorsForShelf(const ShelfSource& source, flo
     return true;
 }
 
-WorldTransform& ShelfAnchorProvider::CreateGroupTransform(const std::string& shelfId, WorldTransform& shelf, WorldTransform* origin)
+WorldTransform& ShelfAnchorProvider::CreateGroupTransform(const std::string& shelfId, WorldTransform& shelf,
+                                                          WorldTransform* origin)
 {
     SceneObject& object = SceneObject::Create(GroupName(shelfId));
     WorldTransform& group = object.Transform();
@@ -422,7 +424,8 @@ WorldTransform& ShelfAnchorProvider::CreateGroupTransform(const std::string& she
     return group;
 }
 
-WorldTransform& ShelfAnchorProvider::CreateAnchorTransform(const std::string& shelfId, int32_t slotIndex, WorldTransform& parent)
+WorldTransform& ShelfAnchorProvider::CreateAnchorTransform(const std::string& shelfId, int32_t slotIndex,
+                                                           WorldTransform& parent)
 {
     SceneObject& object = SceneObject::Create(AnchorName(shelfId, slotIndex));
     WorldTransform& anchor = object.Transform();
@@ -474,8 +477,7 @@ std::vector<int32_t> ShelfAnchorProvider::CalculateShelfCapacities(const Library
     {
         ShelfCapacityInput input;
         input.UsableWidth = marker->usableWidthOverride;
-        input.MeasuredWidth =
-            marker->usableWidthOverride > 0.0f ? 0.0f : MeasureShelfWidth(&marker->Transform());
+        input.MeasuredWidth = marker->usableWidthOverride > 0.0f ? 0.0f : MeasureShelfWidth(&marker->Transform());
         input.SpacingOverride = marker->spacingOverride;
         input.EdgePaddingOverride = marker->edgePaddingOverride;
         inputs.push_back(input);

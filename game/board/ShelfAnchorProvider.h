@@ -23,7 +23,7 @@ namespace QLX::Runtime
 // uses for the columns of a level.
 class ShelfAnchorProvider : public Engine::World::Component
 {
-public:
+  public:
     ShelfAnchorProvider();
     ~ShelfAnchorProvider() override;
 
@@ -52,10 +52,10 @@ public:
 
     static const Engine::Core::FieldList& Fields();
 
-protected:
+  protected:
     void OnDisable() override;
 
-private:
+  private:
     struct ShelfSource
     {
         Engine::World::Transform* shelf = nullptr;

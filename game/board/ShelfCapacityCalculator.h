@@ -35,7 +35,7 @@ struct LibraryBookGeometry
 // Single-precision arithmetic throughout, built without fused multiply-add, so every machine gets the same counts.
 class ShelfCapacityCalculator
 {
-public:
+  public:
     static constexpr float kDefaultBookWidth = 0.2f;
     static constexpr float kDefaultSpacing = 0.01f;
 

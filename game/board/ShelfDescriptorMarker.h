@@ -12,7 +12,7 @@ namespace QLX::Runtime
 // Marks a shelf of a library template whose catalog entry lists no shelves.
 class ShelfDescriptorMarker : public Engine::World::Component
 {
-public:
+  public:
     // Shelf id; empty means the object's name.
     std::string descriptorId;
     // Origin of the rows in the shelf's local space.

@@ -13,7 +13,7 @@ namespace QLX::Runtime
 // Names the template of a shelf's tags and the overlay its tags use under the colour rule.
 class ShelfTagMarker : public Engine::World::Component
 {
-public:
+  public:
     // None: the marker's own object is the first tag.
     Engine::World::TemplateRef tagPrefab;
     // Overlay that the board view tints with the row's colour for the shelf's tags under the colour rule.

@@ -5,8 +5,8 @@
 namespace QLX::Runtime
 {
 
-BookOverlayRequest SpineOverlayRequestFactory::Create(std::string overlayId, SpineOverlayUsage usage,
-                                                      int32_t priority, int32_t ordinal, int32_t ordinalCount,
+BookOverlayRequest SpineOverlayRequestFactory::Create(std::string overlayId, SpineOverlayUsage usage, int32_t priority,
+                                                      int32_t ordinal, int32_t ordinalCount,
                                                       TargetDisplayMode displayMode, TargetNumeralStyle numeralStyle,
                                                       bool showNextOrdinal)
 {

@@ -14,7 +14,7 @@ namespace QLX::Runtime::detail
 // by other means than SetEntries are not seen until the lookup is dropped. Ids compare exactly (ordinal).
 template <class Entry> class CatalogLookup
 {
-public:
+  public:
     void Drop()
     {
         _map.clear();
@@ -34,7 +34,7 @@ public:
         return it == _map.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     template <class Usable> void Build(const std::vector<Entry>& entries, std::string_view tag, Usable& usable)
     {
         _map.clear();

@@ -26,7 +26,7 @@ namespace
 
 class AuthoredCatalogs : public BoardSceneTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BoardSceneTest::SetUp();

@@ -23,8 +23,8 @@ namespace
 struct LevelSpec
 {
     BoardDimensions dims{1, 1, 4};
-    std::vector<BookMeta> books;      // catalog; the goal layout is book i on slot i
-    std::vector<int32_t> start;       // empty = goal layout
+    std::vector<BookMeta> books; // catalog; the goal layout is book i on slot i
+    std::vector<int32_t> start;  // empty = goal layout
     RuleId primary = RuleId::ColorPalette;
     RuleId secondary = RuleId::None;
     LevelQolSettings qol{false, 0, 0};
@@ -46,42 +46,45 @@ std::shared_ptr<const LevelRuntimeConfig> MakeConfig(const LevelSpec& spec)
     {
         blocked[static_cast<size_t>(slot)] = true;
     }
-    return std::make_shared<const LevelRuntimeConfig>(
-        1, spec.dims, spec.primary, spec.secondary, 60, "", catalog, spec.start.empty() ? Identity(books) : spec.start,
-        Identity(books), std::vector<BookVisualDescriptor>(books), LevelDisorderSnapshot(), spec.qol, 0.0f, locked,
-        blocked, 1);
+    return std::make_shared<const LevelRuntimeConfig>(1, spec.dims, spec.primary, spec.secondary, 60, "", catalog,
+                                                      spec.start.empty() ? Identity(books) : spec.start,
+                                                      Identity(books), std::vector<BookVisualDescriptor>(books),
+                                                      LevelDisorderSnapshot(), spec.qol, 0.0f, locked, blocked, 1);
 }
 
 // A loader and a controller on the level object, with every controller event recorded in order.
 class ControllerFixture : public BoardSceneTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BoardSceneTest::SetUp();
-        LoadScene([this] {
-            auto& level = Engine::World::SceneObject::Create("Level");
-            loader = level.AddComponent<LevelRuntimeLoader>();
-            controller = level.AddComponent<BoardController>();
-        });
+        LoadScene(
+            [this]
+            {
+                auto& level = Engine::World::SceneObject::Create("Level");
+                loader = level.AddComponent<LevelRuntimeLoader>();
+                controller = level.AddComponent<BoardController>();
+            });
         ASSERT_NE(controller, nullptr);
-        controller->BoardEvaluated.Add([this](const BoardValidationResult& r) {
-            events.push_back(r.IsSolved() ? "BoardEvaluated(solved)" : "BoardEvaluated");
-        });
+        controller->BoardEvaluated.Add(
+            [this](const BoardValidationResult& r)
+            { events.push_back(r.IsSolved() ? "BoardEvaluated(solved)" : "BoardEvaluated"); });
         controller->BoardReset.Add([this] { events.push_back("BoardReset"); });
         controller->SwapPerformed.Add(
-            [this](int a, int b) { events.push_back("SwapPerformed(" + std::to_string(a) + "," + std::to_string(b) + ")"); });
-        controller->HintCountChanged.Add([this](int n) { events.push_back("HintCountChanged(" + std::to_string(n) + ")"); });
-        controller->UndoCountChanged.Add([this](int n) { events.push_back("UndoCountChanged(" + std::to_string(n) + ")"); });
+            [this](int a, int b)
+            { events.push_back("SwapPerformed(" + std::to_string(a) + "," + std::to_string(b) + ")"); });
+        controller->HintCountChanged.Add([this](int n)
+                                         { events.push_back("HintCountChanged(" + std::to_string(n) + ")"); });
+        controller->UndoCountChanged.Add([this](int n)
+                                         { events.push_back("UndoCountChanged(" + std::to_string(n) + ")"); });
         controller->SmartSwapStateChanged.Add(
             [this](bool on) { events.push_back(on ? "SmartSwapStateChanged(on)" : "SmartSwapStateChanged(off)"); });
-        controller->SwapCountChanged.Add([this](int n) { events.push_back("SwapCountChanged(" + std::to_string(n) + ")"); });
+        controller->SwapCountChanged.Add([this](int n)
+                                         { events.push_back("SwapCountChanged(" + std::to_string(n) + ")"); });
     }
 
-    void Start(const LevelSpec& spec)
-    {
-        LevelRuntimeLoader::PushPreview(MakeConfig(spec));
-    }
+    void Start(const LevelSpec& spec) { LevelRuntimeLoader::PushPreview(MakeConfig(spec)); }
 
     bool Swap(int a, int b, Reason* reason = nullptr)
     {
@@ -152,7 +155,8 @@ TEST_F(ControllerFixture, SuccessfulSwapRaisesCountThenSwapThenEvaluation)
     EXPECT_EQ(reason, Reason::None);
     EXPECT_TRUE(result.IsSolved());
     EXPECT_TRUE(controller->LastValidation().IsSolved());
-    EXPECT_EQ(events, (std::vector<std::string>{"SwapCountChanged(1)", "SwapPerformed(1,2)", "BoardEvaluated(solved)"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"SwapCountChanged(1)", "SwapPerformed(1,2)", "BoardEvaluated(solved)"}));
     EXPECT_EQ(controller->SwapsPerformed(), 1);
 }
 
@@ -178,9 +182,9 @@ TEST_F(ControllerFixture, RefusedSwapsGiveTheirReasons)
         Reason reason;
     };
     const Case cases[] = {
-        {-1, 0, Reason::InvalidIndex},      {0, 6, Reason::InvalidIndex},     {4, 4, Reason::SlotBlocked},
-        {4, 3, Reason::SlotBlocked},        {0, 4, Reason::SlotBlocked},      {3, 0, Reason::BookLocked},
-        {0, 3, Reason::BookLocked},         {2, 2, Reason::SwapNotApplied},
+        {-1, 0, Reason::InvalidIndex}, {0, 6, Reason::InvalidIndex},   {4, 4, Reason::SlotBlocked},
+        {4, 3, Reason::SlotBlocked},   {0, 4, Reason::SlotBlocked},    {3, 0, Reason::BookLocked},
+        {0, 3, Reason::BookLocked},    {2, 2, Reason::SwapNotApplied},
     };
     events.clear();
     for (const Case& c : cases)
@@ -292,9 +296,8 @@ TEST_F(ControllerFixture, BlockedSlotsOpenWithTheirRow)
     spec.start = {0, 1, 2, 4, 3, 5};
     spec.blockedSlots = {1, 2, 5};
     bool blockedDuringEvaluation = true;
-    controller->BoardEvaluated.Add([&](const BoardValidationResult&) {
-        blockedDuringEvaluation = controller->IsSlotBlocked(2);
-    });
+    controller->BoardEvaluated.Add([&](const BoardValidationResult&)
+                                   { blockedDuringEvaluation = controller->IsSlotBlocked(2); });
     Start(spec);
     // A row valid at the start opens its blocked slot during configuration.
     EXPECT_FALSE(controller->IsSlotBlocked(1));
@@ -395,10 +398,10 @@ TEST_F(ControllerFixture, ValidationSnapshotDescribesEveryRow)
         "[QLX-SESSION-DBG] VALIDATE source=OnLevelConfigured solved=False primaryOk=False secondaryOk=False "
         "rules=ColorPalette->TargetOrder shelves=1 rows=1 bands=1 columnsByShelf=[3] totalSlots=3 "
         "invalidPrimaryRows=1 invalidSecondaryRows=1 seed=1 library="));
-    EXPECT_TRUE(capture.Contains(
-        "[QLX-SESSION-DBG] Shelf=0 Row=0 lineStart=0 columns=3 primaryOk=False secondaryOk=False "
-        "primaryIssue=MissingData secondaryIssue=MissingData bookIds=[0,1,2] primaryValues=[1,1,NA] "
-        "expectedPrimary=[n/a] mosaicIcons=[0,0,0] secondaryValues=[1,2,NA]"));
+    EXPECT_TRUE(
+        capture.Contains("[QLX-SESSION-DBG] Shelf=0 Row=0 lineStart=0 columns=3 primaryOk=False secondaryOk=False "
+                         "primaryIssue=MissingData secondaryIssue=MissingData bookIds=[0,1,2] primaryValues=[1,1,NA] "
+                         "expectedPrimary=[n/a] mosaicIcons=[0,0,0] secondaryValues=[1,2,NA]"));
     capture.Clear();
     Swap(0, 1);
     EXPECT_TRUE(capture.Contains("VALIDATE source=TrySwap swap=0<->1 solved=False"));

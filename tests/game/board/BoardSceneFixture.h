@@ -17,7 +17,7 @@
 // A clean engine per test on a manual clock, with the board's statics reset; frames are stepped by hand.
 class BoardSceneTest : public testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         clock = std::make_shared<Engine::Core::ManualClock>();

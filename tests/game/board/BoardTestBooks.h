@@ -63,8 +63,7 @@ inline std::vector<int32_t> Identity(size_t count)
 }
 
 // A grid whose start layout is `start` and whose goal is the identity layout.
-inline BoardGrid MakeGrid(const BoardDimensions& dims, const std::vector<BookMeta>& catalog,
-                          std::vector<int32_t> start)
+inline BoardGrid MakeGrid(const BoardDimensions& dims, const std::vector<BookMeta>& catalog, std::vector<int32_t> start)
 {
     auto startState = std::make_shared<BoardState>(dims, catalog, std::move(start));
     auto goalState = std::make_shared<BoardState>(dims, catalog, Identity(catalog.size()));

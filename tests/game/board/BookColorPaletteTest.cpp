@@ -26,8 +26,8 @@ TEST(BookColorPalette, WrapIndexIsTheMathematicalRemainder)
         int length;
         int expected;
     };
-    for (const Case& c : {Case{5, 4, 1}, Case{-1, 4, 3}, Case{-8, 4, 0}, Case{-9, 4, 3}, Case{3, 0, 0},
-                          Case{3, -2, 0}, Case{0, 1, 0}})
+    for (const Case& c :
+         {Case{5, 4, 1}, Case{-1, 4, 3}, Case{-8, 4, 0}, Case{-9, 4, 3}, Case{3, 0, 0}, Case{3, -2, 0}, Case{0, 1, 0}})
     {
         EXPECT_EQ(BookColorPalette::WrapIndex(c.index, c.length), c.expected) << c.index << " % " << c.length;
     }

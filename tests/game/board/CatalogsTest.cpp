@@ -36,7 +36,7 @@ LibraryPrefabCatalog::Entry Library(const std::string& id, const std::string& pr
 
 class CatalogFixture : public BoardSceneTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BoardSceneTest::SetUp();
@@ -66,8 +66,8 @@ TEST_F(CatalogFixture, LookupsAreExactKeepTheFirstDuplicateAndNeedATemplate)
         const char* id;
         bool found;
     };
-    for (const Case& c : {Case{"library_tier01", false}, Case{"NO_TEMPLATE", false},
-                          Case{"UNKNOWN_TEMPLATE", false}, Case{"LIBRARY_TIER01", true}})
+    for (const Case& c : {Case{"library_tier01", false}, Case{"NO_TEMPLATE", false}, Case{"UNKNOWN_TEMPLATE", false},
+                          Case{"LIBRARY_TIER01", true}})
     {
         EXPECT_EQ(catalog.TryGet(c.id, entry), c.found) << c.id;
     }
@@ -131,7 +131,11 @@ TEST(BookOverlayCatalogEntry, SlotsForUsageFollowTheUsageThenFallBack)
         {"buffer of one", &band, Usage::Secondary, 1, {Slot::SideBand}},
         {"several flags in order", &band, Usage::Primary | Usage::Decoy, 4, {Slot::Primary, Slot::BottomBadge}},
         {"no flag", &band, Usage::None, 4, {Slot::Primary, Slot::SideBand}},
-        {"repeats are kept", &band, Usage::Primary | Usage::Secondary, 4, {Slot::Primary, Slot::SideBand, Slot::Primary}},
+        {"repeats are kept",
+         &band,
+         Usage::Primary | Usage::Secondary,
+         4,
+         {Slot::Primary, Slot::SideBand, Slot::Primary}},
     };
     for (const Case& c : cases)
     {

@@ -35,25 +35,29 @@ std::shared_ptr<const LevelRuntimeConfig> TimedLevel(int seconds, bool startSolv
 // The level object (loader, controller) and the HUD's countdown, which finds both by itself.
 class TimerFixture : public BoardSceneTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BoardSceneTest::SetUp();
-        CountdownTickSound::SetPlayer([this](const std::string& path, const CountdownTickSound::Options&) {
-            ticks.push_back(timer->DisplayText());
-            EXPECT_EQ(path, "event:/UI/Tick");
-        });
-        LoadScene([this] {
-            auto& level = Engine::World::SceneObject::Create("Level");
-            level.AddComponent<LevelRuntimeLoader>();
-            controller = level.AddComponent<BoardController>();
-            auto& hud = Engine::World::SceneObject::Create("HUD");
-            plainLabel = hud.AddComponent<Engine::UI::TextLabel>();
-            richLabel = hud.AddComponent<Engine::UI::RichTextLabel>();
-            image = hud.AddComponent<Engine::UI::Image>();
-            timer = hud.AddComponent<HUDTimer>();
-            timer->timerTickEvent = "event:/UI/Tick";
-        });
+        CountdownTickSound::SetPlayer(
+            [this](const std::string& path, const CountdownTickSound::Options&)
+            {
+                ticks.push_back(timer->DisplayText());
+                EXPECT_EQ(path, "event:/UI/Tick");
+            });
+        LoadScene(
+            [this]
+            {
+                auto& level = Engine::World::SceneObject::Create("Level");
+                level.AddComponent<LevelRuntimeLoader>();
+                controller = level.AddComponent<BoardController>();
+                auto& hud = Engine::World::SceneObject::Create("HUD");
+                plainLabel = hud.AddComponent<Engine::UI::TextLabel>();
+                richLabel = hud.AddComponent<Engine::UI::RichTextLabel>();
+                image = hud.AddComponent<Engine::UI::Image>();
+                timer = hud.AddComponent<HUDTimer>();
+                timer->timerTickEvent = "event:/UI/Tick";
+            });
         ASSERT_NE(timer, nullptr);
         timer->TimerUpdated.Add([this](int v) { shown.push_back(v); });
         timer->TimerExpired.Add([this] { ++expired; });

@@ -28,16 +28,15 @@ std::shared_ptr<const LevelRuntimeConfig> Config(int seed, int slots = 2)
     }
     const auto catalog = Numbered(books);
     const auto n = static_cast<size_t>(slots);
-    return std::make_shared<const LevelRuntimeConfig>(seed, BoardDimensions(1, 1, slots), RuleId::ColorPalette,
-                                                      RuleId::None, 30, "LIB", catalog, Identity(n), Identity(n),
-                                                      std::vector<BookVisualDescriptor>(n), LevelDisorderSnapshot(),
-                                                      LevelQolSettings(), 0.0f, std::vector<bool>(n, false),
-                                                      std::vector<bool>(n, false), 1);
+    return std::make_shared<const LevelRuntimeConfig>(
+        seed, BoardDimensions(1, 1, slots), RuleId::ColorPalette, RuleId::None, 30, "LIB", catalog, Identity(n),
+        Identity(n), std::vector<BookVisualDescriptor>(n), LevelDisorderSnapshot(), LevelQolSettings(), 0.0f,
+        std::vector<bool>(n, false), std::vector<bool>(n, false), 1);
 }
 
 class LoaderFixture : public BoardSceneTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BoardSceneTest::SetUp();
@@ -50,9 +49,8 @@ protected:
         auto& object = Engine::World::SceneObject::Create(name);
         object.SetActive(false);
         auto* loader = object.AddComponent<LevelRuntimeLoader>();
-        loader->LevelConfigured.Add([this, name](const LevelRuntimeLoader::ConfigPtr& config) {
-            seen.push_back(name + ":" + std::to_string(config->Seed()));
-        });
+        loader->LevelConfigured.Add([this, name](const LevelRuntimeLoader::ConfigPtr& config)
+                                    { seen.push_back(name + ":" + std::to_string(config->Seed())); });
         return *loader;
     }
 
@@ -81,7 +79,8 @@ TEST_F(LoaderFixture, LoaderEnabledLaterAppliesTheLastPush)
     LevelRuntimeLoader::PushPreview(Config(4));
     Engine::Core::Log::ScopedCapture capture;
     LevelRuntimeLoader::PushPreview(nullptr);
-    EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, "[LevelRuntimeLoader] Received null config in PushPreview."));
+    EXPECT_TRUE(
+        capture.Contains(Engine::Core::LogType::Error, "[LevelRuntimeLoader] Received null config in PushPreview."));
     auto& late = MakeLoader("late");
     Enable(late);
     EXPECT_EQ(seen, (std::vector<std::string>{"late:4"}));
@@ -107,12 +106,14 @@ TEST_F(LoaderFixture, LoaderEnabledDuringAPushIsReachedTwice)
 {
     auto& host = MakeLoader("host");
     auto& guest = MakeLoader("guest");
-    host.LevelConfigured.Add([&](const LevelRuntimeLoader::ConfigPtr&) {
-        if (LevelRuntimeLoader::ActiveLoaders().size() == 1)
+    host.LevelConfigured.Add(
+        [&](const LevelRuntimeLoader::ConfigPtr&)
         {
-            Enable(guest);
-        }
-    });
+            if (LevelRuntimeLoader::ActiveLoaders().size() == 1)
+            {
+                Enable(guest);
+            }
+        });
     Enable(host);
     LevelRuntimeLoader::PushPreview(Config(8));
     EXPECT_EQ(seen, (std::vector<std::string>{"host:8", "guest:8", "guest:8"}));

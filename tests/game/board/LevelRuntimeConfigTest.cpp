@@ -66,34 +66,116 @@ TEST(LevelRuntimeConfig, ChecksRunInOrderWithTheirMessages)
         std::string message; // empty for null-argument errors
     };
     const Case cases[] = {
-        {"catalog absent", [](ConfigArgs& a) { a.catalog.reset(); a.start.reset(); }, "catalog", ""},
-        {"start absent", [](ConfigArgs& a) { a.start.reset(); a.goal.reset(); }, "startLayout", ""},
-        {"goal absent", [](ConfigArgs& a) { a.goal.reset(); a.start->pop_back(); }, "goalLayout", ""},
-        {"start size", [](ConfigArgs& a) { a.start->pop_back(); a.goal->pop_back(); }, "startLayout",
-         "Start layout size mismatch."},
-        {"goal size", [](ConfigArgs& a) { a.goal->push_back(0); a.catalog->clear(); }, "goalLayout",
-         "Goal layout size mismatch."},
-        {"empty catalog before absent visuals", [](ConfigArgs& a) { a.catalog->clear(); a.visuals.reset(); },
+        {"catalog absent",
+         [](ConfigArgs& a)
+         {
+             a.catalog.reset();
+             a.start.reset();
+         },
+         "catalog", ""},
+        {"start absent",
+         [](ConfigArgs& a)
+         {
+             a.start.reset();
+             a.goal.reset();
+         },
+         "startLayout", ""},
+        {"goal absent",
+         [](ConfigArgs& a)
+         {
+             a.goal.reset();
+             a.start->pop_back();
+         },
+         "goalLayout", ""},
+        {"start size",
+         [](ConfigArgs& a)
+         {
+             a.start->pop_back();
+             a.goal->pop_back();
+         },
+         "startLayout", "Start layout size mismatch."},
+        {"goal size",
+         [](ConfigArgs& a)
+         {
+             a.goal->push_back(0);
+             a.catalog->clear();
+         },
+         "goalLayout", "Goal layout size mismatch."},
+        {"empty catalog before absent visuals",
+         [](ConfigArgs& a)
+         {
+             a.catalog->clear();
+             a.visuals.reset();
+         },
          "catalog", "Catalog cannot be empty."},
-        {"visuals absent", [](ConfigArgs& a) { a.visuals.reset(); a.locked.reset(); }, "visuals", ""},
-        {"visuals length", [](ConfigArgs& a) { a.visuals->pop_back(); a.locked.reset(); }, "visuals",
-         "Visual descriptors must align with catalog length."},
-        {"locked absent", [](ConfigArgs& a) { a.locked.reset(); a.blocked.reset(); }, "lockedBooks", ""},
-        {"blocked absent before locked length", [](ConfigArgs& a) { a.locked->pop_back(); a.blocked.reset(); },
+        {"visuals absent",
+         [](ConfigArgs& a)
+         {
+             a.visuals.reset();
+             a.locked.reset();
+         },
+         "visuals", ""},
+        {"visuals length",
+         [](ConfigArgs& a)
+         {
+             a.visuals->pop_back();
+             a.locked.reset();
+         },
+         "visuals", "Visual descriptors must align with catalog length."},
+        {"locked absent",
+         [](ConfigArgs& a)
+         {
+             a.locked.reset();
+             a.blocked.reset();
+         },
+         "lockedBooks", ""},
+        {"blocked absent before locked length",
+         [](ConfigArgs& a)
+         {
+             a.locked->pop_back();
+             a.blocked.reset();
+         },
          "blockedSlots", ""},
-        {"locked length", [](ConfigArgs& a) { a.locked->pop_back(); a.blocked->pop_back(); }, "lockedBooks",
-         "Locked books array must match catalog length."},
-        {"blocked length", [](ConfigArgs& a) { a.blocked->push_back(true); (*a.start)[0] = 40; }, "blockedSlots",
-         "Blocked slots array must match board slots."},
-        {"start id outside the catalog", [](ConfigArgs& a) { (*a.start)[1] = 4; (*a.goal)[0] = -1; }, "startLayout",
-         "Start layout holds a book id outside the catalog."},
-        {"negative goal id", [](ConfigArgs& a) { (*a.goal)[0] = -1; (*a.start)[0] = (*a.start)[1]; }, "goalLayout",
-         "Goal layout holds a book id outside the catalog."},
-        {"start places a book twice", [](ConfigArgs& a) { (*a.start)[0] = (*a.start)[1]; (*a.goal)[0] = 1; },
+        {"locked length",
+         [](ConfigArgs& a)
+         {
+             a.locked->pop_back();
+             a.blocked->pop_back();
+         },
+         "lockedBooks", "Locked books array must match catalog length."},
+        {"blocked length",
+         [](ConfigArgs& a)
+         {
+             a.blocked->push_back(true);
+             (*a.start)[0] = 40;
+         },
+         "blockedSlots", "Blocked slots array must match board slots."},
+        {"start id outside the catalog",
+         [](ConfigArgs& a)
+         {
+             (*a.start)[1] = 4;
+             (*a.goal)[0] = -1;
+         },
+         "startLayout", "Start layout holds a book id outside the catalog."},
+        {"negative goal id",
+         [](ConfigArgs& a)
+         {
+             (*a.goal)[0] = -1;
+             (*a.start)[0] = (*a.start)[1];
+         },
+         "goalLayout", "Goal layout holds a book id outside the catalog."},
+        {"start places a book twice",
+         [](ConfigArgs& a)
+         {
+             (*a.start)[0] = (*a.start)[1];
+             (*a.goal)[0] = 1;
+         },
          "startLayout", "Start layout must place every catalog book exactly once."},
         {"goal places a book twice", [](ConfigArgs& a) { (*a.goal)[3] = 0; }, "goalLayout",
          "Goal layout must place every catalog book exactly once."},
-        {"catalog larger than the board", [](ConfigArgs& a) {
+        {"catalog larger than the board",
+         [](ConfigArgs& a)
+         {
              a.catalog->push_back(Book(9));
              a.visuals->emplace_back();
              a.locked->push_back(false);
@@ -185,7 +267,8 @@ TEST(BookVisualDescriptor, OverlaysAreNeverAbsent)
 {
     const BookVisualDescriptor empty("BOOK_GENERIC", {});
     EXPECT_TRUE(empty.Overlays().empty());
-    std::vector<BookOverlayRequest> overlays{BookOverlayRequest("A", SpineOverlayUsage::Primary, 1, 0, 0, {}, {}, false)};
+    std::vector<BookOverlayRequest> overlays{
+        BookOverlayRequest("A", SpineOverlayUsage::Primary, 1, 0, 0, {}, {}, false)};
     const BookVisualDescriptor one("BOOK_SIZE_S", overlays);
     overlays[0].OverlayId = "B";
     ASSERT_EQ(one.Overlays().size(), 1u);

@@ -14,9 +14,18 @@ TEST(LibraryEnvironmentCatalog, NormalizeEnvIdTurnsNumbersIntoIds)
         std::string expected;
     };
     const Case cases[] = {
-        {" 3 ", "Env_Ghiaccio"}, {"0", "Env_Base"},      {"24", "Env_Nuvole"},   {"03", "Env_Ghiaccio"},
-        {"25", "25"},            {"-1", "-1"},           {"env_mare", "env_mare"}, {"  Env_Drago\t", "Env_Drago"},
-        {"", ""},                {"   ", ""},            {"Env_3", "Env_3"},     {"3.0", "3.0"},
+        {" 3 ", "Env_Ghiaccio"},
+        {"0", "Env_Base"},
+        {"24", "Env_Nuvole"},
+        {"03", "Env_Ghiaccio"},
+        {"25", "25"},
+        {"-1", "-1"},
+        {"env_mare", "env_mare"},
+        {"  Env_Drago\t", "Env_Drago"},
+        {"", ""},
+        {"   ", ""},
+        {"Env_3", "Env_3"},
+        {"3.0", "3.0"},
         {"99999999999", "99999999999"},
     };
     for (const Case& c : cases)

@@ -22,7 +22,7 @@ namespace
 
 class OverrideUtilityFixture : public BoardSceneTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BoardSceneTest::SetUp();

@@ -18,18 +18,18 @@
 #include <vector>
 
 using namespace QLX::Runtime;
+using Engine::Core::Log;
+using Engine::Core::LogType;
 using Engine::Math::Vector3;
 using Engine::World::SceneObject;
 using Engine::World::Transform;
-using Engine::Core::Log;
-using Engine::Core::LogType;
 
 namespace
 {
 
 class AnchorFixture : public BoardSceneTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BoardSceneTest::SetUp();
@@ -171,8 +171,9 @@ TEST_F(AnchorFixture, ForcedColumnsAreClampedAndShareTheWholeWidth)
     Log::ScopedCapture capture;
     provider->BuildAnchors(entry, &root, 10, 1);
     // Width 1.3 holds floor(1.31 / 0.21) = 6 books of the default geometry.
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "[ShelfAnchorProvider] Requested 10 slots on shelf 'Wide' but only 6 "
-                                                   "fit with the current catalog settings. Clamping to 6."));
+    EXPECT_TRUE(capture.Contains(LogType::Warning,
+                                 "[ShelfAnchorProvider] Requested 10 slots on shelf 'Wide' but only 6 "
+                                 "fit with the current catalog settings. Clamping to 6."));
     ASSERT_EQ(provider->Anchors().size(), 6u);
     const float pitch = 1.3f / 6.0f;
     for (size_t c = 0; c < 6; ++c)
@@ -204,7 +205,8 @@ TEST_F(AnchorFixture, FailuresLeaveNoAnchors)
     entry.Id = "EMPTY";
     Log::ScopedCapture capture;
     provider->BuildAnchors(entry, nullptr, 0, 1);
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[ShelfAnchorProvider] Library root missing, cannot generate anchors."));
+    EXPECT_TRUE(
+        capture.Contains(LogType::Error, "[ShelfAnchorProvider] Library root missing, cannot generate anchors."));
     EXPECT_TRUE(ShelfAnchorProvider::CalculateShelfCapacities(entry, nullptr).empty());
 
     Transform& root = SceneObject::Create("Library").Transform();
@@ -253,9 +255,9 @@ TEST_F(AnchorFixture, ShelfPathsWalkDirectChildrenByExactName)
         const char* path;
         Transform* expected;
     };
-    const Case cases[] = {{"", &root},           {"   ", &root},           {"Frame/Shelves/Top", &top},
-                          {"Frame//Top", &frame}, {"/Frame", &root},       {"Frame/", &frame},
-                          {"frame", nullptr},     {"Frame/Missing", nullptr}};
+    const Case cases[] = {
+        {"", &root},       {"   ", &root},     {"Frame/Shelves/Top", &top}, {"Frame//Top", &frame},
+        {"/Frame", &root}, {"Frame/", &frame}, {"frame", nullptr},          {"Frame/Missing", nullptr}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(ShelfAnchorProvider::ResolveShelfTransform(&root, c.path), c.expected) << "'" << c.path << "'";
