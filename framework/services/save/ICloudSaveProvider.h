@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/core/IService.h"
+#include "framework/services/save/SaveBlob.h"
+#include "platform/engine/CancellationToken.h"
+#include "platform/engine/Task.h"
+
+#include <string>
+
+namespace DIVovoziDozo::Services::Save
+{
+
+// The signed-in player's copy of the save keys in the cloud.
+class ICloudSaveProvider : public IService
+{
+  public:
+    // The stored blob, or null (none, unreadable, or failing validation).
+    virtual Engine::World::Task<SaveBlobPtr> LoadAsync(std::string key, Engine::World::CancellationToken token) = 0;
+    // True when the cloud accepted the blob.
+    virtual Engine::World::Task<bool> SaveAsync(std::string key, SaveBlobPtr blob,
+                                                Engine::World::CancellationToken token) = 0;
+};
+
+} // namespace DIVovoziDozo::Services::Save

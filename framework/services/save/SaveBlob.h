@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace DIVovoziDozo::Services::Save
+{
+
+// One stored generation of a save: the caller's data as JSON text, its version, when it was made and the hash
+// that ties the three together (see SaveBlobFactory). Immutable; layers pass it around as SaveBlobPtr, where a
+// null pointer means "no blob".
+class SaveBlob
+{
+  public:
+    SaveBlob(std::int32_t version, std::int64_t updatedAtUnix, std::string payloadJson, std::string hash);
+
+    std::int32_t Version() const { return _version; }
+    std::int64_t UpdatedAtUnix() const { return _updatedAtUnix; }
+    const std::string& PayloadJson() const { return _payloadJson; }
+    const std::string& Hash() const { return _hash; }
+
+    // "SaveBlob(version=…, updatedAt=…, payloadLength=…, hash=…)"; the length counts UTF-16 units, as the saves
+    // of other builds report it.
+    std::string ToString() const;
+
+    bool operator==(const SaveBlob& other) const = default;
+
+  private:
+    std::int32_t _version;
+    std::int64_t _updatedAtUnix;
+    std::string _payloadJson;
+    std::string _hash;
+};
+
+using SaveBlobPtr = std::shared_ptr<const SaveBlob>;
+
+} // namespace DIVovoziDozo::Services::Save

@@ -1,0 +1,327 @@
+#include "SaveFakes.h"
+#include "SaveTestWorld.h"
+
+#include "framework/services/save/SaveBlobFactory.h"
+#include "framework/services/save/SaveService.h"
+#include "platform/engine/CancellationTokenSource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace DIVovoziDozo::Services::Save
+{
+namespace
+{
+
+using Testing::CountingCloudProvider;
+using Testing::MemoryLocalProvider;
+using Testing::SaveTestWorld;
+using Outcome = CountingCloudProvider::Outcome;
+
+// A valid blob with the given time and version (hashes are made at a clock set to that time).
+SaveBlobPtr BlobAt(SaveTestWorld& world, std::int64_t unix, std::int32_t version, const std::string& payload = "{}")
+{
+    world.clock->SetUtcNow(Engine::Core::DateTime::FromUnixSeconds(unix));
+    return SaveBlobFactory::Create(payload, version - 1);
+}
+
+class SaveServiceTest : public testing::Test
+{
+  protected:
+    std::shared_ptr<SaveService> MakeService(bool cloudSync = true)
+    {
+        return std::make_shared<SaveService>(local, cloud, cloudSync);
+    }
+
+    SaveTestWorld world;
+    std::shared_ptr<MemoryLocalProvider> local = std::make_shared<MemoryLocalProvider>();
+    std::shared_ptr<CountingCloudProvider> cloud = std::make_shared<CountingCloudProvider>();
+};
+
+TEST_F(SaveServiceTest, MergeKeepsTheNewerSideAndRepairsTheOther)
+{
+    struct Side
+    {
+        std::int64_t time;
+        std::int32_t version;
+    };
+    enum class Winner
+    {
+        Local,
+        Cloud,
+        None
+    };
+    struct Case
+    {
+        const char* name;
+        bool cloudSync;
+        std::optional<Side> local;
+        std::optional<Side> cloud;
+        Winner winner;
+        bool writtenLocally;
+        bool pushed;
+        int cloudLoads;
+    };
+    const Case cases[] = {
+        {"sync off: local only, cloud never asked", false, Side{100, 3}, Side{200, 9}, Winner::Local, false, false, 0},
+        {"full tie: the cloud copy wins, no push back", true, Side{100, 3}, Side{100, 3}, Winner::Cloud, true, false, 1},
+        {"same time, higher local version: pushed", true, Side{100, 4}, Side{100, 3}, Winner::Local, false, true, 1},
+        {"later cloud time beats a higher local version", true, Side{99, 9}, Side{100, 1}, Winner::Cloud, true, false, 1},
+        {"no cloud copy: the local one is pushed", true, Side{100, 1}, std::nullopt, Winner::Local, false, true, 1},
+        {"cloud copy only: written locally", true, std::nullopt, Side{100, 2}, Winner::Cloud, true, false, 1},
+        {"neither side", true, std::nullopt, std::nullopt, Winner::None, false, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        local = std::make_shared<MemoryLocalProvider>();
+        cloud = std::make_shared<CountingCloudProvider>();
+        SaveBlobPtr localBlob = c.local ? BlobAt(world, c.local->time, c.local->version, "{\"side\":\"local\"}") : nullptr;
+        SaveBlobPtr cloudBlob = c.cloud ? BlobAt(world, c.cloud->time, c.cloud->version, "{\"side\":\"cloud\"}") : nullptr;
+        if (localBlob)
+            local->store["k"] = localBlob;
+        if (cloudBlob)
+            cloud->store["k"] = cloudBlob;
+        auto service = MakeService(c.cloudSync);
+
+        const SaveBlobPtr merged = world.Await(service->LoadMergedAsync("k"));
+
+        const SaveBlobPtr expected = c.winner == Winner::Local ? localBlob : c.winner == Winner::Cloud ? cloudBlob : nullptr;
+        EXPECT_EQ(merged, expected);
+        EXPECT_EQ(local->saves, c.writtenLocally ? 1 : 0);
+        if (c.writtenLocally)
+        {
+            EXPECT_EQ(local->store["k"], cloudBlob);
+        }
+        EXPECT_EQ(cloud->saves, c.pushed ? 1 : 0);
+        if (c.pushed)
+        {
+            EXPECT_EQ(cloud->store["k"], localBlob);
+        }
+        EXPECT_EQ(cloud->loads, c.cloudLoads);
+    }
+}
+
+TEST_F(SaveServiceTest, PushesAreSkippedOnlyAfterTheCloudAcceptedTheSameHash)
+{
+    struct Case
+    {
+        const char* name;
+        Outcome outcome;
+        int cloudCallsAfterThreeSaves;
+    };
+    const Case cases[] = {
+        {"accepted once, then skipped", Outcome::Accept, 1},
+        {"refused: retried on every save", Outcome::Refuse, 3},
+        {"failing: swallowed and retried", Outcome::Throw, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        local = std::make_shared<MemoryLocalProvider>();
+        cloud = std::make_shared<CountingCloudProvider>();
+        cloud->saveOutcome = c.outcome;
+        auto service = MakeService();
+        const SaveBlobPtr blob = SaveBlobFactory::Create("{\"coins\":1}", 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(world.ErrorOf(service->SaveAsync("k", blob)), nullptr);
+        EXPECT_EQ(cloud->saves, c.cloudCallsAfterThreeSaves);
+        EXPECT_EQ(local->saves, 3);
+        EXPECT_EQ(local->store["k"], blob);
+    }
+}
+
+TEST_F(SaveServiceTest, AFailedPushIsRetriedByTheNextMergeOrExplicitPush)
+{
+    cloud->saveOutcome = Outcome::Refuse;
+    auto service = MakeService();
+    const SaveBlobPtr blob = SaveBlobFactory::Create("{\"coins\":1}", 0);
+    world.Await(service->SaveAsync("k", blob));
+    EXPECT_EQ(cloud->store.count("k"), 0u);
+
+    cloud->saveOutcome = Outcome::Accept;
+    world.Await(service->LoadMergedAsync("k"));
+    EXPECT_EQ(cloud->store["k"], blob);
+    EXPECT_EQ(cloud->saves, 2);
+
+    // Accepted now: neither a merge nor an explicit push sends it again.
+    world.Await(service->PushLocalToCloudAsync("k"));
+    world.Await(service->SaveAsync("k", blob));
+    EXPECT_EQ(cloud->saves, 2);
+
+    // A new blob is pushed.
+    world.AdvanceSeconds(1);
+    world.Await(service->SaveAsync("k", SaveBlobFactory::Create("{\"coins\":2}", 1)));
+    EXPECT_EQ(cloud->saves, 3);
+}
+
+TEST_F(SaveServiceTest, AfterAnAccountChangeAnUnchangedBlobIsNotPushedAgain)
+{
+    // Kept as designed: the last pushed hashes are never cleared, so a new cloud player without a copy gets the
+    // blob only once the data changes.
+    auto service = MakeService();
+    const SaveBlobPtr blob = SaveBlobFactory::Create("{\"coins\":1}", 0);
+    world.Await(service->SaveAsync("k", blob));
+    cloud->store.clear(); // another player's empty cloud data
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), blob);
+    EXPECT_EQ(cloud->saves, 1);
+    EXPECT_EQ(cloud->store.count("k"), 0u);
+}
+
+TEST_F(SaveServiceTest, ExplicitPushOverwritesANewerCloudCopy)
+{
+    auto service = MakeService();
+    const SaveBlobPtr older = BlobAt(world, 100, 1, "{\"v\":\"old\"}");
+    const SaveBlobPtr newer = BlobAt(world, 200, 5, "{\"v\":\"new\"}");
+    local->store["k"] = older;
+    cloud->store["k"] = newer;
+    world.Await(service->PushLocalToCloudAsync("k"));
+    EXPECT_EQ(cloud->loads, 0);
+    EXPECT_EQ(cloud->store["k"], older);
+
+    // Nothing local: nothing pushed.
+    world.Await(service->PushLocalToCloudAsync("absent"));
+    EXPECT_EQ(cloud->saves, 1);
+}
+
+TEST_F(SaveServiceTest, TheCloudSyncFlagFollowsTheInstalledProvider)
+{
+    struct Case
+    {
+        const char* name;
+        bool withProvider;
+        bool askOn;
+        bool expectedAtStart;
+    };
+    const Case cases[] = {{"provider, sync asked", true, true, true},
+                          {"provider, sync not asked", true, false, false},
+                          {"no provider, sync asked", false, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SaveService service(local, c.withProvider ? cloud : nullptr, c.askOn);
+        EXPECT_EQ(service.IsCloudSyncEnabled(), c.expectedAtStart);
+        service.SetCloudSyncEnabled(true);
+        EXPECT_EQ(service.IsCloudSyncEnabled(), c.withProvider);
+        service.DisableCloudSync();
+        EXPECT_FALSE(service.IsCloudSyncEnabled());
+        service.EnableCloudSync(cloud);
+        EXPECT_TRUE(service.IsCloudSyncEnabled());
+    }
+
+    SaveService service(local, nullptr, false);
+    EXPECT_THROW(service.EnableCloudSync(nullptr), Engine::Core::ArgumentNullError);
+    EXPECT_THROW(SaveService(nullptr, cloud, true), Engine::Core::ArgumentNullError);
+}
+
+TEST_F(SaveServiceTest, WithSyncOffNothingTouchesTheCloud)
+{
+    auto service = MakeService(false);
+    world.Await(service->SaveAsync("k", SaveBlobFactory::Create("{}", 0)));
+    world.Await(service->LoadMergedAsync("k"));
+    world.Await(service->PushLocalToCloudAsync("k"));
+    EXPECT_EQ(cloud->loads + cloud->saves, 0);
+}
+
+TEST_F(SaveServiceTest, RefusedArgumentsComeBackThroughTheTaskAndWriteNothing)
+{
+    auto service = MakeService();
+    SaveBlobPtr made = SaveBlobFactory::Create("{\"coins\":1}", 0);
+    auto edited = std::make_shared<const SaveBlob>(made->Version(), made->UpdatedAtUnix(), "{\"coins\":999}", made->Hash());
+
+    auto invalid = service->SaveAsync("k", edited);
+    const auto invalidError = world.ErrorOf(invalid);
+    EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentError>(invalidError), "blob");
+    EXPECT_EQ(Testing::MessageOf(invalidError), "Invalid save blob hash. (Parameter 'blob')");
+
+    EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentNullError>(world.ErrorOf(service->SaveAsync("k", nullptr))), "blob");
+    EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentError>(world.ErrorOf(service->SaveAsync("", made))), "key");
+    EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentError>(world.ErrorOf(service->LoadMergedAsync(""))), "key");
+    EXPECT_EQ(local->saves + cloud->saves, 0);
+
+    // The gate was released on every way out.
+    world.Await(service->SaveAsync("k", made));
+    EXPECT_EQ(local->store["k"], made);
+}
+
+TEST_F(SaveServiceTest, CancellationBeforeOrWhileWaitingLeavesTheGateUntouched)
+{
+    auto service = MakeService();
+    Engine::World::CancellationTokenSource cancelled;
+    cancelled.Cancel();
+    EXPECT_TRUE(service->SaveAsync("k", SaveBlobFactory::Create("{}", 0), cancelled.Token()).IsCanceled());
+    EXPECT_TRUE(service->LoadMergedAsync("k", cancelled.Token()).IsCanceled());
+    EXPECT_TRUE(service->PushLocalToCloudAsync("k", cancelled.Token()).IsCanceled());
+    EXPECT_EQ(local->loads + local->saves, 0);
+
+    // A save holds the gate while its push is unanswered; a second one waits and is cancelled there.
+    cloud->holdAnswers = true;
+    auto first = service->SaveAsync("a", SaveBlobFactory::Create("{\"n\":1}", 0));
+    Engine::World::CancellationTokenSource waiting;
+    auto second = service->SaveAsync("b", SaveBlobFactory::Create("{\"n\":2}", 0), waiting.Token());
+    world.Step();
+    EXPECT_FALSE(second.IsCompleted());
+    waiting.Cancel();
+    world.Step();
+    EXPECT_TRUE(second.IsCanceled());
+    EXPECT_EQ(local->store.count("b"), 0u);
+
+    cloud->Release();
+    world.Await(first);
+    cloud->holdAnswers = false;
+    world.Await(service->SaveAsync("c", SaveBlobFactory::Create("{\"n\":3}", 0)));
+    EXPECT_EQ(local->store.count("c"), 1u);
+}
+
+TEST_F(SaveServiceTest, ACancelledCloudWriteCancelsTheSaveAfterTheLocalWrite)
+{
+    cloud->saveOutcome = Outcome::Cancel;
+    auto service = MakeService();
+    const SaveBlobPtr blob = SaveBlobFactory::Create("{}", 0);
+    auto task = service->SaveAsync("k", blob);
+    world.Step(2);
+    EXPECT_TRUE(task.IsCanceled());
+    EXPECT_EQ(local->store["k"], blob);
+    cloud->saveOutcome = Outcome::Accept;
+    world.Await(service->SaveAsync("k", blob));
+    EXPECT_EQ(cloud->store["k"], blob);
+}
+
+TEST_F(SaveServiceTest, ACloudReadErrorReachesTheCallerWithTheGateReleased)
+{
+    cloud->loadOutcome = Outcome::Throw;
+    auto service = MakeService();
+    EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(world.ErrorOf(service->LoadMergedAsync("k"))));
+    cloud->loadOutcome = Outcome::Accept;
+    world.Await(service->SaveAsync("k", SaveBlobFactory::Create("{}", 0)));
+    EXPECT_EQ(cloud->saves, 1);
+}
+
+TEST_F(SaveServiceTest, OperationsRunOneAtATimeInArrivalOrder)
+{
+    cloud->holdAnswers = true;
+    auto service = MakeService();
+    auto first = service->SaveAsync("a", SaveBlobFactory::Create("{\"n\":1}", 0));
+    auto second = service->SaveAsync("b", SaveBlobFactory::Create("{\"n\":2}", 0));
+    auto third = service->LoadMergedAsync("a");
+    world.Step(3);
+    // Only the first has reached the cloud; the others wait for its push.
+    EXPECT_EQ(local->trace, (std::vector<std::string>{"local:a"}));
+    EXPECT_EQ(cloud->trace, (std::vector<std::string>{"cloud:a"}));
+    for (int i = 0; i < 5 && !third.IsCompleted(); ++i)
+    {
+        cloud->Release();
+        world.Step();
+    }
+    world.Await(first);
+    world.Await(second);
+    EXPECT_NE(world.Await(third), nullptr);
+    EXPECT_EQ(local->trace, (std::vector<std::string>{"local:a", "local:b"}));
+    EXPECT_EQ(cloud->trace, (std::vector<std::string>{"cloud:a", "cloud:b"}));
+}
+
+} // namespace
+} // namespace DIVovoziDozo::Services::Save
