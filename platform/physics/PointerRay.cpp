@@ -1,5 +1,7 @@
 #include "platform/physics/PointerRay.h"
 
+#include "platform/render/Camera.h"
+
 #include <utility>
 
 namespace Engine::Physics
@@ -18,17 +20,13 @@ void PointerRay::SetSource(Source source)
     TheSource() = std::move(source);
 }
 
-bool PointerRay::HasSource()
-{
-    return static_cast<bool>(TheSource());
-}
-
 std::optional<Math::Ray> PointerRay::FromScreen(const Math::Vector2& screen)
 {
-    const Source& source = TheSource();
-    if (!source)
-        return std::nullopt;
-    return source(screen);
+    if (const Source& source = TheSource())
+        return source(screen);
+    if (const Render::Camera* camera = Render::Camera::Main())
+        return camera->ScreenRay(screen);
+    return std::nullopt;
 }
 
 } // namespace Engine::Physics

@@ -9,16 +9,14 @@
 namespace Engine::Physics
 {
 
-// The main camera's ray through a screen point (pixels from the bottom-left), for collider clicks. Cameras live in
-// the render module, which physics does not link: whoever links both installs the source. None without a source or
-// a main camera.
+// The ray collider clicks use through a screen point (pixels from the bottom-left): the main camera's screen ray,
+// none without a main camera. Tests and tools may install their own source instead.
 class PointerRay
 {
   public:
     using Source = std::function<std::optional<Math::Ray>(const Math::Vector2& screen)>;
-    // An empty source clears it.
+    // An empty source goes back to the main camera.
     static void SetSource(Source source);
-    static bool HasSource();
     static std::optional<Math::Ray> FromScreen(const Math::Vector2& screen);
 };
 

@@ -5,6 +5,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/IColliderClickHandler.h"
 #include "platform/physics/PointerRay.h"
+#include "platform/render/Camera.h"
 #include "tests/platform/physics/PhysicsFixture.h"
 
 #include <stdexcept>
@@ -135,6 +136,22 @@ TEST_F(ColliderClickTest, ADisabledColliderOrNoCameraGivesNoClick)
     PointerRay::SetSource({});
     MouseClick({0, 0}, {0, 0});
     EXPECT_TRUE(Clicks().empty());
+}
+
+TEST_F(ColliderClickTest, WithoutASourceTheMainCameraCastsTheRay)
+{
+    PointerRay::SetSource({});
+    Target("Door", 0.0f);
+    SceneObject& cameraObject = SceneObject::Create("Camera");
+    cameraObject.Transform().SetPosition({0.0f, 0.0f, -10.0f});
+    cameraObject.SetTag("MainCamera");
+    cameraObject.AddComponent<Engine::Render::Camera>();
+    const Vector2 centre(Engine::Render::Camera::Main()->PixelWidth() / 2.0f,
+                         Engine::Render::Camera::Main()->PixelHeight() / 2.0f);
+    MouseClick(centre, centre);
+    EXPECT_EQ(Clicks(), std::vector<std::string>{"Door"});
+    MouseClick({5.0f, 5.0f}, {5.0f, 5.0f});
+    EXPECT_EQ(Clicks(), std::vector<std::string>{"Door"}) << "the corner of the screen looks past the door";
 }
 
 } // namespace
