@@ -9,6 +9,7 @@
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectClip.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/detail/UiTypes.h"
@@ -252,6 +253,7 @@ void UiSystem::UpdateCanvases()
     for (Canvas* canvas : canvases)
         if (canvas->IsRoot())
             NotifySizes(canvas->Object());
+    Selectable::RefreshAll();
 }
 
 std::vector<UiDrawItem> UiSystem::CollectDrawItems()

@@ -3,6 +3,8 @@
 #include "platform/assets/AssetRegistry.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/ActionPointerModule.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Font.h"
@@ -12,12 +14,19 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutHints.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/PhysicsPointerRaycaster.h"
 #include "platform/ui/RectClip.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/StandalonePointerModule.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/TextStyleSheet.h"
 #include "platform/ui/TextureImage.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
+#include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiGroup.h"
+#include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/VerticalLayout.h"
 
@@ -34,6 +43,12 @@ template <class T, class... B> void Component(const char* name)
 {
     auto registration = Core::TypeRegistry::Register<T>(std::string("Engine.UI.") + name, kModule);
     registration.template Bases<World::Component, UiComponent, B...>();
+    registration.Factory();
+}
+template <class T, class... B> void Plain(const char* name)
+{
+    auto registration = Core::TypeRegistry::Register<T>(std::string("Engine.UI.") + name, kModule);
+    registration.template Bases<World::Component, B...>();
     registration.Factory();
 }
 } // namespace

@@ -8,10 +8,15 @@
 #include "platform/engine/Screen.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/SyntheticInput.h"
 #include "platform/tween/TweenModule.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/StandalonePointerModule.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 
@@ -60,7 +65,51 @@ class UiTest : public testing::Test
         auto* canvas = object.AddComponent<Engine::UI::Canvas>();
         canvas->SetSortingOrder(sortingOrder);
         object.AddComponent<Engine::UI::CanvasScaler>();
+        object.AddComponent<Engine::UI::UiRaycaster>();
         return object;
+    }
+
+    Engine::UI::UiEventSystem& MakeEventSystem(const std::string& name = "EventSystem")
+    {
+        auto& object = Engine::World::SceneObject::Create(name);
+        auto* es = object.AddComponent<Engine::UI::UiEventSystem>();
+        object.AddComponent<Engine::UI::StandalonePointerModule>();
+        return *es;
+    }
+
+    // An image of `size` centred at canvas position `centre` (pixels from the bottom-left on the reference canvas).
+    template <class T = Engine::UI::Image>
+    static T& MakeWidget(Engine::World::SceneObject& parent, const std::string& name, Engine::Math::Vector2 centre,
+                         Engine::Math::Vector2 size = {200.0f, 100.0f})
+    {
+        auto& object = Engine::World::SceneObject::Create(name, parent);
+        if (object.GetComponent<Engine::UI::Graphic>() == nullptr)
+            object.AddComponent<Engine::UI::Image>();
+        T* widget = object.GetComponent<T>();
+        if (widget == nullptr)
+            widget = object.AddComponent<T>();
+        auto& rect = AsRect(object);
+        rect.SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+        rect.SetSizeOffset(size);
+        rect.SetAnchorOffset(centre);
+        return *widget;
+    }
+
+    void Tap(float x, float y)
+    {
+        Engine::Input::SyntheticInput::MoveMouse(x, y);
+        Engine::Input::SyntheticInput::PressMouse();
+        Step();
+        Engine::Input::SyntheticInput::ReleaseMouse();
+        Step();
+    }
+
+    void TouchTap(int finger, float x, float y)
+    {
+        Engine::Input::SyntheticInput::BeginTouch(finger, x, y);
+        Step();
+        Engine::Input::SyntheticInput::EndTouch(finger, x, y);
+        Step();
     }
 
     // An object with a UiRect under `parent`.
