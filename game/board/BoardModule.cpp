@@ -12,6 +12,7 @@
 #include "game/board/LibraryBaseTag.h"
 #include "game/board/LibraryBookAnchorTag.h"
 #include "game/board/LibraryCatalogRegistry.h"
+#include "game/board/LibraryEnvironmentCatalog.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/LibraryShelfTag.h"
 #include "game/board/LibraryTemplates.h"
@@ -127,6 +128,7 @@ void RegisterAssets()
     Engine::Assets::RegisterAssetType<BookPrefabCatalog>("QLX.Runtime.BookPrefabCatalog", kModule);
     Engine::Assets::RegisterAssetType<BookOverlayCatalog>("QLX.Runtime.BookOverlayCatalog", kModule);
     Engine::Assets::RegisterAssetType<BookColorPalette>("QLX.Runtime.BookColorPalette", kModule);
+    Engine::Assets::RegisterAssetType<LibraryEnvironmentCatalog>("QLX.Runtime.LibraryEnvironmentCatalog", kModule);
 }
 
 } // namespace

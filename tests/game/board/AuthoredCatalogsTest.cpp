@@ -1,6 +1,7 @@
 #include "game/board/BoardModule.h"
 #include "game/board/BookColorPalette.h"
 #include "game/board/BookPrefabCatalog.h"
+#include "game/board/LibraryEnvironmentCatalog.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/LibraryTemplates.h"
 #include "game/board/ShelfAnchorProvider.h"
@@ -114,4 +115,24 @@ TEST_F(AuthoredCatalogs, PaletteHasADefaultAndTenDistinctSpineColours)
             EXPECT_GT(distance, 0.25f) << colours[i].Name() << " / " << colours[j].Name();
         }
     }
+}
+
+TEST_F(AuthoredCatalogs, EnvironmentCatalogHasTheTwentyFiveEnvironmentsAndTheLibraryCatalog)
+{
+    Log::ScopedCapture capture;
+    auto catalog = Resources::Load<LibraryEnvironmentCatalog>("Catalogs/LibraryEnvironmentCatalog");
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(capture.Count(LogType::Error), 0u);
+    ASSERT_EQ(catalog->Environments().size(), LibraryEnvironmentCatalog::EnvIdByIndex.size());
+    for (size_t i = 0; i < LibraryEnvironmentCatalog::EnvIdByIndex.size(); ++i)
+    {
+        const auto* environment = catalog->TryGetEnvironment(std::to_string(i));
+        ASSERT_NE(environment, nullptr) << i;
+        EXPECT_EQ(environment->envId, LibraryEnvironmentCatalog::EnvIdByIndex[i]);
+    }
+    EXPECT_EQ(catalog->ResolveEnvironment("Env_Unknown")->envId, "Env_Base");
+    LibraryPrefabCatalog::Entry entry;
+    EXPECT_TRUE(catalog->TryGetLibraryEntry(" LIBRARY_TIER02 ", entry));
+    EXPECT_EQ(entry.Shelves.size(), 2u);
+    EXPECT_FALSE(catalog->TryGetLibraryEntry("  ", entry));
 }
