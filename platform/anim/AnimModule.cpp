@@ -3,6 +3,8 @@
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/anim/ParticleSystem.h"
+#include "platform/anim/ParticleSystemRenderer.h"
 #include "platform/anim/detail/LiveList.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/core/Log.h"
@@ -46,6 +48,12 @@ void AnimModule::RegisterTypes()
     Assets::RegisterAssetType<AnimatorController>("Engine.Anim.AnimatorController", kModule);
     TypeRegistry::Register<Animator>("Engine.Anim.Animator", kModule).Bases<World::Component>().Factory();
     TypeRegistry::Register<Animation>("Engine.Anim.Animation", kModule).Bases<World::Component>().Factory();
+    TypeRegistry::Register<ParticleSystem>("Engine.Anim.ParticleSystem", kModule)
+        .Bases<World::Component>()
+        .Factory();
+    TypeRegistry::Register<ParticleSystemRenderer>("Engine.Anim.ParticleSystemRenderer", kModule)
+        .Bases<Render::Renderer, World::Component>()
+        .Factory();
     TypeRegistry::RegisterEnum<AnimatorParameterType>("Engine.Anim.AnimatorParameterType", kModule,
                                                       {{"Float", AnimatorParameterType::Float},
                                                        {"Int", AnimatorParameterType::Int},
@@ -61,6 +69,23 @@ void AnimModule::RegisterTypes()
     TypeRegistry::RegisterEnum<AnimatorUpdateMode>(
         "Engine.Anim.AnimatorUpdateMode", kModule,
         {{"Normal", AnimatorUpdateMode::Normal}, {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
+    TypeRegistry::RegisterEnum<MinMaxMode>("Engine.Anim.MinMaxMode", kModule,
+                                           {{"Constant", MinMaxMode::Constant},
+                                            {"TwoConstants", MinMaxMode::TwoConstants}});
+    TypeRegistry::RegisterEnum<ParticleSystemSimulationSpace>(
+        "Engine.Anim.ParticleSystemSimulationSpace", kModule,
+        {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}});
+    TypeRegistry::RegisterEnum<ParticleSystemStopBehavior>(
+        "Engine.Anim.ParticleSystemStopBehavior", kModule,
+        {{"StopEmitting", ParticleSystemStopBehavior::StopEmitting},
+         {"StopEmittingAndClear", ParticleSystemStopBehavior::StopEmittingAndClear}});
+    TypeRegistry::RegisterEnum<ParticleShapeType>("Engine.Anim.ParticleShapeType", kModule,
+                                                  {{"Point", ParticleShapeType::Point},
+                                                   {"Sphere", ParticleShapeType::Sphere},
+                                                   {"Hemisphere", ParticleShapeType::Hemisphere},
+                                                   {"Cone", ParticleShapeType::Cone},
+                                                   {"Box", ParticleShapeType::Box},
+                                                   {"Circle", ParticleShapeType::Circle}});
 }
 
 void AnimModule::InstallFrameHook()
@@ -79,6 +104,7 @@ void AnimModule::Step()
     StepEach<Animator>([&](Animator& a)
                        { a.Update(a.UpdateMode() == AnimatorUpdateMode::UnscaledTime ? unscaled : scaled); });
     StepEach<Animation>([&](Animation& a) { a.Update(scaled); });
+    StepEach<ParticleSystem>([&](ParticleSystem& p) { p.Step(p.Main().useUnscaledTime ? unscaled : scaled); });
 }
 
 } // namespace Engine::Anim
