@@ -12,6 +12,10 @@
 #include "platform/engine/Transform.h"
 #include "platform/math/Vector3.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
 
 #include <string>
 
@@ -25,6 +29,50 @@ namespace
 {
 
 constexpr float kPitch = LibraryTemplates::kBookWidth + LibraryTemplates::kBookSpacing;
+constexpr float kSideThickness = 0.06f;
+
+// Walnut for the carcass, a lighter honey tone for the boards the books stand on; environments re-skin both.
+const std::shared_ptr<Engine::Render::Material>& Wood()
+{
+    static const auto material = []
+    {
+        auto m = Engine::Render::Material::Create(Engine::Render::Shader::Lit(), "LibraryWalnut");
+        m->SetColor(Engine::Math::Color(0.36f, 0.23f, 0.14f, 1.0f));
+        return m;
+    }();
+    return material;
+}
+
+const std::shared_ptr<Engine::Render::Material>& BoardWood()
+{
+    static const auto material = []
+    {
+        auto m = Engine::Render::Material::Create(Engine::Render::Shader::Lit(), "LibraryHoney");
+        m->SetColor(Engine::Math::Color(0.62f, 0.44f, 0.24f, 1.0f));
+        return m;
+    }();
+    return material;
+}
+
+const std::shared_ptr<Engine::Render::Material>& BookCloth()
+{
+    static const auto material = []
+    {
+        auto m = Engine::Render::Material::Create(Engine::Render::Shader::Lit(), "BookCloth");
+        m->SetColor(Engine::Math::Color(0.73f, 0.66f, 0.56f, 1.0f));
+        return m;
+    }();
+    return material;
+}
+
+// A box of `size` centred on the object's origin.
+void AddBox(SceneObject& object, const Vector3& size, const std::shared_ptr<Engine::Render::Material>& material)
+{
+    object.Transform().SetLocalScale(size);
+    auto* renderer = object.AddComponent<Engine::Render::MeshRenderer>();
+    renderer->SetMesh(Engine::Render::Mesh::Cube());
+    renderer->SetMaterial(material);
+}
 
 SceneObject& Child(SceneObject& parent, const std::string& name, const Vector3& localPosition)
 {
@@ -59,6 +107,9 @@ void BuildShelf(SceneObject& shelves, int32_t index, int32_t shelfCount, int32_t
     SceneObject& anchor = Child(shelf, "BookAnchor", Vector3(firstX, 0.0f, 0.0f));
     anchor.AddComponent<BookAnchorMarker>();
     anchor.AddComponent<LibraryBookAnchorTag>();
+
+    SceneObject& board = Child(shelf, "Board", Vector3(0.0f, -LibraryTemplates::kBoardThickness / 2.0f, 0.0f));
+    AddBox(board, Vector3(width, LibraryTemplates::kBoardThickness, LibraryTemplates::kDepth), BoardWood());
 }
 
 void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
@@ -68,14 +119,24 @@ void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
     const float height =
         LibraryTemplates::kBaseHeight + LibraryTemplates::kBoardThickness + static_cast<float>(shelfCount) * storey;
 
+    const float outer = width + 2.0f * kSideThickness;
     SceneObject& visual = Child(root, "VisualRoot", Vector3());
     SceneObject& base = Child(visual, "Base", Vector3(0.0f, LibraryTemplates::kBaseHeight / 2.0f, 0.0f));
-    base.Transform().SetLocalScale(Vector3(width + 0.12f, LibraryTemplates::kBaseHeight, LibraryTemplates::kDepth));
+    AddBox(base, Vector3(outer + 0.04f, LibraryTemplates::kBaseHeight, LibraryTemplates::kDepth + 0.04f), Wood());
     base.AddComponent<LibraryBaseTag>();
-    SceneObject& back = Child(visual, "Back", Vector3(0.0f, height / 2.0f, LibraryTemplates::kDepth / 2.0f));
-    back.Transform().SetLocalScale(Vector3(width + 0.12f, height, 0.03f));
+    SceneObject& back = Child(visual, "Back", Vector3(0.0f, height / 2.0f, LibraryTemplates::kDepth / 2.0f + 0.015f));
+    AddBox(back, Vector3(outer, height, 0.03f), Wood());
+    const float sideX = width / 2.0f + kSideThickness / 2.0f;
+    AddBox(Child(visual, "SideLeft", Vector3(-sideX, height / 2.0f, 0.0f)),
+           Vector3(kSideThickness, height, LibraryTemplates::kDepth), Wood());
+    AddBox(Child(visual, "SideRight", Vector3(sideX, height / 2.0f, 0.0f)),
+           Vector3(kSideThickness, height, LibraryTemplates::kDepth), Wood());
+    AddBox(Child(visual, "Top", Vector3(0.0f, height + LibraryTemplates::kBoardThickness / 2.0f, 0.0f)),
+           Vector3(outer + 0.04f, LibraryTemplates::kBoardThickness, LibraryTemplates::kDepth + 0.04f), Wood());
+    // The library's outline for the view's bounds and centring: measured, never drawn.
     SceneObject& frame = Child(visual, "Frame", Vector3(0.0f, height / 2.0f, 0.0f));
-    frame.Transform().SetLocalScale(Vector3(width + 0.12f, height, LibraryTemplates::kDepth));
+    AddBox(frame, Vector3(outer, height, LibraryTemplates::kDepth), Wood());
+    frame.GetComponent<Engine::Render::MeshRenderer>()->SetEnabled(false);
 
     SceneObject& shelves = Child(root, "Shelves", Vector3());
     for (int32_t s = 0; s < shelfCount; ++s)
@@ -84,10 +145,12 @@ void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
     }
 }
 
+// A book stands on its origin; its body takes the spine colour and the pointer rays.
 void BuildBook(SceneObject& root, float height)
 {
     SceneObject& body = Child(root, "Body", Vector3(0.0f, height / 2.0f, 0.0f));
-    body.Transform().SetLocalScale(Vector3(LibraryTemplates::kBookWidth, height, 0.28f));
+    AddBox(body, Vector3(LibraryTemplates::kBookWidth * 0.96f, height, 0.28f), BookCloth());
+    body.AddComponent<Engine::Physics::BoxCollider>();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/math/Quaternion.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,10 @@ float ShelfAnchorProvider::MeasureShelfWidth(WorldTransform* shelf)
     {
         return std::fabs(box->Size().x * shelf->LossyScale().x);
     }
+    if (const auto* renderer = shelf->Object().GetInChildren<Engine::Render::Renderer>(Inactive::Exclude))
+    {
+        return renderer->Bounds().Size().x;
+    }
     return std::fabs(shelf->LossyScale().x);
 }
 
@@ -99,6 +104,10 @@ float ShelfAnchorProvider::MeasureShelfHeight(WorldTransform* shelf)
     if (const auto* box = shelf->Object().GetComponent<Engine::Physics::BoxCollider>())
     {
         return std::max(std::fabs(box->Size().y * shelf->LossyScale().y), kMinShelfHeight);
+    }
+    if (const auto* renderer = shelf->Object().GetInChildren<Engine::Render::Renderer>(Inactive::Exclude))
+    {
+        return std::max(renderer->Bounds().Size().y, kMinShelfHeight);
     }
     return kMinShelfHeight;
 }

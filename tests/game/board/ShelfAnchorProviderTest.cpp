@@ -9,6 +9,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "tests/game/board/BoardSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,16 @@ TEST_F(AnchorFixture, ShelvesAreMeasuredByTheirBoxColliderInWorldUnits)
          0.2f},
         {"no collider", false, Vector3(), Vector3(1.25f, 3.0f, 1.0f), 1.25f, 0.2f},
     };
+    // Without a collider, the first active renderer on or below the shelf.
+    SceneObject& drawn = SceneObject::Create("Drawn");
+    SceneObject& board = SceneObject::Create("Board", drawn);
+    board.Transform().SetLocalScale(Vector3(1.8f, 0.4f, 0.3f));
+    auto* renderer = board.AddComponent<Engine::Render::MeshRenderer>();
+    renderer->SetMesh(Engine::Render::Mesh::Cube());
+    EXPECT_NEAR(ShelfAnchorProvider::MeasureShelfWidth(&drawn.Transform()), 1.8f, 1e-5f);
+    EXPECT_NEAR(ShelfAnchorProvider::MeasureShelfHeight(&drawn.Transform()), 0.4f, 1e-5f);
+    board.SetActive(false);
+    EXPECT_NEAR(ShelfAnchorProvider::MeasureShelfWidth(&drawn.Transform()), 1.0f, 1e-5f);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
