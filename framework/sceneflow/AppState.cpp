@@ -7,8 +7,9 @@ namespace DIVovoziDozo::SceneFlow
 
 namespace
 {
-constexpr std::array<const char*, 12> kNames = {"Bootstrap", "MainMenu", "Gameplay", "Results",     "Meta",  "Home",
-                                                 "Map",       "PreLevel", "Shop",     "Collections", "Inbox", "Interlude"};
+constexpr std::array<const char*, 12> kNames = {"Bootstrap", "MainMenu",    "Gameplay", "Results",
+                                                "Meta",      "Home",        "Map",      "PreLevel",
+                                                "Shop",      "Collections", "Inbox",    "Interlude"};
 } // namespace
 
 std::string AppStateName(AppState state)

@@ -80,7 +80,8 @@ void PublishProgress(AppState target, float value)
 // throws there does not reach the transition.
 SceneLoader::ProgressSink QueuedProgress(AppState target)
 {
-    return [target](float value) { Engine::World::MainThread::Post([target, value] { PublishProgress(target, value); }); };
+    return [target](float value)
+    { Engine::World::MainThread::Post([target, value] { PublishProgress(target, value); }); };
 }
 
 } // namespace
@@ -255,11 +256,9 @@ Task<> SceneFlowController::UnloadConfiguredAdditiveScenes(std::vector<std::stri
         _loadedAdditiveScenes.erase(state);
 }
 
-Task<SceneFlowController::ObtainedScene> SceneFlowController::ObtainScene(AppState target,
-                                                                          SceneFlowStateDefinition definition,
-                                                                          bool deferPreviousUnload,
-                                                                          bool reuseActiveScene,
-                                                                          CancellationToken token)
+Task<SceneFlowController::ObtainedScene>
+SceneFlowController::ObtainScene(AppState target, SceneFlowStateDefinition definition, bool deferPreviousUnload,
+                                 bool reuseActiveScene, CancellationToken token)
 {
     ObtainedScene result;
     if (reuseActiveScene)
@@ -355,8 +354,8 @@ Task<> SceneFlowController::RunExitHook(AppState state, Scene scene, Cancellatio
     else
     {
         const auto cached = _handlers.find(state);
-        handler = cached != _handlers.end() && cached->second ? cached->second
-                                                               : std::make_shared<DefaultAppStateHandler>();
+        handler =
+            cached != _handlers.end() && cached->second ? cached->second : std::make_shared<DefaultAppStateHandler>();
     }
     co_await handler->ExitAsync(scene, token);
 }

@@ -20,9 +20,8 @@ class SceneLoader
     // The loaded scene. A missing name is an argument error ("sceneName"); a name the engine does not know fails with
     // "Scene '<name>' could not be loaded. Ensure it is added to Build Settings.". Cancellation before activation
     // abandons the engine's load, so a cancelled replace-mode load never wipes the open scenes later.
-    static Engine::World::Task<Engine::World::Scene> LoadAsync(std::string sceneName, bool additive,
-                                                               ProgressSink progress,
-                                                               Engine::World::CancellationToken token);
+    static Engine::World::Task<Engine::World::Scene>
+    LoadAsync(std::string sceneName, bool additive, ProgressSink progress, Engine::World::CancellationToken token);
 
     // Completes at once for a scene that is not loaded or that the engine will not unload. Cancellation stops the
     // waiting, not the engine's unload.

@@ -173,10 +173,7 @@ TEST_F(SceneFlowControllerTest, LeavingAnInterludeStateGoesThroughTheInterlude)
         bool pending;
     };
     const std::vector<Case> cases = {
-        {"with interlude",
-         true,
-         {"Started MainMenu->Interlude Interlude", "Completed Interlude Interlude"},
-         true},
+        {"with interlude", true, {"Started MainMenu->Interlude Interlude", "Completed Interlude Interlude"}, true},
         {"without interlude", false, {"Started MainMenu->Home Home", "Completed Home Home"}, false},
     };
     for (const Case& c : cases)

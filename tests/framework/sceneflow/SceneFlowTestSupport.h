@@ -136,7 +136,8 @@ class RecordingHandler : public IAppStateHandler
 };
 
 // Steps frames until the task has finished (or the frame budget is spent).
-template <class T> void StepUntilDone(Engine::App::TestHost& host, const Engine::World::Task<T>& task, int maxFrames = 120)
+template <class T>
+void StepUntilDone(Engine::App::TestHost& host, const Engine::World::Task<T>& task, int maxFrames = 120)
 {
     for (int i = 0; i < maxFrames && !task.IsCompleted(); ++i)
         host.Step();
