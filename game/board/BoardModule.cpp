@@ -1,5 +1,6 @@
 #include "game/board/BoardModule.h"
 
+#include "game/board/BadgeStyleConfig.h"
 #include "game/board/BoardController.h"
 #include "game/board/BookAnchorMarker.h"
 #include "game/board/BookColorPalette.h"
@@ -85,6 +86,10 @@ void RegisterEnums()
                                                   {"BottomBadge", SpineOverlaySlot::BottomBadge},
                                                   {"SideBand", SpineOverlaySlot::SideBand},
                                                   {"Mosaic", SpineOverlaySlot::Mosaic}});
+    using Numerals = BadgeStyleConfig::NumeralStyle;
+    TypeRegistry::RegisterEnum<Numerals>(
+        "QLX.Runtime.BadgeStyleConfig.NumeralStyle", kModule,
+        {{"Arabic", Numerals::Arabic}, {"RomanUpper", Numerals::RomanUpper}, {"RomanLower", Numerals::RomanLower}});
 }
 
 void RegisterComponents()
@@ -128,6 +133,7 @@ void RegisterAssets()
     Engine::Assets::RegisterAssetType<BookPrefabCatalog>("QLX.Runtime.BookPrefabCatalog", kModule);
     Engine::Assets::RegisterAssetType<BookOverlayCatalog>("QLX.Runtime.BookOverlayCatalog", kModule);
     Engine::Assets::RegisterAssetType<BookColorPalette>("QLX.Runtime.BookColorPalette", kModule);
+    Engine::Assets::RegisterAssetType<BadgeStyleConfig>("QLX.Runtime.BadgeStyleConfig", kModule);
     Engine::Assets::RegisterAssetType<LibraryEnvironmentCatalog>("QLX.Runtime.LibraryEnvironmentCatalog", kModule);
 }
 

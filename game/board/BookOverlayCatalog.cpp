@@ -60,6 +60,7 @@ const Engine::Core::FieldList& BookOverlayCatalog::Entry::Fields()
 {
     static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<Entry>()
                                                     .Add("Id", &Entry::Id)
+                                                    .Add("BaseTexture", &Entry::BaseTexture)
                                                     .Add("TintColor", &Entry::TintColor)
                                                     .Add("OverrideTint", &Entry::OverrideTint)
                                                     .Add("UsePaletteContrast", &Entry::UsePaletteContrast)

@@ -5,8 +5,10 @@
 #include "game/board/detail/CatalogLookup.h"
 
 #include "platform/assets/Asset.h"
+#include "platform/assets/AssetRef.h"
 #include "platform/core/Fields.h"
 #include "platform/math/Color.h"
+#include "platform/render/Texture.h"
 
 #include <span>
 #include <string>
@@ -23,6 +25,8 @@ class BookOverlayCatalog : public Engine::Assets::Asset
     struct Entry
     {
         std::string Id;
+        // Image projected for a texture overlay; none for text overlays.
+        Engine::Assets::AssetRef<Engine::Render::Texture> BaseTexture;
         Engine::Math::Color TintColor = Engine::Math::Color::Clear();
         // Use TintColor rather than the palette's contrast colour.
         bool OverrideTint = false;

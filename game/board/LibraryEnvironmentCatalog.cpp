@@ -21,12 +21,6 @@ size_t ClampedSize(int32_t count)
 
 } // namespace
 
-const FieldList& LibraryEnvironmentCatalog::MaterialRef::Fields()
-{
-    static const FieldList list = FieldList::Of<MaterialRef>();
-    return list;
-}
-
 const FieldList& LibraryEnvironmentCatalog::BaseMaterialEntry::Fields()
 {
     static const FieldList list = FieldList::Of<BaseMaterialEntry>()

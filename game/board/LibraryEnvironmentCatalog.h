@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/board/LibraryPrefabCatalog.h"
+#include "game/board/SharedMaterial.h"
 
 #include "platform/assets/Asset.h"
 #include "platform/assets/AssetRef.h"
@@ -27,20 +28,7 @@ namespace QLX::Runtime
 class LibraryEnvironmentCatalog : public Engine::Assets::Asset
 {
   public:
-    // Renderers share their materials; the catalog holds them the same way. Materials are made by code (they are
-    // not asset files), so the field lists copy the pointer whole and serialise nothing of it.
-    struct MaterialRef
-    {
-        MaterialRef() = default;
-        MaterialRef(std::shared_ptr<Engine::Render::Material> material) : value(std::move(material)) {}
-
-        std::shared_ptr<Engine::Render::Material> value;
-
-        Engine::Render::Material* Get() const { return value.get(); }
-        explicit operator bool() const { return value != nullptr; }
-
-        static const Engine::Core::FieldList& Fields();
-    };
+    using MaterialRef = SharedMaterial;
 
     // Shelf materials per environment.
     static constexpr int32_t MaxShelves = 10;

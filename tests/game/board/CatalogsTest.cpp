@@ -1,3 +1,4 @@
+#include "game/board/BadgeStyleConfig.h"
 #include "game/board/BoardModule.h"
 #include "game/board/BookOverlayCatalog.h"
 #include "game/board/BookPrefabCatalog.h"
@@ -8,6 +9,9 @@
 #include "platform/core/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/DecalProjector.h"
+#include "platform/render/Material.h"
+#include "platform/render/Shader.h"
 #include "tests/game/board/BoardSceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +185,30 @@ TEST_F(CatalogFixture, RegistryKeepsTheLastCatalogAndIgnoresNone)
     EXPECT_EQ(LibraryCatalogRegistry::Catalog(), first.Get());
     BoardModule::ResetStatics();
     EXPECT_EQ(LibraryCatalogRegistry::Catalog(), nullptr);
+}
+
+TEST_F(CatalogFixture, BadgeStyleSizesAndTintsTheProjector)
+{
+    auto& object = Engine::World::SceneObject::Create("Badge");
+    auto* projector = object.AddComponent<Engine::Render::DecalProjector>();
+    auto projectorMaterial = Engine::Render::Material::Create(Engine::Render::Shader::Decal(), "Badge");
+    projector->SetMaterial(projectorMaterial);
+
+    BadgeStyleConfig style;
+    EXPECT_EQ(style.Prefix(), "#");
+    EXPECT_EQ(style.SeparatorToNext(), "\u2192");
+    EXPECT_EQ(style.Style(), BadgeStyleConfig::NumeralStyle::Arabic);
+    style.ApplyToProjector(nullptr);
+    style.ApplyToProjector(projector);
+    EXPECT_TRUE(projector->Size() == Vector3(0.18f, 0.32f, 0.005f));
+    EXPECT_EQ(projector->Material(), projectorMaterial);
+    EXPECT_TRUE(projectorMaterial->GetColor("_BaseColor") == style.ProjectorTint());
+
+    // A projector material of the style replaces the projector's and leaves the tint alone.
+    auto replacement = Engine::Render::Material::Create(Engine::Render::Shader::Decal(), "Replacement");
+    replacement->SetColor("_BaseColor", Engine::Math::Color(0.1f, 0.2f, 0.3f, 1.0f));
+    style.SetProjectorMaterial(replacement);
+    style.ApplyToProjector(projector);
+    EXPECT_EQ(projector->Material(), replacement);
+    EXPECT_TRUE(replacement->GetColor("_BaseColor") == Engine::Math::Color(0.1f, 0.2f, 0.3f, 1.0f));
 }
