@@ -8,6 +8,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/io/Hash128.h"
+#include "platform/io/Hex.h"
 
 #include <algorithm>
 #include <exception>
@@ -79,7 +80,7 @@ std::string NimboCloudSaveProvider::BuildCloudKey(const std::string& key) const
         return full;
     // Lower-case hex of XXH3-128 over the UTF-8 bytes of the whole key: fixed once, because keys shortened with
     // another hash or case would never be found again.
-    const std::string hash = Engine::IO::Hash128Text(Engine::IO::Hash128(full));
+    const std::string hash = Engine::IO::Hex::Lower(Engine::IO::Hash128(full));
     std::string cloudKey = head + hash;
     if (cloudKey.size() > kMaxCloudKeyLength)
         cloudKey = hash;
