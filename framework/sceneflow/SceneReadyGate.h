@@ -1,0 +1,64 @@
+#pragma once
+
+#include "framework/sceneflow/AppState.h"
+#include "platform/core/Event.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+#include <vector>
+
+namespace DIVovoziDozo::SceneFlow
+{
+
+class SceneReadyEvent;
+
+// Keeps a scene invisible and unclickable (renderers, canvases and UI raycasters switched off) until its own code
+// calls MarkReady, then shows it again and reports the states it stands for with SceneReadyEvent. A ready record
+// from the bus for one of its states (the flow host's time-out among them) reveals the scene too. Readiness is
+// one-shot. Only what the gate switched off is switched on again, and only while it is still off: a component that
+// other code enabled meanwhile and then disabled again is left as that code left it.
+class SceneReadyGate : public Engine::World::Component
+{
+  public:
+    // The most recently enabled gate, or null.
+    static SceneReadyGate* Active() { return _active; }
+
+    void MarkReady();
+    bool IsReady() const { return _ready; }
+    bool VisualsHidden() const { return _visualsHidden; }
+
+    static const Engine::Core::FieldList& Fields();
+
+    AppState _state = AppState::Home;
+    std::vector<AppState> _additionalStates;
+    bool _hideOnEnable = true;
+    bool _hideRenderers = true;
+    bool _hideCanvases = true;
+    bool _hideGraphicRaycasters = true;
+    bool _includeInactive = true;
+    // Empty: every root object of the gate's own scene.
+    std::vector<Engine::World::Ref<Engine::World::SceneObject>> _roots;
+
+    static void ResetState() { _active = nullptr; }
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    void OnSceneReady(const SceneReadyEvent& evt);
+    bool StandsFor(AppState state) const;
+    void HideVisuals();
+    void ShowVisuals();
+
+    std::vector<Engine::World::Ref<Engine::World::Component>> _hiddenRenderers;
+    std::vector<Engine::World::Ref<Engine::World::Component>> _hiddenCanvases;
+    std::vector<Engine::World::Ref<Engine::World::Component>> _hiddenRaycasters;
+    bool _ready = false;
+    bool _visualsHidden = false;
+    Engine::Core::Subscription _subscription;
+
+    static SceneReadyGate* _active;
+};
+
+} // namespace DIVovoziDozo::SceneFlow
