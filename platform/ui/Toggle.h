@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/ui/Selectable.h"
+#include "platform/ui/ToggleGroup.h"
 #include "platform/ui/UiEvent.h"
 
 namespace Engine::UI
 {
-
-class ToggleGroup;
 
 // On or off; a click or submit flips it. OnValueChanged fires only on a change; SetOnSilently changes without it.
 // The check graphic is shown while on.
