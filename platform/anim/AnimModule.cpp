@@ -3,8 +3,11 @@
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/anim/NavAgent.h"
+#include "platform/anim/NavMeshSurface.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/anim/ParticleSystemRenderer.h"
+#include "platform/anim/VisualEffect.h"
 #include "platform/anim/detail/LiveList.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/core/Log.h"
@@ -54,6 +57,11 @@ void AnimModule::RegisterTypes()
     TypeRegistry::Register<ParticleSystemRenderer>("Engine.Anim.ParticleSystemRenderer", kModule)
         .Bases<Render::Renderer, World::Component>()
         .Factory();
+    TypeRegistry::Register<VisualEffect>("Engine.Anim.VisualEffect", kModule).Bases<World::Component>().Factory();
+    TypeRegistry::Register<NavMeshSurface>("Engine.Anim.NavMeshSurface", kModule)
+        .Bases<World::Component>()
+        .Factory();
+    TypeRegistry::Register<NavAgent>("Engine.Anim.NavAgent", kModule).Bases<World::Component>().Factory();
     TypeRegistry::RegisterEnum<AnimatorParameterType>("Engine.Anim.AnimatorParameterType", kModule,
                                                       {{"Float", AnimatorParameterType::Float},
                                                        {"Int", AnimatorParameterType::Int},
@@ -105,6 +113,7 @@ void AnimModule::Step()
                        { a.Update(a.UpdateMode() == AnimatorUpdateMode::UnscaledTime ? unscaled : scaled); });
     StepEach<Animation>([&](Animation& a) { a.Update(scaled); });
     StepEach<ParticleSystem>([&](ParticleSystem& p) { p.Step(p.Main().useUnscaledTime ? unscaled : scaled); });
+    StepEach<NavAgent>([&](NavAgent& a) { a.Step(scaled); });
 }
 
 } // namespace Engine::Anim
