@@ -1,8 +1,11 @@
-// Quillmere: boots the engine into the first scene and runs the frame loop.
+// Quillmere: boots the engine into the first scene and runs the frame loop, in a window or headless.
 #include "platform/app/App.h"
+#include "platform/app/AutomationDriver.h"
+#include "platform/app/AutomationScript.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/HeadlessHost.h"
 #include "platform/app/Runner.h"
+#include "platform/app/WindowHost.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Scenes.h"
 #include "platform/io/Path.h"
@@ -11,12 +14,14 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
 
 namespace
 {
 constexpr const char* kFirstScene = "Boot";
-// Without a window and without --frames, the fallback run shows it boots and stops.
-constexpr long long kFallbackFrames = 5;
+// A failed automation step: the run is not a pass.
+constexpr int kScriptFailedExitCode = 3;
 
 void OnSignal(int)
 {
@@ -42,27 +47,65 @@ int main(int argc, char** argv)
     }
     try
     {
+        std::optional<App::AutomationScript> script;
+        if (!line.script.empty())
+        {
+            std::string error;
+            script = App::AutomationScript::Load(line.script, error);
+            if (!script)
+            {
+                std::fprintf(stderr, "The automation script cannot be used: %s\n", error.c_str());
+                return 2;
+            }
+        }
         if (!line.dataDir.empty())
             IO::Paths::SetPersistentDataOverride(line.dataDir);
         App::App::SetDevFlag(line.dev);
         Core::Log::SetLogFile(IO::Path::Combine(IO::Paths::PersistentData(), "Player.log"));
 
-        if (!line.headless)
-            std::printf("Quillmere runs headless: the window is not built yet.\n");
-        std::fflush(stdout);
+        std::unique_ptr<App::IPlatformHost> host;
+        Audio::AudioOutputKind audio = Audio::AudioOutputKind::Null;
+        if (line.headless)
+        {
+            App::HeadlessHost::Options options;
+            options.screenWidth = line.screenWidth.value_or(options.screenWidth);
+            options.screenHeight = line.screenHeight.value_or(options.screenHeight);
+            host = std::make_unique<App::HeadlessHost>(options);
+            std::signal(SIGINT, OnSignal);
+            std::signal(SIGTERM, OnSignal);
+        }
+        else
+        {
+            App::WindowHost::Options options;
+            options.width = line.screenWidth.value_or(0);
+            options.height = line.screenHeight.value_or(0);
+            std::string error;
+            host = App::WindowHost::Create(options, error);
+            if (host == nullptr)
+            {
+                std::fprintf(stderr, "Quillmere cannot open its window (%s); run it with --headless instead.\n",
+                             error.c_str());
+                return 1;
+            }
+            audio = Audio::AudioOutputKind::Sdl;
+        }
 
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-
-        App::HeadlessHost::Options options;
-        options.screenWidth = line.screenWidth.value_or(options.screenWidth);
-        options.screenHeight = line.screenHeight.value_or(options.screenHeight);
-        App::HeadlessHost host(options);
-        App::Runner runner(host, Audio::AudioOutputKind::Null);
+        App::Runner runner(*host, audio);
         RegisterScenes();
         runner.Start(kFirstScene);
-        const long long frames = line.frames ? *line.frames : (line.headless ? -1 : kFallbackFrames);
-        return runner.Run(frames);
+        std::unique_ptr<App::AutomationDriver> driver;
+        if (script)
+        {
+            driver = std::make_unique<App::AutomationDriver>(std::move(*script));
+            driver->Install();
+        }
+        const int code = runner.Run(line.frames ? *line.frames : -1);
+        if (driver != nullptr && driver->Failed())
+        {
+            std::fprintf(stderr, "The automation script failed at %s\n", driver->Failure().c_str());
+            return kScriptFailedExitCode;
+        }
+        return code;
     }
     catch (const std::exception& e)
     {

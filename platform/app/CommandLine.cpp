@@ -82,6 +82,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
                 return Fail(line, "--frames needs a whole number of frames (0 or more).");
             line.frames = n;
         }
+        else if (name == "--script")
+        {
+            auto file = takeValue();
+            if (!file || file->empty())
+                return Fail(line, "--script needs a script file.");
+            line.script = *file;
+        }
         else
         {
             return Fail(line, "Unknown argument: " + arguments[i]);
@@ -100,7 +107,7 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
 
 std::string CommandLine::Usage(const std::string& program)
 {
-    return "Usage: " + program + " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N]";
+    return "Usage: " + program + " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]";
 }
 
 } // namespace Engine::App

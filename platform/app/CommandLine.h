@@ -8,7 +8,8 @@
 namespace Engine::App
 {
 
-// The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N (also --name=value).
+// The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N, --script FILE (also
+// --name=value).
 struct CommandLine
 {
     bool headless = false;
@@ -18,6 +19,8 @@ struct CommandLine
     bool dev = false;
     // Stop after this many frames.
     std::optional<std::int64_t> frames;
+    // An automation script to replay (see AutomationScript).
+    std::string script;
     // Set when the arguments are bad; the rest is then meaningless.
     std::string error;
 

@@ -15,8 +15,10 @@
 #include "platform/l10n/Localization.h"
 #include "platform/playgames/PlayGamesStandIn.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/RenderModule.h"
 #include "platform/tween/TweenModule.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/UiSystem.h"
 
 #include <utility>
 #include <vector>
@@ -49,6 +51,8 @@ void Modules::Install(Audio::AudioOutputKind audioOutput)
     Assets::AssetsModule::Install();
     Input::InputModule::Install();
     Tween::TweenModule::Install();
+    UI::UiSystem::Install();
+    Render::RenderModule::Install();
     if (!Audio::AudioSystem::IsInstalled())
         Audio::AudioSystem::Install(audioOutput);
     // The activity stand-in's finish and exit end the app as the real activity would.
@@ -69,6 +73,7 @@ void Modules::ResetForTests()
     Guarded("input", [] { Input::InputSystem::ResetForTests(); });
     Guarded("tweens", [] { Tween::Tweens::KillAll(); });
     Guarded("localization", [] { L10n::Localization::ResetForTests(); });
+    Guarded("render", [] { Render::RenderModule::ResetForTests(); });
     Guarded("app", [] { App::ResetForTests(); });
     for (const auto& [name, hook] : std::vector(Hooks()))
         Guarded(name.c_str(), hook);

@@ -1,0 +1,207 @@
+#include "platform/app/AutomationDriver.h"
+
+#include "platform/app/App.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Find.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/input/SyntheticInput.h"
+#include "platform/math/Scalar.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Render.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+namespace Engine::App
+{
+
+namespace
+{
+std::string Where(const AutomationCommand& command)
+{
+    return "[Automation] line " + std::to_string(command.line) + ": ";
+}
+} // namespace
+
+AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(script)) {}
+
+AutomationDriver::~AutomationDriver()
+{
+    if (_hook != 0)
+        World::FrameHooks::Remove(_hook);
+}
+
+void AutomationDriver::Install()
+{
+    if (_hook == 0)
+        _hook = World::FrameHooks::Add(World::FramePhase::PlatformEvents, [this] { Tick(); });
+}
+
+double AutomationDriver::Now() const
+{
+    return World::Time::UnscaledGameTimeExact();
+}
+
+std::optional<Math::Vector2> AutomationDriver::ScreenPointOf(const std::string& path, std::string& error)
+{
+    World::SceneObject* object = World::FindObject(path);
+    if (object == nullptr)
+    {
+        error = "no active object at path '" + path + "'";
+        return std::nullopt;
+    }
+    if (auto* rect = dynamic_cast<UI::UiRect*>(&object->Transform()))
+    {
+        UI::Canvas* canvas = object->GetInParent<UI::Canvas>();
+        if (canvas != nullptr)
+        {
+            const auto corners = rect->WorldCorners();
+            Math::Vector3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+            return UI::UiSystem::CanvasToScreen(canvas->RootCanvas(), centre);
+        }
+    }
+    const Render::Camera* camera = Render::Camera::Main();
+    if (camera == nullptr)
+    {
+        error = "'" + path + "' is not UI and there is no main camera to aim through";
+        return std::nullopt;
+    }
+    Math::Vector3 world = object->Transform().Position();
+    if (const auto* renderer = object->GetInChildren<Render::Renderer>())
+        world = renderer->Bounds().center;
+    const Math::Vector3 screen = camera->WorldToScreen(world);
+    if (screen.z <= 0.0f)
+    {
+        error = "'" + path + "' is behind the main camera";
+        return std::nullopt;
+    }
+    return Math::Vector2(screen.x, screen.y);
+}
+
+void AutomationDriver::Fail(const AutomationCommand& command, const std::string& why)
+{
+    _failure = "line " + std::to_string(command.line) + ": " + why;
+    Core::Log::Error(Where(command) + why + "; the script stops and the app quits.");
+    _index = _script.Commands().size();
+    App::Quit();
+}
+
+void AutomationDriver::Begin(const AutomationCommand& command)
+{
+    _tick = 0;
+    _startTime = Now();
+    switch (command.step)
+    {
+    case AutomationStep::Tap:
+        _point = command.from;
+        break;
+    case AutomationStep::TapPath:
+    {
+        std::string why;
+        const auto point = ScreenPointOf(command.text, why);
+        if (!point)
+        {
+            Fail(command, why);
+            return;
+        }
+        _point = *point;
+        break;
+    }
+    case AutomationStep::Screenshot:
+        Render::Screenshot(command.text);
+        break;
+    case AutomationStep::Quit:
+        Core::Log::Info(Where(command) + "quit");
+        App::Quit();
+        break;
+    default:
+        break;
+    }
+}
+
+bool AutomationDriver::Continue(const AutomationCommand& command)
+{
+    const int tick = _tick++;
+    switch (command.step)
+    {
+    case AutomationStep::WaitFrames:
+        return tick >= command.frames;
+    case AutomationStep::WaitSeconds:
+        return Now() - _startTime >= command.seconds;
+    case AutomationStep::Tap:
+    case AutomationStep::TapPath:
+        if (tick == 0)
+        {
+            Input::SyntheticInput::MoveMouse(_point.x, _point.y);
+            Input::SyntheticInput::PressMouse();
+            return false;
+        }
+        Input::SyntheticInput::ReleaseMouse();
+        return true;
+    case AutomationStep::Drag:
+    {
+        if (tick == 0)
+        {
+            _arrived = false;
+            Input::SyntheticInput::MoveMouse(command.from.x, command.from.y);
+            Input::SyntheticInput::PressMouse();
+            return false;
+        }
+        if (_arrived)
+        {
+            Input::SyntheticInput::ReleaseMouse();
+            return true;
+        }
+        // At least one frame of movement lies between the press and the release.
+        const double t = command.seconds > 0.0 ? (Now() - _startTime) / command.seconds : 1.0;
+        const float f = static_cast<float>(std::clamp(t, 0.0, 1.0));
+        const Math::Vector2 at = Math::Vector2::LerpUnclamped(command.from, command.to, f);
+        Input::SyntheticInput::MoveMouse(at.x, at.y);
+        _arrived = f >= 1.0f;
+        return false;
+    }
+    case AutomationStep::Key:
+        if (tick == 0)
+        {
+            Input::SyntheticInput::PressKey(command.key);
+            return false;
+        }
+        Input::SyntheticInput::ReleaseKey(command.key);
+        return true;
+    case AutomationStep::Screenshot:
+    case AutomationStep::Quit:
+    default:
+        return true;
+    }
+}
+
+void AutomationDriver::Tick()
+{
+    // Commands that end without input (waits that are over, screenshots) let the next one start in the same
+    // frame; input commands always end the frame so a press and a release never share one.
+    while (_index < _script.Commands().size())
+    {
+        const AutomationCommand& command = _script.Commands()[_index];
+        if (!_started)
+        {
+            _started = true;
+            Begin(command);
+            if (Finished())
+                return;
+        }
+        const bool input = command.step == AutomationStep::Tap || command.step == AutomationStep::TapPath ||
+                           command.step == AutomationStep::Drag || command.step == AutomationStep::Key;
+        if (!Continue(command))
+            return;
+        ++_index;
+        _started = false;
+        if (input || command.step == AutomationStep::Quit)
+            return;
+    }
+}
+
+} // namespace Engine::App

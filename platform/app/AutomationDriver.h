@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/app/AutomationScript.h"
+#include "platform/engine/FrameHooks.h"
+
+#include <optional>
+#include <string>
+
+namespace Engine::App
+{
+
+// Replays an automation script in either runner: at the start of every frame it issues the next command's
+// synthetic input (taps and drags with the mouse, keys on the keyboard), which the frame's input step then sees. A
+// tap presses in one frame and releases in the next; a drag presses, moves every frame for its duration and
+// releases. A command that cannot run (no object at a path, no camera to aim through) logs an error, stops the
+// script and quits the app, so a scripted run never passes by accident.
+class AutomationDriver
+{
+  public:
+    explicit AutomationDriver(AutomationScript script);
+    ~AutomationDriver();
+    AutomationDriver(const AutomationDriver&) = delete;
+    AutomationDriver& operator=(const AutomationDriver&) = delete;
+
+    // Steps in FramePhase::PlatformEvents from now on; removed with the driver.
+    void Install();
+    // One frame's work (the hook calls it).
+    void Tick();
+
+    bool Finished() const { return _index >= _script.Commands().size(); }
+    bool Failed() const { return !_failure.empty(); }
+    const std::string& Failure() const { return _failure; }
+
+    // The screen point a "tap path" aims at: the centre of the object's UI rectangle, or of its renderer's bounds
+    // (or its position) through the main camera. None, with the reason, when it cannot be found or seen.
+    static std::optional<Math::Vector2> ScreenPointOf(const std::string& path, std::string& error);
+
+  private:
+    void Begin(const AutomationCommand& command);
+    // True when the current command is done this frame.
+    bool Continue(const AutomationCommand& command);
+    void Fail(const AutomationCommand& command, const std::string& why);
+    double Now() const;
+
+    AutomationScript _script;
+    std::size_t _index = 0;
+    bool _started = false;
+    int _tick = 0;
+    double _startTime = 0.0;
+    Math::Vector2 _point;
+    bool _arrived = false;
+    std::string _failure;
+    World::FrameHookId _hook = 0;
+};
+
+} // namespace Engine::App

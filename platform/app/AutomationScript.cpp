@@ -1,0 +1,164 @@
+#include "platform/app/AutomationScript.h"
+
+#include "platform/core/Parse.h"
+#include "platform/core/Strings.h"
+#include "platform/io/File.h"
+
+#include <cmath>
+
+namespace Engine::App
+{
+
+namespace
+{
+// A drag without a duration takes this long: slow enough for drag thresholds, quick enough for a script.
+constexpr double kDefaultDragSeconds = 0.3;
+// Longer waits are almost certainly typos (and would hang a scripted run).
+constexpr double kMaxWaitSeconds = 3600.0;
+constexpr int kMaxWaitFrames = 1000000;
+
+std::vector<std::string> Words(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size())
+    {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool Number(const std::string& word, float& out)
+{
+    return Core::TryParseFloat(word, out) && std::isfinite(out);
+}
+
+bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::string& why)
+{
+    const std::string verb = Core::Strings::ToLowerInvariant(w[0]);
+    if (verb == "wait" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "frames")
+    {
+        std::int32_t n = 0;
+        if (!Core::TryParseInt32(w[2], n) || n < 0 || n > kMaxWaitFrames)
+            return why = "wait frames needs a whole number from 0 to " + std::to_string(kMaxWaitFrames), false;
+        c.step = AutomationStep::WaitFrames;
+        c.frames = n;
+        return true;
+    }
+    if (verb == "wait" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "seconds")
+    {
+        float s = 0;
+        if (!Number(w[2], s) || s < 0 || s > kMaxWaitSeconds)
+            return why = "wait seconds needs a number from 0 to 3600", false;
+        c.step = AutomationStep::WaitSeconds;
+        c.seconds = s;
+        return true;
+    }
+    if (verb == "tap" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "path")
+    {
+        c.step = AutomationStep::TapPath;
+        c.text = w[2];
+        return true;
+    }
+    if (verb == "tap" && w.size() == 3)
+    {
+        if (!Number(w[1], c.from.x) || !Number(w[2], c.from.y))
+            return why = "tap needs X Y in pixels, or path A/B/C", false;
+        c.step = AutomationStep::Tap;
+        return true;
+    }
+    if (verb == "drag" && (w.size() == 5 || w.size() == 6))
+    {
+        if (!Number(w[1], c.from.x) || !Number(w[2], c.from.y) || !Number(w[3], c.to.x) || !Number(w[4], c.to.y))
+            return why = "drag needs X1 Y1 X2 Y2 in pixels and optionally seconds", false;
+        float s = static_cast<float>(kDefaultDragSeconds);
+        if (w.size() == 6 && (!Number(w[5], s) || s < 0 || s > kMaxWaitSeconds))
+            return why = "drag seconds must be a number from 0 to 3600", false;
+        c.step = AutomationStep::Drag;
+        c.seconds = s;
+        return true;
+    }
+    if (verb == "key" && w.size() == 2)
+    {
+        const auto key = Input::Keys::FromName(w[1]);
+        if (!key)
+            return why = "unknown key '" + w[1] + "'", false;
+        c.step = AutomationStep::Key;
+        c.key = *key;
+        return true;
+    }
+    if (verb == "screenshot" && w.size() == 2)
+    {
+        c.step = AutomationStep::Screenshot;
+        c.text = w[1];
+        return true;
+    }
+    if (verb == "quit" && w.size() == 1)
+    {
+        c.step = AutomationStep::Quit;
+        return true;
+    }
+    why = "not a command (wait frames N, wait seconds S, tap X Y, tap path A/B/C, drag X1 Y1 X2 Y2 [S], key NAME, "
+          "screenshot FILE, quit)";
+    return false;
+}
+} // namespace
+
+std::optional<AutomationScript> AutomationScript::Parse(std::string_view text, std::string& error)
+{
+    AutomationScript script;
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::vector<std::string> words = Words(line);
+        if (words.empty())
+            continue;
+        AutomationCommand command;
+        command.line = number;
+        std::string why;
+        if (!ParseCommand(words, command, why))
+        {
+            error = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        script._commands.push_back(std::move(command));
+    }
+    return script;
+}
+
+std::optional<AutomationScript> AutomationScript::Load(const std::string& path, std::string& error)
+{
+    std::string text;
+    try
+    {
+        text = IO::File::ReadAllText(path);
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return std::nullopt;
+    }
+    auto script = Parse(text, error);
+    if (!script)
+        error = path + ": " + error;
+    return script;
+}
+
+} // namespace Engine::App

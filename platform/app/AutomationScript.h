@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/input/Key.h"
+#include "platform/math/Vector2.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine::App
+{
+
+enum class AutomationStep
+{
+    WaitFrames,
+    WaitSeconds,
+    Tap,
+    TapPath,
+    Drag,
+    Key,
+    Screenshot,
+    Quit,
+};
+
+struct AutomationCommand
+{
+    AutomationStep step = AutomationStep::WaitFrames;
+    // 1-based line in the script, for messages.
+    int line = 0;
+    int frames = 0;
+    double seconds = 0.0;
+    // Screen pixels from the bottom-left.
+    Math::Vector2 from;
+    Math::Vector2 to;
+    // The object path of "tap path" or the file of "screenshot".
+    std::string text;
+    Input::Key key = Input::Key::None;
+};
+
+// A replayable input session, one command a line ('#' starts a comment):
+//   wait frames N | wait seconds S | tap X Y | tap path A/B/C | drag X1 Y1 X2 Y2 [SECONDS] | key NAME |
+//   screenshot FILE | quit
+// Positions are screen pixels from the bottom-left; "tap path" taps the centre of the object at that hierarchy path
+// (its UI rectangle, or its renderer's bounds through the main camera); key names are the input module's ("space",
+// "escape", "a", "f1", ...).
+class AutomationScript
+{
+  public:
+    // None, with "line N: ..." in `error`, when a line is not a command.
+    static std::optional<AutomationScript> Parse(std::string_view text, std::string& error);
+    static std::optional<AutomationScript> Load(const std::string& path, std::string& error);
+
+    const std::vector<AutomationCommand>& Commands() const { return _commands; }
+
+  private:
+    std::vector<AutomationCommand> _commands;
+};
+
+} // namespace Engine::App
