@@ -21,8 +21,8 @@ std::int64_t CoreUtils::CurrentUnixTimeSeconds()
 Engine::Core::DateTime CoreUtils::FromUnixTimeSeconds(std::int64_t unixTimeSeconds)
 {
     if (unixTimeSeconds < kMinUnixSeconds || unixTimeSeconds > kMaxUnixSeconds)
-        throw Engine::Core::ArgumentOutOfRangeError("unixTimeSeconds",
-                                                    "Valid values are between -62135596800 and 253402300799, inclusive.");
+        throw Engine::Core::ArgumentOutOfRangeError(
+            "unixTimeSeconds", "Valid values are between -62135596800 and 253402300799, inclusive.");
     return Engine::Core::DateTime::FromUnixSeconds(unixTimeSeconds);
 }
 

@@ -98,7 +98,8 @@ class EventBus
     static State& Shared();
     [[noreturn]] static void ThrowNullHandler();
     static Engine::Core::Subscription Append(std::type_index type, std::shared_ptr<Entry> entry);
-    static void RemoveLast(std::type_index type, std::uint64_t id, const Engine::Core::detail::HandlerIdentity* identity);
+    static void RemoveLast(std::type_index type, std::uint64_t id,
+                           const Engine::Core::detail::HandlerIdentity* identity);
     static std::shared_ptr<const HandlerList> Snapshot(std::type_index type);
     static std::size_t CountOf(std::type_index type);
     static void Deliver(const HandlerList& handlers, const void* evt);

@@ -21,11 +21,12 @@ bool CloudSavePlatformConfig::Matches(Engine::App::AppPlatform runtimePlatform) 
 
 const Engine::Core::FieldList& CloudSavePlatformConfig::Fields()
 {
-    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<CloudSavePlatformConfig>()
-                                                    .Add("platform", &CloudSavePlatformConfig::platform)
-                                                    .Add("keyPrefix", &CloudSavePlatformConfig::keyPrefix)
-                                                    .Add("environmentId", &CloudSavePlatformConfig::environmentId)
-                                                    .Add("autoPushOnSignIn", &CloudSavePlatformConfig::autoPushOnSignIn);
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<CloudSavePlatformConfig>()
+            .Add("platform", &CloudSavePlatformConfig::platform)
+            .Add("keyPrefix", &CloudSavePlatformConfig::keyPrefix)
+            .Add("environmentId", &CloudSavePlatformConfig::environmentId)
+            .Add("autoPushOnSignIn", &CloudSavePlatformConfig::autoPushOnSignIn);
     return list;
 }
 

@@ -65,7 +65,8 @@ class ISaveSystem : public IService
     virtual Engine::World::Task<> SaveJsonAsync(std::string payloadJson, std::string typeName,
                                                 Engine::World::CancellationToken token = {}) = 0;
     // The active slot's payload text; none when there is no active slot or nothing stored.
-    virtual Engine::World::Task<std::optional<std::string>> LoadRawAsync(Engine::World::CancellationToken token = {}) = 0;
+    virtual Engine::World::Task<std::optional<std::string>>
+    LoadRawAsync(Engine::World::CancellationToken token = {}) = 0;
     virtual Engine::World::Task<bool> HasDataAsync(Engine::World::CancellationToken token = {}) = 0;
     // Re-reads the slot list and every slot through the save service, merging local and cloud copies.
     virtual Engine::World::Task<> SyncCloudAsync(Engine::World::CancellationToken token = {}) = 0;

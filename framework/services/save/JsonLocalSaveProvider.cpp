@@ -82,8 +82,8 @@ SaveBlobPtr JsonLocalSaveProvider::Load(const std::string& key)
     }
     catch (...)
     {
-        Engine::Core::Log::Error(
-            Engine::Core::Format("[DIVovoziDozo] Failed to load save '{0}': {1}", key, FullTextOf(std::current_exception())));
+        Engine::Core::Log::Error(Engine::Core::Format("[DIVovoziDozo] Failed to load save '{0}': {1}", key,
+                                                      FullTextOf(std::current_exception())));
         return nullptr;
     }
 }
@@ -102,8 +102,8 @@ void JsonLocalSaveProvider::Save(const std::string& key, const SaveBlobPtr& blob
     }
     catch (...)
     {
-        Engine::Core::Log::Error(
-            Engine::Core::Format("[DIVovoziDozo] Failed to save '{0}': {1}", key, FullTextOf(std::current_exception())));
+        Engine::Core::Log::Error(Engine::Core::Format("[DIVovoziDozo] Failed to save '{0}': {1}", key,
+                                                      FullTextOf(std::current_exception())));
     }
 }
 

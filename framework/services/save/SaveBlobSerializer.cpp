@@ -38,8 +38,7 @@ SaveBlobPtr SaveBlobSerializer::FromJson(std::string_view json)
     const auto payload = Engine::IO::Json::FromJson<SaveBlobPayload>(json);
     if (payload.payloadJson.empty() || payload.hash.empty())
         return nullptr;
-    return std::make_shared<const SaveBlob>(payload.version, payload.updatedAtUnix, payload.payloadJson,
-                                            payload.hash);
+    return std::make_shared<const SaveBlob>(payload.version, payload.updatedAtUnix, payload.payloadJson, payload.hash);
 }
 
 } // namespace DIVovoziDozo::Services::Save

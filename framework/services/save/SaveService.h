@@ -23,10 +23,12 @@ class SaveService : public ISaveService, public std::enable_shared_from_this<Sav
     SaveService(std::shared_ptr<ILocalSaveProvider> localProvider, std::shared_ptr<ICloudSaveProvider> cloudProvider,
                 bool enableCloudSync);
 
-    Engine::World::Task<SaveBlobPtr> LoadMergedAsync(std::string key, Engine::World::CancellationToken token = {}) override;
+    Engine::World::Task<SaveBlobPtr> LoadMergedAsync(std::string key,
+                                                     Engine::World::CancellationToken token = {}) override;
     // Refuses a blob that fails validation ("Invalid save blob hash.", parameter "blob"). The caller picks the
     // version; nothing is compared with what is stored.
-    Engine::World::Task<> SaveAsync(std::string key, SaveBlobPtr blob, Engine::World::CancellationToken token = {}) override;
+    Engine::World::Task<> SaveAsync(std::string key, SaveBlobPtr blob,
+                                    Engine::World::CancellationToken token = {}) override;
     // Pushes the local blob without reading the cloud first: a newer cloud copy is overwritten.
     Engine::World::Task<> PushLocalToCloudAsync(std::string key, Engine::World::CancellationToken token = {}) override;
 

@@ -330,8 +330,8 @@ Task<> SaveSystemService::SaveJsonAsync(std::string payloadJson, std::string typ
     EventBus::Publish(SaveSlotDataSavedEvent(saved));
 }
 
-Task<std::optional<SaveSystemService::SlotPayloadEnvelope>> SaveSystemService::ReadActiveEnvelopeAsync(
-    CancellationToken token)
+Task<std::optional<SaveSystemService::SlotPayloadEnvelope>>
+SaveSystemService::ReadActiveEnvelopeAsync(CancellationToken token)
 {
     const SaveSlotInfoPtr slot = _activeSlot;
     if (!slot)
@@ -398,7 +398,8 @@ Task<> SaveSystemService::SyncCloudAsync(CancellationToken token)
         const std::vector<SaveSlotInfoPtr> slots = _slots;
         for (const SaveSlotInfoPtr& slot : slots)
         {
-            SaveBlobPtr blob = co_await _saveService->LoadMergedAsync(_configuration.BuildSlotKey(slot->SlotId()), token);
+            SaveBlobPtr blob =
+                co_await _saveService->LoadMergedAsync(_configuration.BuildSlotKey(slot->SlotId()), token);
             if (blob)
                 _payloadCache[slot->SlotId()] = std::move(blob);
         }

@@ -99,8 +99,8 @@ class SaveSystemService : public ISaveSystem, public std::enable_shared_from_thi
     Engine::World::Task<MetadataRead> ReadMetadataAsync(Engine::World::CancellationToken token);
     void ApplyMetadata(MetadataRead read);
     Engine::World::Task<> WriteMetadataAsync(Engine::World::CancellationToken token);
-    Engine::World::Task<std::optional<SlotPayloadEnvelope>> ReadActiveEnvelopeAsync(
-        Engine::World::CancellationToken token);
+    Engine::World::Task<std::optional<SlotPayloadEnvelope>>
+    ReadActiveEnvelopeAsync(Engine::World::CancellationToken token);
 
     // Appends a new slot; it becomes active when asked or when it is the only one.
     SaveSlotInfoPtr AddSlot(std::string displayName, bool setActive);

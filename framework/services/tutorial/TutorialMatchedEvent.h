@@ -12,8 +12,7 @@ class TutorialMatchedEvent
 {
   public:
     TutorialMatchedEvent(std::string tutorialId, std::string triggerId, bool showOnce, std::int32_t priority)
-        : _tutorialId(std::move(tutorialId)), _triggerId(std::move(triggerId)), _showOnce(showOnce),
-          _priority(priority)
+        : _tutorialId(std::move(tutorialId)), _triggerId(std::move(triggerId)), _showOnce(showOnce), _priority(priority)
     {
     }
 

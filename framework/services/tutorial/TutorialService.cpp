@@ -29,9 +29,7 @@ const Engine::Core::FieldList& TutorialService::TutorialSeenPayload::Fields()
     return list;
 }
 
-TutorialService::TutorialService(PlayerIdSource playerIdSource) : _playerIdSource(std::move(playerIdSource))
-{
-}
+TutorialService::TutorialService(PlayerIdSource playerIdSource) : _playerIdSource(std::move(playerIdSource)) {}
 
 std::string TutorialService::CurrentScope() const
 {
@@ -94,8 +92,8 @@ bool TutorialService::RaiseTrigger(std::string_view triggerId)
         }
         try
         {
-            _tutorialMatched.Raise(TutorialMatchedEvent(entry.tutorialId, entry.triggerId, entry.showOnce,
-                                                        entry.priority));
+            _tutorialMatched.Raise(
+                TutorialMatchedEvent(entry.tutorialId, entry.triggerId, entry.showOnce, entry.priority));
             ++reported;
         }
         catch (...)

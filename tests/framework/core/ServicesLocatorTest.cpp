@@ -1,5 +1,5 @@
-#include "framework/core/ServiceRegistrationException.h"
 #include "framework/core/ServicesLocator.h"
+#include "framework/core/ServiceRegistrationException.h"
 
 #include "framework/core/IService.h"
 #include "platform/core/Errors.h"

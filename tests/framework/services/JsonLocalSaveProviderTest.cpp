@@ -88,7 +88,8 @@ TEST_F(JsonLocalSaveProviderTest, FilesAreUtf8WithAByteOrderMarkAndReadWithOrWit
     provider.Save("k", blob);
     const auto bytes = File::ReadAllBytes(FileIn("k.json"));
     ASSERT_GE(bytes.size(), 3u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 3), (std::vector<std::uint8_t>{0xEF, 0xBB, 0xBF}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 3),
+              (std::vector<std::uint8_t>{0xEF, 0xBB, 0xBF}));
     EXPECT_EQ(std::string(bytes.begin() + 3, bytes.end()), SaveBlobSerializer::ToJson(blob));
 
     File::WriteAllText(FileIn("nobom.json"), SaveBlobSerializer::ToJson(blob), false);
@@ -119,14 +120,16 @@ TEST_F(JsonLocalSaveProviderTest, UnreadableFilesAreLoggedAndReadAsAbsent)
         const char* key;
         const char* content;
     };
-    const Case cases[] = {{"notjson", "this is no JSON"}, {"torn", "{\"version\":1,\"updatedAtUnix\":17"}, {"array", "[1]"}};
+    const Case cases[] = {
+        {"notjson", "this is no JSON"}, {"torn", "{\"version\":1,\"updatedAtUnix\":17"}, {"array", "[1]"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.key);
         File::WriteAllText(FileIn(std::string(c.key) + ".json"), c.content, true);
         Log::ScopedCapture capture;
         EXPECT_EQ(provider.Load(c.key), nullptr);
-        EXPECT_TRUE(capture.Contains(LogType::Error, std::string("[DIVovoziDozo] Failed to load save '") + c.key + "': "));
+        EXPECT_TRUE(
+            capture.Contains(LogType::Error, std::string("[DIVovoziDozo] Failed to load save '") + c.key + "': "));
     }
 }
 

@@ -94,7 +94,10 @@ TEST(NimboCloudSaveProvider, ThePlatformEntryIsTheFirstThatMatches)
         const char* prefix;
     };
     const Case cases[] = {
-        {"Android among iOS, Android, Any", {{P::iOS, "ios"}, {P::Android, "android"}, {P::Any, "any"}}, AppPlatform::Android, "android"},
+        {"Android among iOS, Android, Any",
+         {{P::iOS, "ios"}, {P::Android, "android"}, {P::Any, "any"}},
+         AppPlatform::Android,
+         "android"},
         {"Any before Android", {{P::Any, "any"}, {P::Android, "android"}}, AppPlatform::Android, "any"},
         {"iOS only on iOS", {{P::iOS, "ios"}, {P::Any, "any"}}, AppPlatform::iOS, "ios"},
         {"desktop takes Any", {{P::iOS, "ios"}, {P::Android, "android"}, {P::Any, "any"}}, AppPlatform::Linux, "any"},

@@ -90,12 +90,16 @@ TEST(SaveBlob, AnyChangeToAStoredBlobFailsValidation)
         std::function<SaveBlobPtr(const SaveBlob&)> tamper;
     };
     const Case cases[] = {
-        {"payload", [](const SaveBlob& b) { return Blob(b.Version(), b.UpdatedAtUnix(), R"({"coins":9,"stars":[3,2]})", b.Hash()); }},
-        {"version", [](const SaveBlob& b) { return Blob(b.Version() + 1, b.UpdatedAtUnix(), b.PayloadJson(), b.Hash()); }},
+        {"payload", [](const SaveBlob& b)
+         { return Blob(b.Version(), b.UpdatedAtUnix(), R"({"coins":9,"stars":[3,2]})", b.Hash()); }},
+        {"version",
+         [](const SaveBlob& b) { return Blob(b.Version() + 1, b.UpdatedAtUnix(), b.PayloadJson(), b.Hash()); }},
         {"time", [](const SaveBlob& b) { return Blob(b.Version(), b.UpdatedAtUnix() - 1, b.PayloadJson(), b.Hash()); }},
         {"lower-case hash",
-         [](const SaveBlob& b)
-         { return Blob(b.Version(), b.UpdatedAtUnix(), b.PayloadJson(), Engine::Core::Strings::ToLowerInvariant(b.Hash())); }},
+         [](const SaveBlob& b) {
+             return Blob(b.Version(), b.UpdatedAtUnix(), b.PayloadJson(),
+                         Engine::Core::Strings::ToLowerInvariant(b.Hash()));
+         }},
         {"empty hash", [](const SaveBlob& b) { return Blob(b.Version(), b.UpdatedAtUnix(), b.PayloadJson(), ""); }},
     };
     for (const auto& c : cases)

@@ -52,8 +52,8 @@ std::string FileNameOf(std::string key)
         {
             const std::int32_t version = versions[key] + 1;
             const std::string filler(rng() % 20000, static_cast<char>('a' + version % 26));
-            const std::string payload = "{\"key\":\"" + key + "\",\"version\":" + std::to_string(version) +
-                                        ",\"filler\":\"" + filler + "\"}";
+            const std::string payload =
+                "{\"key\":\"" + key + "\",\"version\":" + std::to_string(version) + ",\"filler\":\"" + filler + "\"}";
             provider.Save(key, SaveBlobFactory::Create(payload, version - 1));
             versions[key] = version;
         }

@@ -70,7 +70,8 @@ class CountingCloudProvider : public Services::Save::ICloudSaveProvider
         return source.Task();
     }
 
-    Engine::World::Task<bool> SaveAsync(std::string key, SaveBlobPtr blob, Engine::World::CancellationToken token) override
+    Engine::World::Task<bool> SaveAsync(std::string key, SaveBlobPtr blob,
+                                        Engine::World::CancellationToken token) override
     {
         ++saves;
         trace.push_back("cloud:" + key);

@@ -67,9 +67,11 @@ TEST_F(SaveServiceTest, MergeKeepsTheNewerSideAndRepairsTheOther)
     };
     const Case cases[] = {
         {"sync off: local only, cloud never asked", false, Side{100, 3}, Side{200, 9}, Winner::Local, false, false, 0},
-        {"full tie: the cloud copy wins, no push back", true, Side{100, 3}, Side{100, 3}, Winner::Cloud, true, false, 1},
+        {"full tie: the cloud copy wins, no push back", true, Side{100, 3}, Side{100, 3}, Winner::Cloud, true, false,
+         1},
         {"same time, higher local version: pushed", true, Side{100, 4}, Side{100, 3}, Winner::Local, false, true, 1},
-        {"later cloud time beats a higher local version", true, Side{99, 9}, Side{100, 1}, Winner::Cloud, true, false, 1},
+        {"later cloud time beats a higher local version", true, Side{99, 9}, Side{100, 1}, Winner::Cloud, true, false,
+         1},
         {"no cloud copy: the local one is pushed", true, Side{100, 1}, std::nullopt, Winner::Local, false, true, 1},
         {"cloud copy only: written locally", true, std::nullopt, Side{100, 2}, Winner::Cloud, true, false, 1},
         {"neither side", true, std::nullopt, std::nullopt, Winner::None, false, false, 1},
@@ -79,8 +81,10 @@ TEST_F(SaveServiceTest, MergeKeepsTheNewerSideAndRepairsTheOther)
         SCOPED_TRACE(c.name);
         local = std::make_shared<MemoryLocalProvider>();
         cloud = std::make_shared<CountingCloudProvider>();
-        SaveBlobPtr localBlob = c.local ? BlobAt(world, c.local->time, c.local->version, "{\"side\":\"local\"}") : nullptr;
-        SaveBlobPtr cloudBlob = c.cloud ? BlobAt(world, c.cloud->time, c.cloud->version, "{\"side\":\"cloud\"}") : nullptr;
+        SaveBlobPtr localBlob =
+            c.local ? BlobAt(world, c.local->time, c.local->version, "{\"side\":\"local\"}") : nullptr;
+        SaveBlobPtr cloudBlob =
+            c.cloud ? BlobAt(world, c.cloud->time, c.cloud->version, "{\"side\":\"cloud\"}") : nullptr;
         if (localBlob)
             local->store["k"] = localBlob;
         if (cloudBlob)
@@ -89,7 +93,9 @@ TEST_F(SaveServiceTest, MergeKeepsTheNewerSideAndRepairsTheOther)
 
         const SaveBlobPtr merged = world.Await(service->LoadMergedAsync("k"));
 
-        const SaveBlobPtr expected = c.winner == Winner::Local ? localBlob : c.winner == Winner::Cloud ? cloudBlob : nullptr;
+        const SaveBlobPtr expected = c.winner == Winner::Local   ? localBlob
+                                     : c.winner == Winner::Cloud ? cloudBlob
+                                                                 : nullptr;
         EXPECT_EQ(merged, expected);
         EXPECT_EQ(local->saves, c.writtenLocally ? 1 : 0);
         if (c.writtenLocally)
@@ -230,14 +236,16 @@ TEST_F(SaveServiceTest, RefusedArgumentsComeBackThroughTheTaskAndWriteNothing)
 {
     auto service = MakeService();
     SaveBlobPtr made = SaveBlobFactory::Create("{\"coins\":1}", 0);
-    auto edited = std::make_shared<const SaveBlob>(made->Version(), made->UpdatedAtUnix(), "{\"coins\":999}", made->Hash());
+    auto edited =
+        std::make_shared<const SaveBlob>(made->Version(), made->UpdatedAtUnix(), "{\"coins\":999}", made->Hash());
 
     auto invalid = service->SaveAsync("k", edited);
     const auto invalidError = world.ErrorOf(invalid);
     EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentError>(invalidError), "blob");
     EXPECT_EQ(Testing::MessageOf(invalidError), "Invalid save blob hash. (Parameter 'blob')");
 
-    EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentNullError>(world.ErrorOf(service->SaveAsync("k", nullptr))), "blob");
+    EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentNullError>(world.ErrorOf(service->SaveAsync("k", nullptr))),
+              "blob");
     EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentError>(world.ErrorOf(service->SaveAsync("", made))), "key");
     EXPECT_EQ(Testing::ParamOf<Engine::Core::ArgumentError>(world.ErrorOf(service->LoadMergedAsync(""))), "key");
     EXPECT_EQ(local->saves + cloud->saves, 0);

@@ -91,10 +91,7 @@ class SaveSystemServiceTest : public testing::Test
         return Engine::IO::JsonValue::Parse(local->store.at(kMetaKey)->PayloadJson());
     }
 
-    void StoreMetadata(const std::string& json)
-    {
-        local->store[kMetaKey] = SaveBlobFactory::Create(json, 0);
-    }
+    void StoreMetadata(const std::string& json) { local->store[kMetaKey] = SaveBlobFactory::Create(json, 0); }
 
     SaveTestWorld world;
     std::shared_ptr<MemoryLocalProvider> local = std::make_shared<MemoryLocalProvider>();
@@ -319,7 +316,8 @@ TEST_F(SaveSystemServiceTest, StoredSlotRecordsAreCleanedOnTheWayIn)
         "{\"id\":\"a\",\"displayName\":\"Zero\",\"createdAtUnix\":0,\"updatedAtUnix\":0,\"lastUsedAtUnix\":0},"
         "{\"id\":\"\",\"displayName\":\"no id\"},"
         "null,"
-        "{\"id\":\"b\",\"displayName\":\"\",\"createdAtUnix\":50,\"updatedAtUnix\":-1,\"lastUsedAtUnix\":0,\"cloudEnabled\":true},"
+        "{\"id\":\"b\",\"displayName\":\"\",\"createdAtUnix\":50,\"updatedAtUnix\":-1,\"lastUsedAtUnix\":0,"
+        "\"cloudEnabled\":true},"
         "{\"id\":\"c\",\"displayName\":\"Later\",\"createdAtUnix\":10,\"updatedAtUnix\":20,\"lastUsedAtUnix\":30}]}");
     auto system = MakeSystem();
     world.Await(system->InitializeAsync());
@@ -416,8 +414,9 @@ TEST_F(SaveSystemServiceTest, CloudSyncMergesTheSlotListAndEverySlot)
     events.lines.clear();
 
     world.AdvanceSeconds(10);
-    const std::string otherMeta = "{\"version\":1,\"activeSlotId\":\"y\",\"slots\":[{\"id\":\"x\",\"displayName\":\"X\"},"
-                                  "{\"id\":\"y\",\"displayName\":\"Y\"}]}";
+    const std::string otherMeta =
+        "{\"version\":1,\"activeSlotId\":\"y\",\"slots\":[{\"id\":\"x\",\"displayName\":\"X\"},"
+        "{\"id\":\"y\",\"displayName\":\"Y\"}]}";
     cloud->store[kMetaKey] = SaveBlobFactory::Create(otherMeta, 5);
     cloud->store[std::string(kSlotPrefix) + "y"] =
         SaveBlobFactory::Create("{\"slotId\":\"y\",\"payload\":\"{\\\"coins\\\":99}\",\"type\":\"\"}", 0);

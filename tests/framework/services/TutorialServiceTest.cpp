@@ -41,7 +41,10 @@ class TutorialServiceTest : public testing::Test
 
 TEST_F(TutorialServiceTest, DefinitionsAreReportedByPriorityThenOrder)
 {
-    service.SetDefinitions({{"A", "T", false, 0}, {"B", "T", false, 5}, {"C", "T", false, 5}, {"D", "T", false, -1},
+    service.SetDefinitions({{"A", "T", false, 0},
+                            {"B", "T", false, 5},
+                            {"C", "T", false, 5},
+                            {"D", "T", false, -1},
                             {"E", "other", false, 9}});
     EXPECT_EQ(Raise("T"), (std::vector<std::string>{"B", "C", "A", "D"}));
     EXPECT_EQ(Raise("other"), (std::vector<std::string>{"E"}));
