@@ -4,6 +4,7 @@
 #include "framework/core/CoreBootstrap.h"
 #include "framework/core/CoroutineRunner.h"
 #include "framework/core/DIVovoziDozoSettings.h"
+#include "framework/core/EventSystemUtility.h"
 #include "framework/core/LocaleManager.h"
 #include "framework/core/LocalizationBootstrap.h"
 #include "framework/core/LocalizedTextBinding.h"
@@ -44,6 +45,7 @@ void CoreModule::ResetStatics()
     DIVovoziDozoSettings::SetActive(nullptr);
     CoroutineRunner::ResetState();
     LocaleManager::ResetState();
+    EventSystemUtility::ResetState();
 }
 
 } // namespace DIVovoziDozo

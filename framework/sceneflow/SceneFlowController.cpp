@@ -1,6 +1,7 @@
 #include "framework/sceneflow/SceneFlowController.h"
 
 #include "framework/core/EventBus.h"
+#include "framework/core/EventSystemUtility.h"
 #include "framework/sceneflow/DefaultAppStateHandler.h"
 #include "framework/sceneflow/SceneFlowConfig.h"
 #include "framework/sceneflow/SceneFlowInterludeContext.h"
@@ -12,7 +13,9 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/engine/Find.h"
 #include "platform/engine/MainThread.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 
 #include <exception>
@@ -168,6 +171,8 @@ Task<> SceneFlowController::GoToAsync(AppState targetState, CancellationToken to
             Scenes::SetActive(newScene);
         if (deferPreviousUnload)
             _deferredEnsureEventSystem = true;
+        else
+            EventSystemUtility::EnsureSingleEventSystem();
         // A kept previous scene that becomes the current one again must not be unloaded later.
         if (_hasDeferredUnload && _deferredUnloadScene == newScene)
         {
@@ -387,6 +392,17 @@ Task<> SceneFlowController::TryUnloadDeferredPreviousSceneAsync(CancellationToke
     if (_deferredEnsureEventSystem)
     {
         _deferredEnsureEventSystem = false;
+        // The new scene's event system wins over the one of the scene just unloaded.
+        const Scene active = Scenes::Active();
+        for (Engine::UI::UiEventSystem* system : Engine::World::FindAll<Engine::UI::UiEventSystem>())
+        {
+            if (system != nullptr && system->Object().Scene() == active)
+            {
+                EventSystemUtility::RememberPrimary(system);
+                break;
+            }
+        }
+        EventSystemUtility::EnsureSingleEventSystem();
     }
 }
 
