@@ -21,6 +21,7 @@
 #include "platform/ui/RectClip.h"
 #include "platform/ui/RichDropdown.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/RichTextSettings.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/StandalonePointerModule.h"
