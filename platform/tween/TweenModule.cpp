@@ -3,6 +3,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/Time.h"
+#include "platform/tween/TweenComponent.h"
 #include "platform/tween/Tweens.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ void TweenModule::RegisterTypes()
                                       {"OutBounce", Ease::OutBounce},
                                       {"InOutBounce", Ease::InOutBounce},
                                       {"Flash", Ease::Flash}});
+    TweenComponent::RegisterTypes();
 }
 
 void TweenModule::InstallFrameHook()
