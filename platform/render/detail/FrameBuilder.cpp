@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace Engine::Render::detail
 {
@@ -272,8 +273,12 @@ void FrameBuilder::AddToGroup(const Key& key, const DrawInstance& instance)
         Group& g = _groups[_groupCount++];
         g.key = key;
         g.instances.clear();
+        g.nearest = std::numeric_limits<float>::max();
     }
-    _groups[it->second].instances.push_back(instance);
+    Group& group = _groups[it->second];
+    group.instances.push_back(instance);
+    const float depth = _view.MultiplyPoint3x4(instance.model.GetColumn(3).XYZ()).z;
+    group.nearest = std::min(group.nearest, depth);
 }
 
 float FrameBuilder::DepthOf(const Math::Vector3& world) const
@@ -340,7 +345,13 @@ void FrameBuilder::FinishCamera()
 
 void FrameBuilder::EmitGroups(BatchPass pass)
 {
+    _groupOrder.clear();
     for (std::size_t i = 0; i < _groupCount; ++i)
+        _groupOrder.push_back(i);
+    if (pass == BatchPass::Opaque)
+        std::stable_sort(_groupOrder.begin(), _groupOrder.end(),
+                         [this](std::size_t a, std::size_t b) { return _groups[a].nearest < _groups[b].nearest; });
+    for (const std::size_t i : _groupOrder)
     {
         const Group& g = _groups[i];
         if (g.key.pass != pass)

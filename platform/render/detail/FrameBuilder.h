@@ -62,6 +62,8 @@ class FrameBuilder final : public DrawSink
     {
         Key key;
         std::vector<DrawInstance> instances;
+        // The nearest instance's depth: opaque groups draw front to back so hidden pixels are not shaded.
+        float nearest = 0.0f;
     };
     struct Blended
     {
@@ -92,6 +94,7 @@ class FrameBuilder final : public DrawSink
     std::vector<Group> _groups;
     std::size_t _groupCount = 0;
     std::unordered_map<Key, std::size_t, KeyHash> _groupIndex;
+    std::vector<std::size_t> _groupOrder;
     std::vector<Blended> _blended;
     std::uint32_t _sequence = 0;
     // World-space labels of this frame (found once, drawn by every camera) and a scratch list for their quads.
