@@ -27,7 +27,33 @@ struct FontFace::Impl
 namespace
 {
 std::atomic<std::uint64_t> g_nextFaceId{1};
+constexpr std::size_t kMaxFontBytes = 64u * 1024u * 1024u;
+
+std::uint32_t ReadU32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
+           static_cast<std::uint32_t>(b[at + 2]) << 8 | static_cast<std::uint32_t>(b[at + 3]);
 }
+
+// The rasteriser trusts the file's table directory; refuse files whose tables do not lie inside the bytes.
+bool TablesInside(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() < 12 || bytes.size() > kMaxFontBytes)
+        return false;
+    const std::size_t tables = static_cast<std::size_t>(bytes[4]) << 8 | bytes[5];
+    if (tables == 0 || 12 + tables * 16 > bytes.size())
+        return false;
+    for (std::size_t i = 0; i < tables; ++i)
+    {
+        const std::size_t entry = 12 + i * 16;
+        const std::uint64_t offset = ReadU32(bytes, entry + 8);
+        const std::uint64_t length = ReadU32(bytes, entry + 12);
+        if (offset + length > bytes.size())
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 FontFace::FontFace() : _impl(std::make_unique<Impl>()), _id(g_nextFaceId++) {}
 
@@ -39,8 +65,8 @@ std::shared_ptr<FontFace> FontFace::FromBytes(std::vector<std::uint8_t> bytes, s
     face->_name = std::move(name);
     Impl& impl = *face->_impl;
     impl.bytes = std::move(bytes);
-    const int offset = impl.bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl.bytes.data(), 0);
-    if (offset < 0 || stbtt_InitFont(&impl.info, impl.bytes.data(), offset) == 0)
+    const int offset = TablesInside(impl.bytes) ? stbtt_GetFontOffsetForIndex(impl.bytes.data(), 0) : -1;
+    if (offset != 0 || stbtt_InitFont(&impl.info, impl.bytes.data(), offset) == 0)
     {
         Core::Log::Error("[Font] '" + face->_name + "' is not a readable TrueType font.");
         return nullptr;

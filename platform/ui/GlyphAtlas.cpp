@@ -68,7 +68,13 @@ int GlyphAtlas::PixelSizeFor(float size, float pixelsPerUnit)
     const float pixels = size * pixelsPerUnit;
     if (!(pixels > 0.0f))
         return kMinPixelSize;
-    return std::clamp(static_cast<int>(std::lround(pixels)), kMinPixelSize, kMaxPixelSize);
+    int rounded = static_cast<int>(std::lround(std::min(pixels, static_cast<float>(kMaxPixelSize))));
+    // Large sizes share atlases in steps (scale animations would otherwise make one atlas per pixel).
+    if (rounded > 64)
+        rounded = (rounded + 4) / 8 * 8;
+    else if (rounded > 32)
+        rounded = (rounded + 2) / 4 * 4;
+    return std::clamp(rounded, kMinPixelSize, kMaxPixelSize);
 }
 
 std::vector<const UiTexture*> GlyphAtlas::AllPages()

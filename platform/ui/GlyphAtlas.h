@@ -43,7 +43,8 @@ class GlyphAtlas
     // The atlas of a face at a pixel size (clamped to kMinPixelSize..kMaxPixelSize); `emboldened` thickens the
     // coverage for a bold style drawn from a regular face.
     static GlyphAtlas& For(const FontFace& face, int pixelsPerEm, bool emboldened);
-    // The pixel size an em of `size` units is drawn with at `pixelsPerUnit` (rounded, clamped).
+    // The pixel size an em of `size` units is drawn with at `pixelsPerUnit` (rounded, in steps of 4 above 32 and
+    // of 8 above 64, clamped).
     static int PixelSizeFor(float size, float pixelsPerUnit);
 
     const AtlasGlyph& Glyph(int glyphIndex);

@@ -14,7 +14,7 @@ class UiTexture;
 // The immediate-mode GUI for OnImmediateGui: rects in screen pixels from the top-left, drawn after the canvases in
 // the order of the calls. Color tints everything drawn after it is set (callers save and restore it). The skin:
 // labels white, top-left, no wrap; boxes dark translucent with the text centred at the top; buttons a solid box
-// with the text in the middle that answers true on the frame a press inside is released inside.
+// with the text in the middle that answers true on the frame the mouse button or primary touch is released inside.
 class Gui
 {
   public:

@@ -5,11 +5,15 @@
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Gui.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/PointerModule.h"
 #include "platform/ui/RectClip.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/detail/UiTypes.h"
@@ -337,6 +341,15 @@ void UiSystem::BuildDrawList(UiDrawList& out)
                         world ? UiDrawSpace::World : UiDrawSpace::Screen);
         }
     }
+}
+
+void UiSystem::ResetForTests()
+{
+    PointerModule::SetKeysCaptured(false);
+    TextEditing::ResetForTests();
+    Clipboard::ResetForTests();
+    Gui::ResetForTests();
+    TheFrameList().Clear();
 }
 
 UiDrawList& UiSystem::FrameDrawList()

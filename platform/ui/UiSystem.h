@@ -54,6 +54,11 @@ class UiSystem
     static Math::Vector2 CanvasToScreen(const Canvas& root, const Math::Vector3& world);
     // Screen pixels per local unit of a graphic's transform on its canvas.
     static float PixelsPerUnit(const Graphic& graphic, const Canvas& root);
+
+    // Per-test reset of the UI's global state: captured keys, the text-editing queue, the clipboard, the
+    // immediate-mode tint and the frame's draw list (hooks and registrations stay; call Install again after a
+    // test host removed hooks).
+    static void ResetForTests();
 };
 
 } // namespace Engine::UI

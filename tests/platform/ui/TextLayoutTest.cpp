@@ -1,5 +1,6 @@
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/FontFace.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/TextStyleSheet.h"
 
@@ -228,4 +229,26 @@ TEST(TextLayout, DegenerateInputsLayOutNothingWithoutFailing)
         EXPECT_TRUE(LayoutText(chars, zero, 1000).quads.empty());
         EXPECT_TRUE(LayoutText(chars, zero, -5).overflowed);
     }
+}
+
+TEST(TextLayout, BrokenFontFilesAreRefusedWithAnError)
+{
+    const FontFace* real = Font::Default().Regular();
+    ASSERT_NE(real, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> lying = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    // One table entry claiming bytes far past the end.
+    const std::uint8_t entry[16] = {'g', 'l', 'y', 'f', 0, 0, 0, 0, 0, 0, 0, 28, 0x7F, 0, 0, 0};
+    lying.insert(lying.end(), entry, entry + 16);
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}},
+        {"table outside the file", lying},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FontFace::FromBytes(c.bytes, c.name), nullptr) << c.name;
 }

@@ -39,12 +39,14 @@ class UiTest : public testing::Test
         Engine::Input::InputModule::Install();
         Engine::Tween::TweenModule::Install();
         Engine::UI::UiSystem::Install();
+        Engine::UI::UiSystem::ResetForTests();
     }
 
     void TearDown() override
     {
         Engine::Tween::Tweens::KillAll();
         Engine::World::ResetEngineForTests();
+        Engine::UI::UiSystem::ResetForTests();
         Engine::Input::InputSystem::ResetForTests();
         Engine::Core::Clock::SetProvider(nullptr);
     }
