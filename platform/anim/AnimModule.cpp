@@ -51,16 +51,12 @@ void AnimModule::RegisterTypes()
     Assets::RegisterAssetType<AnimatorController>("Engine.Anim.AnimatorController", kModule);
     TypeRegistry::Register<Animator>("Engine.Anim.Animator", kModule).Bases<World::Component>().Factory();
     TypeRegistry::Register<Animation>("Engine.Anim.Animation", kModule).Bases<World::Component>().Factory();
-    TypeRegistry::Register<ParticleSystem>("Engine.Anim.ParticleSystem", kModule)
-        .Bases<World::Component>()
-        .Factory();
+    TypeRegistry::Register<ParticleSystem>("Engine.Anim.ParticleSystem", kModule).Bases<World::Component>().Factory();
     TypeRegistry::Register<ParticleSystemRenderer>("Engine.Anim.ParticleSystemRenderer", kModule)
         .Bases<Render::Renderer, World::Component>()
         .Factory();
     TypeRegistry::Register<VisualEffect>("Engine.Anim.VisualEffect", kModule).Bases<World::Component>().Factory();
-    TypeRegistry::Register<NavMeshSurface>("Engine.Anim.NavMeshSurface", kModule)
-        .Bases<World::Component>()
-        .Factory();
+    TypeRegistry::Register<NavMeshSurface>("Engine.Anim.NavMeshSurface", kModule).Bases<World::Component>().Factory();
     TypeRegistry::Register<NavAgent>("Engine.Anim.NavAgent", kModule).Bases<World::Component>().Factory();
     TypeRegistry::RegisterEnum<AnimatorParameterType>("Engine.Anim.AnimatorParameterType", kModule,
                                                       {{"Float", AnimatorParameterType::Float},
@@ -77,9 +73,9 @@ void AnimModule::RegisterTypes()
     TypeRegistry::RegisterEnum<AnimatorUpdateMode>(
         "Engine.Anim.AnimatorUpdateMode", kModule,
         {{"Normal", AnimatorUpdateMode::Normal}, {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
-    TypeRegistry::RegisterEnum<MinMaxMode>("Engine.Anim.MinMaxMode", kModule,
-                                           {{"Constant", MinMaxMode::Constant},
-                                            {"TwoConstants", MinMaxMode::TwoConstants}});
+    TypeRegistry::RegisterEnum<MinMaxMode>(
+        "Engine.Anim.MinMaxMode", kModule,
+        {{"Constant", MinMaxMode::Constant}, {"TwoConstants", MinMaxMode::TwoConstants}});
     TypeRegistry::RegisterEnum<ParticleSystemSimulationSpace>(
         "Engine.Anim.ParticleSystemSimulationSpace", kModule,
         {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}});
@@ -102,7 +98,8 @@ void AnimModule::InstallFrameHook()
     if (g_hook != 0 && std::find(ids.begin(), ids.end(), g_hook) != ids.end())
         return;
     // Before the audio step of the same phase, which follows moving objects.
-    g_hook = World::FrameHooks::Add(World::FramePhase::Animation, [] { Step(); }, -10);
+    g_hook = World::FrameHooks::Add(
+        World::FramePhase::Animation, [] { Step(); }, -10);
 }
 
 void AnimModule::Step()

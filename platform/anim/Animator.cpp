@@ -122,8 +122,8 @@ void Animator::BuildRuntime()
         if (found >= 0)
             _defaultState = found;
         else
-            Core::Log::Warning("[Animator] Default state '" + controller->defaultState + "' of '" +
-                                   controller->Name() + "' does not exist; the first state is used",
+            Core::Log::Warning("[Animator] Default state '" + controller->defaultState + "' of '" + controller->Name() +
+                                   "' does not exist; the first state is used",
                                this);
     }
     for (const AnimatorControllerParameter& parameter : controller->parameters)

@@ -168,8 +168,8 @@ void NavAgent::Turn(float deltaTime)
     if (flat.SqrMagnitude() < 1e-8f)
         return;
     const Math::Quaternion target = Math::Quaternion::LookRotation(flat);
-    Transform().SetRotation(Math::Quaternion::RotateTowards(Transform().Rotation(), target,
-                                                            std::max(0.0f, _angularSpeed) * deltaTime));
+    Transform().SetRotation(
+        Math::Quaternion::RotateTowards(Transform().Rotation(), target, std::max(0.0f, _angularSpeed) * deltaTime));
 }
 
 const Core::FieldList& NavAgent::Fields()

@@ -64,8 +64,7 @@ void NavMeshSurface::OnDisable()
 
 const Core::FieldList& NavMeshSurface::Fields()
 {
-    static const Core::FieldList list =
-        Core::FieldList::Of<NavMeshSurface>().Add("_meshes", &NavMeshSurface::_meshes);
+    static const Core::FieldList list = Core::FieldList::Of<NavMeshSurface>().Add("_meshes", &NavMeshSurface::_meshes);
     return list;
 }
 

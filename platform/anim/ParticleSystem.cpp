@@ -63,9 +63,7 @@ const Core::FieldList& ParticleShape::Fields()
     return list;
 }
 
-ParticleSystem::ParticleSystem() : _random(static_cast<uint32_t>(Math::Random::Range(1, INT_MAX)))
-{
-}
+ParticleSystem::ParticleSystem() : _random(static_cast<uint32_t>(Math::Random::Range(1, INT_MAX))) {}
 
 ParticleSystem::~ParticleSystem()
 {
@@ -320,9 +318,9 @@ void ParticleSystem::Age(float deltaTime)
         p.age += deltaTime;
         p.position += p.velocity * deltaTime;
     }
-    _particles.erase(std::remove_if(_particles.begin(), _particles.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     _particles.end());
+    _particles.erase(
+        std::remove_if(_particles.begin(), _particles.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        _particles.end());
 }
 
 float ParticleSystem::NextRandom()

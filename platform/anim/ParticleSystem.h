@@ -126,8 +126,7 @@ class ParticleSystem : public World::Component
 
     // A stopped system starts a new cycle (after its start delay); a paused one continues; a playing one goes on.
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true,
-              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     // Removes every living particle; the play state stays.
     void Clear(bool withChildren = true);
     // Advances `seconds` at once (in kSimulateStep steps when fixedStep) and leaves the system paused; Play then

@@ -30,8 +30,9 @@ bool MayHit(const Collider& collider, const Math::Ray& ray, float maxDistance)
     return tExit >= 0.0f && tEnter <= maxDistance;
 }
 
-template <class Fn> void ForEachHit(const Math::Ray& ray, float maxDistance, World::LayerMask mask,
-                                    QueryTriggerInteraction triggers, Fn&& onHit)
+template <class Fn>
+void ForEachHit(const Math::Ray& ray, float maxDistance, World::LayerMask mask, QueryTriggerInteraction triggers,
+                Fn&& onHit)
 {
     if (!(maxDistance >= 0.0f) || ray.Direction().SqrMagnitude() < 1e-12f)
         return;

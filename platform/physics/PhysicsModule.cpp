@@ -44,7 +44,8 @@ void PhysicsModule::InstallFrameHook()
         return;
     detail::ColliderClicks::Reset();
     // After the UI event system (order 0) of the same step.
-    g_hook = World::FrameHooks::Add(World::FramePhase::UiEvents, [] { detail::ColliderClicks::Update(); }, 100);
+    g_hook = World::FrameHooks::Add(
+        World::FramePhase::UiEvents, [] { detail::ColliderClicks::Update(); }, 100);
 }
 
 } // namespace Engine::Physics

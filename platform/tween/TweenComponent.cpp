@@ -152,8 +152,8 @@ Engine::Tween::Tween TweenComponent::BuildValueTween(const TweenValueAccess<T>* 
 {
     if (access == nullptr || !access->get || !access->set)
     {
-        Core::Log::Warning(std::string("[Tween] '") + Object().Name() + "' has nothing to " +
-                               KindText(_animationType) + "; no tween made",
+        Core::Log::Warning(std::string("[Tween] '") + Object().Name() + "' has nothing to " + KindText(_animationType) +
+                               "; no tween made",
                            this);
         return {};
     }
@@ -164,8 +164,8 @@ Engine::Tween::Tween TweenComponent::BuildValueTween(const TweenValueAccess<T>* 
         target = access->get();
         access->set(_isRelative ? add(target, end) : end);
     }
-    Engine::Tween::Tween tween = Tweens::To(std::function<T()>(access->get),
-                                            std::function<void(const T&)>(access->set), target, _duration);
+    Engine::Tween::Tween tween =
+        Tweens::To(std::function<T()>(access->get), std::function<void(const T&)>(access->set), target, _duration);
     tween.SetTarget(access->target, access->alive);
     if (!_isFrom)
         tween.SetRelative(_isRelative);

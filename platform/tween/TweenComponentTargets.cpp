@@ -20,8 +20,8 @@ Resolvers& All()
     return *resolvers;
 }
 
-template <class R> auto FirstAnswer(const std::vector<R>& resolvers, World::SceneObject& object)
-    -> decltype(resolvers.front()(object))
+template <class R>
+auto FirstAnswer(const std::vector<R>& resolvers, World::SceneObject& object) -> decltype(resolvers.front()(object))
 {
     for (const R& resolver : resolvers)
         if (auto access = resolver(object))

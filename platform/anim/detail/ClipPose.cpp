@@ -16,8 +16,8 @@ namespace Engine::Anim::detail
 namespace
 {
 constexpr const char* kTransformProperties[9] = {
-    "localPosition.x",    "localPosition.y",    "localPosition.z", "localEulerAngles.x", "localEulerAngles.y",
-    "localEulerAngles.z", "localScale.x",       "localScale.y",    "localScale.z",
+    "localPosition.x",    "localPosition.y", "localPosition.z", "localEulerAngles.x", "localEulerAngles.y",
+    "localEulerAngles.z", "localScale.x",    "localScale.y",    "localScale.z",
 };
 
 int SlotOf(const std::string& property)

@@ -188,9 +188,8 @@ std::vector<int> NavGraph::Corridor(int from, int to, const Math::Vector3& sourc
             break;
         }
         const Triangle& t = _triangles[c];
-        const float toTarget =
-            Math::Vector3::Distance(ClosestOnTriangle(target, _vertices[t.v[0]], _vertices[t.v[1]], _vertices[t.v[2]]),
-                                    target);
+        const float toTarget = Math::Vector3::Distance(
+            ClosestOnTriangle(target, _vertices[t.v[0]], _vertices[t.v[1]], _vertices[t.v[2]]), target);
         if (toTarget < reachedDistance)
         {
             reachedDistance = toTarget;

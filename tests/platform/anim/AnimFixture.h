@@ -49,9 +49,9 @@ class AnimTest : public testing::Test
 
     // A clip of one curve from (0, from) to (length, to), linear.
     static Engine::Assets::AssetRef<Engine::Anim::AnimationClip> Clip(const std::string& name, std::string property,
-                                                                    float from, float to, float length,
-                                                                    bool loop = false, std::string path = "",
-                                                                    std::string component = "Transform")
+                                                                      float from, float to, float length,
+                                                                      bool loop = false, std::string path = "",
+                                                                      std::string component = "Transform")
     {
         auto clip = Engine::Assets::Asset::Create<Engine::Anim::AnimationClip>();
         clip->SetName(name);

@@ -1,12 +1,12 @@
-#include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/Animation.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/io/File.h"
 #include "platform/io/Directory.h"
+#include "platform/io/File.h"
 #include "platform/math/Scalar.h"
 #include "tests/platform/anim/AnimFixture.h"
 #include "tests/platform/io/TempFolder.h"
@@ -111,8 +111,8 @@ TEST_F(AnimatorTest, TransitionsFollowParametersExitTimesAndDurations)
     };
     const Case kCases[] = {
         {"enters the default state", [](Animator&) {}, 0.1f, "Idle", "", 0.0f},
-        {"float over the threshold starts a 0.5 s blend", [](Animator& a) { a.SetFloat("Speed", 1.0f); }, 0.1f,
-         "Idle", "Walk", 0.0f},
+        {"float over the threshold starts a 0.5 s blend", [](Animator& a) { a.SetFloat("Speed", 1.0f); }, 0.1f, "Idle",
+         "Walk", 0.0f},
         {"blend 60 % through", [](Animator&) {}, 0.3f, "Idle", "Walk", 6.0f},
         {"blend done", [](Animator&) {}, 0.2f, "Walk", "", 10.0f},
         {"zero-length transition back", [](Animator& a) { a.SetFloat("Speed", 0.0f); }, 0.1f, "Idle", "", 0.0f},
@@ -325,8 +325,8 @@ TEST_F(AnimatorTest, ClipsDriveTransformsActiveFlagsAndFloatFieldsByRelativePath
         bool badgeActive;
         bool playing;
     };
-    const Case kCases[] = {{0.25f, 0.25f, 1.25f, true, true}, {0.5f, 0.75f, 1.75f, false, true},
-                           {0.5f, 1.0f, 2.0f, false, false}};
+    const Case kCases[] = {
+        {0.25f, 0.25f, 1.25f, true, true}, {0.5f, 0.75f, 1.75f, false, true}, {0.5f, 1.0f, 2.0f, false, false}};
     for (const Case& c : kCases)
     {
         animation->Update(c.dt);
@@ -350,9 +350,8 @@ TEST_F(AnimatorTest, ControllerAndClipsLoadFromAssetFiles)
                             "conditions":[{"parameter":"Open","mode":"If"}]}]})");
     Engine::IO::File::WriteAllText(temp / "Anim/DoorClosed.json",
                                    R"({"$type":"Engine.Anim.AnimationClip","length":1,"loop":true})");
-    Engine::IO::File::WriteAllText(
-        temp / "Anim/DoorOpen.json",
-        R"({"$type":"Engine.Anim.AnimationClip",
+    Engine::IO::File::WriteAllText(temp / "Anim/DoorOpen.json",
+                                   R"({"$type":"Engine.Anim.AnimationClip",
             "curves":[{"property":"localEulerAngles.y","curve":{"keys":[[0,0],[1,90]]}}]})");
     Engine::Assets::Resources::SetRoot(temp.Path());
     Engine::Core::Log::ScopedCapture log;

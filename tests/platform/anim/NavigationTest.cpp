@@ -1,7 +1,7 @@
 #include "platform/anim/NavAgent.h"
-#include "platform/core/Errors.h"
 #include "platform/anim/NavMesh.h"
 #include "platform/anim/NavMeshSurface.h"
+#include "platform/core/Errors.h"
 #include "platform/engine/Time.h"
 #include "platform/math/Quaternion.h"
 #include "tests/platform/anim/AnimFixture.h"
@@ -31,8 +31,8 @@ NavMeshSurface& Floor(int width, int depth, const std::set<std::pair<int, int>>&
     for (int z = 0; z < depth; ++z)
         for (int x = 0; x < width; ++x)
             if (!holes.count({x, z}))
-                triangles.insert(triangles.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1),
-                                                   at(x + 1, z)});
+                triangles.insert(triangles.end(),
+                                 {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x + 1, z)});
     auto* surface = SceneObject::Create("Floor").AddComponent<NavMeshSurface>();
     surface->AddTriangles(std::move(vertices), std::move(triangles), area);
     return *surface;
@@ -104,11 +104,23 @@ TEST_F(NavigationTest, PathsGoAroundObstaclesAlongTheShortestCorners)
     };
     const Case kCases[] = {
         {"open floor", {0.5f, 0, 0.5f}, {4.5f, 0, 0.5f}, NavMeshPathStatus::PathComplete, 2, 4.0f},
-        {"same cell", {0.2f, 0, 0.2f}, {0.7f, 0, 0.6f}, NavMeshPathStatus::PathComplete, 2,
+        {"same cell",
+         {0.2f, 0, 0.2f},
+         {0.7f, 0, 0.6f},
+         NavMeshPathStatus::PathComplete,
+         2,
          Vector3::Distance({0.2f, 0, 0.2f}, {0.7f, 0, 0.6f})},
-        {"around the wall", {0.5f, 0, 2.5f}, {4.5f, 0, 2.5f}, NavMeshPathStatus::PathComplete, 4,
+        {"around the wall",
+         {0.5f, 0, 2.5f},
+         {4.5f, 0, 2.5f},
+         NavMeshPathStatus::PathComplete,
+         4,
          2.0f * diagonal + 1.0f},
-        {"back around the wall", {4.5f, 0, 2.5f}, {0.5f, 0, 2.5f}, NavMeshPathStatus::PathComplete, 4,
+        {"back around the wall",
+         {4.5f, 0, 2.5f},
+         {0.5f, 0, 2.5f},
+         NavMeshPathStatus::PathComplete,
+         4,
          2.0f * diagonal + 1.0f},
         {"cut off: as near as it gets", {0.5f, 0, 0.5f}, {10.5f, 0, 0.5f}, NavMeshPathStatus::PathPartial, 2, 4.5f},
     };

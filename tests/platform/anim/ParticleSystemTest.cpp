@@ -48,8 +48,8 @@ TEST_F(ParticleSystemTest, NonLoopingSystemPlaysUntilItsDurationPassedAndItsLast
     {
         const char* what;
         float lifetime;
-        std::vector<int> counts;     // after each 0.25 s step
-        std::vector<bool> playing;   // after each 0.25 s step
+        std::vector<int> counts;   // after each 0.25 s step
+        std::vector<bool> playing; // after each 0.25 s step
     };
     const Case kCases[] = {
         {"particles die before the end", 0.5f, {4, 0, 0, 0, 0}, {true, true, true, false, false}},
@@ -95,8 +95,8 @@ TEST_F(ParticleSystemTest, StopEndsPlayingAtOnceAndClearsOnlyWhenAsked)
     };
     const Case kCases[] = {
         {"stop emitting", [](ParticleSystem& s) { s.Stop(); }, false, 5, 3},
-        {"stop and clear",
-         [](ParticleSystem& s) { s.Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear); }, false, 0, 0},
+        {"stop and clear", [](ParticleSystem& s) { s.Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear); },
+         false, 0, 0},
         {"clear only", [](ParticleSystem& s) { s.Clear(); }, true, 0, 2},
     };
     for (const Case& c : kCases)
@@ -321,8 +321,8 @@ TEST_F(ParticleSystemTest, RendererDrawsCameraFacingQuads)
         Vector3 right;
         Vector3 up;
     };
-    const Case kCases[] = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 90, 0}, {0, 0, -1}, {0, 1, 0}},
-                           {{90, 0, 0}, {1, 0, 0}, {0, 0, 1}}};
+    const Case kCases[] = {
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 90, 0}, {0, 0, -1}, {0, 1, 0}}, {{90, 0, 0}, {1, 0, 0}, {0, 0, 1}}};
     for (const Case& c : kCases)
     {
         cameraObject.Transform().SetEulerAngles(c.euler);

@@ -1,5 +1,5 @@
-#include "platform/anim/ParticleSystem.h"
 #include "platform/anim/VisualEffect.h"
+#include "platform/anim/ParticleSystem.h"
 #include "tests/platform/anim/AnimFixture.h"
 
 #include <functional>

@@ -38,8 +38,7 @@ TEST_F(PhysicsTest, ColliderBoundsAreTheWorldBoxOfTheTransformedShape)
     };
     const Case kCases[] = {
         {"unit box", 0, {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {1, 2.25f, 3}, {0.5f, 1.0f, 0.5f}},
-        {"box turned 45 about y", 0, {0, 0, 0}, {0, 45, 0}, {1, 1, 1}, {0, 0.25f, 0},
-         {diagonal, 1.0f, diagonal}},
+        {"box turned 45 about y", 0, {0, 0, 0}, {0, 45, 0}, {1, 1, 1}, {0, 0.25f, 0}, {diagonal, 1.0f, diagonal}},
         {"box scaled", 0, {0, 0, 0}, {0, 0, 0}, {2, 1, 3}, {0, 0.25f, 0}, {1.0f, 1.0f, 1.5f}},
         {"sphere scaled by its largest axis", 1, {0, 1, 0}, {0, 0, 0}, {1, 3, 2}, {0, 1, 0}, {1.5f, 1.5f, 1.5f}},
         {"mesh triangle turned", 2, {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},

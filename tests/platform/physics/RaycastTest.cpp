@@ -228,7 +228,13 @@ TEST_F(PhysicsTest, MeshHitsReportTheInterpolatedTextureCoordinateOnFrontFaces)
         {"outside the quad", {0, 0, 5}, {0, 0, 0}, {1, 1, 1}, {1.5f, 0, 0}, {0, 0, 1}, false, {0, 0}},
         {"scaled and moved", {2, 1, 5}, {0, 0, 0}, {2, 4, 1}, {3, 2, 0}, {0, 0, 1}, true, {0.75f, 0.75f}},
         {"turned to face -X", {5, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0.25f, 0.5f}, {1, 0, 0}, true, {0.25f, 0.75f}},
-        {"mirrored keeps its front", {0, 0, 5}, {0, 0, 0}, {-1, 1, 1}, {0.5f, 0.25f, 0}, {0, 0, 1}, true,
+        {"mirrored keeps its front",
+         {0, 0, 5},
+         {0, 0, 0},
+         {-1, 1, 1},
+         {0.5f, 0.25f, 0},
+         {0, 0, 1},
+         true,
          {0.25f, 0.75f}},
     };
     for (const Case& c : kCases)

@@ -1,3 +1,4 @@
+#include "platform/tween/TweenComponent.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -10,7 +11,6 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
-#include "platform/tween/TweenComponent.h"
 #include "platform/tween/TweenComponentTargets.h"
 #include "platform/tween/TweenModule.h"
 #include "platform/tween/Tweens.h"
@@ -162,15 +162,55 @@ TEST_F(TweenComponentTest, OptionsShapeTheTween)
         Vector3 atEnd;
     };
     const Case kCases[] = {
-        {"relative move", TweenComponentType::Move, {1, 0, 0}, {2, 0, 0}, true, false, 1, LoopType::Restart,
-         {1, 0, 0}, {3, 0, 0}},
-        {"from: jumps there and comes back", TweenComponentType::Move, {1, 0, 0}, {5, 0, 0}, false, true, 1,
-         LoopType::Restart, {5, 0, 0}, {1, 0, 0}},
-        {"relative from", TweenComponentType::LocalMove, {1, 0, 0}, {0, 2, 0}, true, true, 1, LoopType::Restart,
-         {1, 2, 0}, {1, 0, 0}},
-        {"yoyo twice ends where it began", TweenComponentType::Scale, {1, 1, 1}, {2, 2, 2}, false, false, 2,
-         LoopType::Yoyo, {1, 1, 1}, {1, 1, 1}},
-        {"rotate", TweenComponentType::Rotate, {0, 0, 0}, {0, 90, 0}, false, false, 1, LoopType::Restart, {0, 0, 0},
+        {"relative move",
+         TweenComponentType::Move,
+         {1, 0, 0},
+         {2, 0, 0},
+         true,
+         false,
+         1,
+         LoopType::Restart,
+         {1, 0, 0},
+         {3, 0, 0}},
+        {"from: jumps there and comes back",
+         TweenComponentType::Move,
+         {1, 0, 0},
+         {5, 0, 0},
+         false,
+         true,
+         1,
+         LoopType::Restart,
+         {5, 0, 0},
+         {1, 0, 0}},
+        {"relative from",
+         TweenComponentType::LocalMove,
+         {1, 0, 0},
+         {0, 2, 0},
+         true,
+         true,
+         1,
+         LoopType::Restart,
+         {1, 2, 0},
+         {1, 0, 0}},
+        {"yoyo twice ends where it began",
+         TweenComponentType::Scale,
+         {1, 1, 1},
+         {2, 2, 2},
+         false,
+         false,
+         2,
+         LoopType::Yoyo,
+         {1, 1, 1},
+         {1, 1, 1}},
+        {"rotate",
+         TweenComponentType::Rotate,
+         {0, 0, 0},
+         {0, 90, 0},
+         false,
+         false,
+         1,
+         LoopType::Restart,
+         {0, 0, 0},
          {0, 90, 0}},
     };
     for (const Case& c : kCases)
