@@ -1,6 +1,7 @@
 #include "platform/app/TestHost.h"
 
 #include "platform/app/App.h"
+#include "platform/app/AutomationDriver.h"
 #include "platform/app/Modules.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
@@ -11,10 +12,12 @@
 #include "platform/engine/Scenes.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/StartupHooks.h"
+#include "platform/input/SyntheticInput.h"
 #include "platform/io/Paths.h"
 #include "platform/prefs/Preferences.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -98,6 +101,55 @@ void TestHost::Start(const std::string& firstScene)
     World::StartupHooks::Run(World::StartupPhase::Registration);
     World::StartupHooks::Run(World::StartupPhase::BeforeFirstSceneLoad);
     World::Scenes::LoadAsync(firstScene);
+}
+
+void TestHost::Tap(Math::Vector2 screen)
+{
+    Input::SyntheticInput::MoveMouse(screen.x, screen.y);
+    Input::SyntheticInput::PressMouse();
+    Step();
+    Input::SyntheticInput::ReleaseMouse();
+    Step();
+}
+
+bool TestHost::TapPath(const std::string& path)
+{
+    std::string error;
+    const auto point = AutomationDriver::ScreenPointOf(path, error);
+    if (!point)
+    {
+        Core::Log::Warning("[TestHost] cannot tap '" + path + "': " + error);
+        return false;
+    }
+    Tap(*point);
+    return true;
+}
+
+void TestHost::Drag(Math::Vector2 from, Math::Vector2 to, double seconds, double dt)
+{
+    if (!(dt > 0))
+        throw Core::ArgumentOutOfRangeError("dt", "The frame time must be positive.");
+    Input::SyntheticInput::MoveMouse(from.x, from.y);
+    Input::SyntheticInput::PressMouse();
+    Step(1, dt);
+    const int frames = std::max(1, static_cast<int>(std::ceil(seconds / dt - 1e-9)));
+    for (int i = 1; i <= frames; ++i)
+    {
+        const Math::Vector2 at =
+            Math::Vector2::LerpUnclamped(from, to, static_cast<float>(i) / static_cast<float>(frames));
+        Input::SyntheticInput::MoveMouse(at.x, at.y);
+        Step(1, dt);
+    }
+    Input::SyntheticInput::ReleaseMouse();
+    Step(1, dt);
+}
+
+void TestHost::Key(Input::Key key)
+{
+    Input::SyntheticInput::PressKey(key);
+    Step();
+    Input::SyntheticInput::ReleaseKey(key);
+    Step();
 }
 
 bool TestHost::HasQuit() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/core/ManualClock.h"
+#include "platform/input/Key.h"
+#include "platform/math/Vector2.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +37,16 @@ class TestHost
     // Start-up as the runner does it: Registration and BeforeFirstSceneLoad hooks, then the first scene's load;
     // the scene activates in the next Step.
     void Start(const std::string& firstScene);
+
+    // Input as a player gives it, through the input module's synthetic devices (screen pixels from the
+    // bottom-left): a tap presses in one frame and releases in the next; a drag presses, moves a little every
+    // frame for `seconds`, then releases; a key is pressed for one frame. Each steps the frames it needs.
+    void Tap(Math::Vector2 screen);
+    // Taps the centre of the object at a hierarchy path (as the automation driver aims); false, with nothing
+    // pressed, when it cannot be found or seen.
+    bool TapPath(const std::string& path);
+    void Drag(Math::Vector2 from, Math::Vector2 to, double seconds = 0.3, double dt = 1.0 / 60.0);
+    void Key(Input::Key key);
 
     Core::ManualClock& Clock() { return *_clock; }
     const std::string& DataFolder() const { return _dataFolder; }

@@ -3,6 +3,7 @@
 #include "platform/app/AutomationScript.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/TestHost.h"
+#include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/input/Keyboard.h"
@@ -201,4 +202,37 @@ TEST(AutomationDriverTest, AMissingObjectStopsTheScriptAndQuits)
     EXPECT_NE(driver.Failure().find("line 1"), std::string::npos);
     EXPECT_NE(driver.Failure().find("Nowhere/Button"), std::string::npos);
     EXPECT_TRUE(host.HasQuit()) << "a failed step never lets a scripted run pass";
+}
+
+TEST(TestHostInputTest, TapDragAndKeyHelpersDriveTheDevices)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    int presses = 0;
+    int releases = 0;
+    Math::Vector2 last;
+    // Watch the devices the way game code polls them, once per frame.
+    const auto hook = World::FrameHooks::Add(World::FramePhase::Update,
+                                             [&]
+                                             {
+                                                 auto* mouse = Input::Mouse::Current();
+                                                 if (mouse == nullptr)
+                                                     return;
+                                                 presses += mouse->LeftButton().WasPressedThisFrame() ? 1 : 0;
+                                                 releases += mouse->LeftButton().WasReleasedThisFrame() ? 1 : 0;
+                                                 last = mouse->Position().ReadValue();
+                                             });
+    host.Tap({30, 40});
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(releases, 1);
+    EXPECT_TRUE(last == Math::Vector2(30, 40));
+    host.Drag({0, 0}, {300, 0}, 0.1);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(releases, 2);
+    EXPECT_TRUE(last == Math::Vector2(300, 0));
+    EXPECT_FALSE(host.TapPath("Missing"));
+    EXPECT_EQ(presses, 2) << "nothing pressed for a path that is not there";
+    host.Key(Input::Key::Space);
+    EXPECT_FALSE(Input::Keyboard::Current()->GetKey(Input::Key::Space).IsPressed());
+    World::FrameHooks::Remove(hook);
 }
