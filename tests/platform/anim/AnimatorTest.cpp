@@ -8,6 +8,7 @@
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
 #include "platform/math/Scalar.h"
+#include "platform/ui/UiGroup.h"
 #include "tests/platform/anim/AnimFixture.h"
 #include "tests/platform/io/TempFolder.h"
 
@@ -303,10 +304,15 @@ TEST_F(AnimatorTest, ClipsDriveTransformsActiveFlagsAndFloatFieldsByRelativePath
     hide.component = "SceneObject";
     hide.property = "active";
     hide.curve = Engine::Math::Curve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
+    AnimationCurveBinding groupAlpha;
+    groupAlpha.component = "UiGroup";
+    groupAlpha.property = "_alpha";
+    groupAlpha.curve = Engine::Math::Curve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
     AnimationCurveBinding missing;
     missing.path = "Panel/Nothing";
     missing.property = "localScale.y";
-    clip->curves.insert(clip->curves.end(), {scale, hide, missing});
+    clip->curves.insert(clip->curves.end(), {scale, hide, groupAlpha, missing});
+    Engine::UI::UiGroup* group = root.AddComponent<Engine::UI::UiGroup>();
 
     Animation* animation = root.AddComponent<Animation>();
     animation->SetClip(clip);
@@ -334,6 +340,7 @@ TEST_F(AnimatorTest, ClipsDriveTransformsActiveFlagsAndFloatFieldsByRelativePath
         EXPECT_NEAR(badge.Transform().LocalScale().x, c.scaleX, 1e-4f);
         EXPECT_EQ(badge.ActiveSelf(), c.badgeActive);
         EXPECT_EQ(animation->IsPlaying(), c.playing);
+        EXPECT_NEAR(group->Alpha(), 1.0f - c.alpha, 1e-4f) << "group alpha of the root";
     }
 }
 
