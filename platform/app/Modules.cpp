@@ -3,6 +3,7 @@
 #include "platform/ads/AdsStandIn.h"
 #include "platform/android/Android.h"
 #include "platform/android/FakeJavaWorld.h"
+#include "platform/anim/AnimModule.h"
 #include "platform/app/App.h"
 #include "platform/assets/AssetsModule.h"
 #include "platform/audio/AudioSystem.h"
@@ -13,6 +14,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/io/WebRequest.h"
 #include "platform/l10n/Localization.h"
+#include "platform/physics/PhysicsModule.h"
 #include "platform/playgames/PlayGamesStandIn.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/RenderModule.h"
@@ -53,6 +55,8 @@ void Modules::Install(Audio::AudioOutputKind audioOutput)
     Tween::TweenModule::Install();
     UI::UiSystem::Install();
     Render::RenderModule::Install();
+    Physics::PhysicsModule::Install();
+    Anim::AnimModule::Install();
     if (!Audio::AudioSystem::IsInstalled())
         Audio::AudioSystem::Install(audioOutput);
     // The activity stand-in's finish and exit end the app as the real activity would.

@@ -12,7 +12,8 @@ namespace Engine::App
 class Modules
 {
   public:
-    // Type registrations and frame hooks of assets, input, tweens, UI, render and audio. Idempotent.
+    // Type registrations and frame hooks of assets, input, tweens, UI, render, physics, animation and audio.
+    // Idempotent.
     static void Install(Audio::AudioOutputKind audioOutput);
     // Every module's per-test reset (the engine's own excepted), then the extra hooks below in the order added.
     static void ResetForTests();

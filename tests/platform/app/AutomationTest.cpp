@@ -2,13 +2,16 @@
 #include "platform/app/AutomationDriver.h"
 #include "platform/app/AutomationScript.h"
 #include "platform/app/CommandLine.h"
+#include "platform/app/Primitives.h"
 #include "platform/app/TestHost.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
@@ -235,4 +238,19 @@ TEST(TestHostInputTest, TapDragAndKeyHelpersDriveTheDevices)
     host.Key(Input::Key::Space);
     EXPECT_FALSE(Input::Keyboard::Current()->GetKey(Input::Key::Space).IsPressed());
     World::FrameHooks::Remove(hook);
+}
+
+TEST(PrimitivesTest, ACubeHasMeshRendererMaterialAndUnitCollider)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    World::SceneObject& cube = App::Primitives::CreatePrimitive(App::PrimitiveType::Cube);
+    EXPECT_EQ(cube.Name(), "Cube");
+    auto* renderer = cube.GetComponent<Render::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->Mesh(), Render::Mesh::Cube());
+    EXPECT_EQ(renderer->Material(), Render::Material::DefaultLit());
+    auto* collider = cube.GetComponent<Physics::BoxCollider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_TRUE(collider->Bounds().Size() == Math::Vector3(1, 1, 1));
 }
