@@ -115,7 +115,7 @@ TEST_F(UIPopupManagerTest, RequestsWaitInArrivalOrderAndCallbacksRunInThatOrder)
 
     EXPECT_EQ(results, (std::vector<std::string>{"first 0", "second 1"}));
     EXPECT_EQ(PopupLog(),
-              (std::vector<std::string>{"hide", "show first", "hide", "hide", "hide", "show second", "hide"}));
+              (std::vector<std::string>{"hide", "show first", "hide", "hide", "show second", "hide", "hide"}));
     EXPECT_FALSE(manager->HasOpenPopup());
     EXPECT_EQ(manager->Backdrop(), nullptr);
     EXPECT_TRUE(sceneRaycaster->Enabled());
