@@ -19,6 +19,9 @@ class ICloudSaveProvider : public IService
     // True when the cloud accepted the blob.
     virtual Engine::World::Task<bool> SaveAsync(std::string key, SaveBlobPtr blob,
                                                 Engine::World::CancellationToken token) = 0;
+    // The cloud player whose data this provider reaches now ("" when none is known); what was pushed for one
+    // player says nothing about another player's data.
+    virtual std::string CurrentPlayerId() const { return {}; }
 };
 
 } // namespace DIVovoziDozo::Services::Save

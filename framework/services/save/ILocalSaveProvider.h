@@ -14,6 +14,7 @@ class ILocalSaveProvider : public IService
   public:
     // The stored blob, or null when there is none or it fails validation.
     virtual SaveBlobPtr Load(const std::string& key) = 0;
+    // Throws an IOError (kind) when the blob could not be stored; the previous copy stays.
     virtual void Save(const std::string& key, const SaveBlobPtr& blob) = 0;
 };
 

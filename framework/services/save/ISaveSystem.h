@@ -37,7 +37,7 @@ class ISaveSystem : public IService
                                                          Engine::World::CancellationToken token = {}) = 0;
 
     // Saves a record (a type with a field list) into the active slot; fails with InvalidOperationError when no
-    // slot is active.
+    // slot is active, and with the device's IOError when it could not be written.
     template <class T> Engine::World::Task<> SaveAsync(const T& data, Engine::World::CancellationToken token = {})
     {
         co_await SaveJsonAsync(Engine::IO::Json::ToJson(data), Engine::Core::TypeRegistry::FullTypeName<T>(), token);

@@ -50,6 +50,23 @@ std::string FullTextOf(std::exception_ptr error)
     }
 }
 
+// Write failures leave as an IOError kind, so callers catch one family whatever the file layer raised.
+[[noreturn]] void RethrowAsIOError(const std::string& key, std::exception_ptr error)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const Engine::Core::IOError&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        throw Engine::Core::IOError(Engine::Core::Format("Failed to save '{0}'.", key), error);
+    }
+}
+
 } // namespace
 
 JsonLocalSaveProvider::JsonLocalSaveProvider()
@@ -102,8 +119,12 @@ void JsonLocalSaveProvider::Save(const std::string& key, const SaveBlobPtr& blob
     }
     catch (...)
     {
-        Engine::Core::Log::Error(Engine::Core::Format("[DIVovoziDozo] Failed to save '{0}': {1}", key,
-                                                      FullTextOf(std::current_exception())));
+        const std::exception_ptr error = Engine::Core::ToEngineError(std::current_exception());
+        Engine::Core::Log::Error(
+            Engine::Core::Format("[DIVovoziDozo] Failed to save '{0}': {1}", key, FullTextOf(error)));
+        // The caller must learn that nothing was stored: a save that only logs lets every layer above carry on as
+        // if the progress were on disk.
+        RethrowAsIOError(key, error);
     }
 }
 

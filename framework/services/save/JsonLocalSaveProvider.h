@@ -22,8 +22,8 @@ class JsonLocalSaveProvider : public ILocalSaveProvider
     // silently; an unreadable file or text that is not JSON is logged and gives null; a blob that fails its hash
     // gives null silently and the file stays.
     SaveBlobPtr Load(const std::string& key) override;
-    // Argument errors for an empty key ("key") or a null blob ("blob"). A failed write is logged; the previous
-    // file stays as it was.
+    // Argument errors for an empty key ("key") or a null blob ("blob"). A failed write is logged and then thrown
+    // as an IOError (kind); the previous file stays as it was.
     void Save(const std::string& key, const SaveBlobPtr& blob) override;
 
     const std::string& SaveFolder() const { return _saveFolder; }

@@ -3,6 +3,7 @@
 #include "framework/services/save/CloudSaveSettings.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveBlobSerializer.h"
+#include "platform/cloud/Auth.h"
 #include "platform/cloud/PlayerData.h"
 #include "platform/core/Demangle.h"
 #include "platform/core/Errors.h"
@@ -86,6 +87,11 @@ std::string NimboCloudSaveProvider::BuildCloudKey(const std::string& key) const
         cloudKey = hash;
     Log::Info("[SAVEDATA] CloudKey shortened original=" + full + " key=" + cloudKey);
     return cloudKey;
+}
+
+std::string NimboCloudSaveProvider::CurrentPlayerId() const
+{
+    return Engine::Cloud::Auth::PlayerId();
 }
 
 Task<SaveBlobPtr> NimboCloudSaveProvider::LoadAsync(std::string key, CancellationToken token)

@@ -22,6 +22,8 @@ class NimboCloudSaveProvider : public ICloudSaveProvider
     Engine::World::Task<SaveBlobPtr> LoadAsync(std::string key, Engine::World::CancellationToken token = {}) override;
     Engine::World::Task<bool> SaveAsync(std::string key, SaveBlobPtr blob,
                                         Engine::World::CancellationToken token = {}) override;
+    // The signed-in cloud player ("" when signed out).
+    std::string CurrentPlayerId() const override;
     // True when the cloud removed the key (or never had it).
     Engine::World::Task<bool> DeleteAsync(std::string key, Engine::World::CancellationToken token = {});
 

@@ -95,7 +95,16 @@ Task<SaveBlobPtr> SaveService::LoadMergedAsync(std::string key, CancellationToke
     if (!picked)
         co_return nullptr;
     if (picked != local)
-        _localProvider->Save(key, picked);
+    {
+        try
+        {
+            _localProvider->Save(key, picked);
+        }
+        catch (const Engine::Core::IOError&)
+        {
+            // Logged by the provider; the device copy stays older until the next merge repairs it.
+        }
+    }
     if (CloudNeeds(picked, cloud))
         co_await PushAsync(key, picked, token);
     co_return picked;
@@ -134,10 +143,13 @@ Task<> SaveService::PushAsync(std::string key, SaveBlobPtr blob, CancellationTok
 {
     if (!CloudActive())
         co_return;
-    if (auto last = _lastPushedHashes.find(key); last != _lastPushedHashes.end() && last->second == blob->Hash())
+    auto cloudProvider = _cloudProvider;
+    // The player is read before the request: an account change while it is in flight must not credit the new
+    // player with a blob sent to the old one.
+    auto slot = std::make_pair(cloudProvider->CurrentPlayerId(), key);
+    if (auto last = _lastPushedHashes.find(slot); last != _lastPushedHashes.end() && last->second == blob->Hash())
         co_return;
 
-    auto cloudProvider = _cloudProvider;
     bool accepted = false;
     try
     {
@@ -153,7 +165,7 @@ Task<> SaveService::PushAsync(std::string key, SaveBlobPtr blob, CancellationTok
         accepted = false;
     }
     if (accepted)
-        _lastPushedHashes[key] = blob->Hash();
+        _lastPushedHashes[slot] = blob->Hash();
 }
 
 } // namespace DIVovoziDozo::Services::Save

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace DIVovoziDozo::Services::Save
 {
@@ -23,10 +24,13 @@ class SaveService : public ISaveService, public std::enable_shared_from_this<Sav
     SaveService(std::shared_ptr<ILocalSaveProvider> localProvider, std::shared_ptr<ICloudSaveProvider> cloudProvider,
                 bool enableCloudSync);
 
+    // A failed local repair (the cloud copy won) is already logged by the provider and does not fail the load: the
+    // newer blob is still returned, and the next merge repairs again.
     Engine::World::Task<SaveBlobPtr> LoadMergedAsync(std::string key,
                                                      Engine::World::CancellationToken token = {}) override;
     // Refuses a blob that fails validation ("Invalid save blob hash.", parameter "blob"). The caller picks the
-    // version; nothing is compared with what is stored.
+    // version; nothing is compared with what is stored. A failed local write faults the task with the provider's
+    // IOError and nothing is pushed.
     Engine::World::Task<> SaveAsync(std::string key, SaveBlobPtr blob,
                                     Engine::World::CancellationToken token = {}) override;
     // Pushes the local blob without reading the cloud first: a newer cloud copy is overwritten.
@@ -53,9 +57,9 @@ class SaveService : public ISaveService, public std::enable_shared_from_this<Sav
     std::shared_ptr<ICloudSaveProvider> _cloudProvider;
     bool _cloudSyncEnabled = false;
     Engine::World::AsyncSemaphore _gate{1, 1};
-    // Hash of the last blob the cloud accepted, per key; memory only. Never cleared: after a change of cloud player
-    // a merge that finds no cloud copy still skips the push until the data changes.
-    std::map<std::string, std::string> _lastPushedHashes;
+    // Hash of the last blob the cloud accepted, per (cloud player, key); memory only. Keyed by player so that after
+    // a change of account the first merge or save pushes the device copy to the new player's empty data.
+    std::map<std::pair<std::string, std::string>, std::string> _lastPushedHashes;
 };
 
 } // namespace DIVovoziDozo::Services::Save

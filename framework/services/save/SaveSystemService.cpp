@@ -15,6 +15,7 @@
 #include "platform/io/Json.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace DIVovoziDozo::SaveSystem
@@ -193,8 +194,46 @@ Task<> SaveSystemService::WriteMetadataAsync(CancellationToken token)
                                            slot->UpdatedAtUnix(), slot->LastUsedAtUnix(), slot->IsCloudEnabled()});
     }
     SaveBlobPtr blob = SaveBlobFactory::Create(Engine::IO::Json::ToJson(state), VersionOf(_metadataBlob));
-    _metadataBlob = blob;
-    co_await _saveService->SaveAsync(_configuration.MetadataKey(), blob, token);
+    std::exception_ptr failure;
+    bool stored = true;
+    try
+    {
+        co_await _saveService->SaveAsync(_configuration.MetadataKey(), blob, token);
+    }
+    catch (const Engine::Core::IOError&)
+    {
+        // Not on the device: the next write counts on from the version that is.
+        stored = false;
+        failure = std::current_exception();
+    }
+    catch (...)
+    {
+        // Any other error (a cancelled cloud push) comes after the local write.
+        failure = std::current_exception();
+    }
+    if (stored)
+        _metadataBlob = blob;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+Task<> SaveSystemService::CommitMetadataAsync(LiveSlots before, CancellationToken token)
+{
+    std::exception_ptr failure;
+    try
+    {
+        co_await WriteMetadataAsync(token);
+    }
+    catch (const Engine::Core::IOError&)
+    {
+        failure = std::current_exception();
+    }
+    if (failure)
+    {
+        _slots = std::move(before.slots);
+        _activeSlot = std::move(before.active);
+        std::rethrow_exception(failure);
+    }
 }
 
 Task<> SaveSystemService::InitializeAsync(CancellationToken token)
@@ -207,10 +246,11 @@ Task<> SaveSystemService::InitializeAsync(CancellationToken token)
         co_return;
 
     ApplyMetadata(co_await ReadMetadataAsync(token));
+    const LiveSlots read = CurrentSlots();
     if (_slots.empty() && _configuration.AutoCreateDefaultSlot())
     {
         SaveSlotInfoPtr slot = AddSlot(_configuration.DefaultSlotDisplayName(), _configuration.SetDefaultSlotActive());
-        co_await WriteMetadataAsync(token);
+        co_await CommitMetadataAsync(read, token);
         EventBus::Publish(SaveSlotCreatedEvent(slot));
         if (_configuration.SetDefaultSlotActive())
             EventBus::Publish(SaveSlotChangedEvent(slot));
@@ -218,7 +258,7 @@ Task<> SaveSystemService::InitializeAsync(CancellationToken token)
     else if (!_activeSlot && !_slots.empty() && _configuration.SetDefaultSlotActive())
     {
         _activeSlot = _slots.front();
-        co_await WriteMetadataAsync(token);
+        co_await CommitMetadataAsync(read, token);
         EventBus::Publish(SaveSlotChangedEvent(_activeSlot));
     }
     _initialized = true;
@@ -235,8 +275,9 @@ Task<SaveSlotInfoPtr> SaveSystemService::CreateSlotAsync(std::string displayName
         std::string name = Engine::Core::Strings::Trim(displayName);
         if (name.empty())
             name = DefaultSlotName(_slots.size());
+        const LiveSlots before = CurrentSlots();
         slot = AddSlot(std::move(name), setActive);
-        co_await WriteMetadataAsync(token);
+        co_await CommitMetadataAsync(before, token);
     }
     EventBus::Publish(SaveSlotCreatedEvent(slot));
     if (setActive)
@@ -257,6 +298,7 @@ Task<bool> SaveSystemService::DeleteSlotAsync(std::string slotId, CancellationTo
                                   [&](const SaveSlotInfoPtr& slot) { return slot->SlotId() == slotId; });
         if (found == _slots.end())
             co_return false;
+        const LiveSlots before = CurrentSlots();
         const bool wasActive = *found == _activeSlot;
         _slots.erase(found);
         _payloadCache.erase(slotId);
@@ -266,7 +308,7 @@ Task<bool> SaveSystemService::DeleteSlotAsync(std::string slotId, CancellationTo
             if (!_slots.empty() && _configuration.SetDefaultSlotActive())
                 newlyActive = _activeSlot = _slots.front();
         }
-        co_await WriteMetadataAsync(token);
+        co_await CommitMetadataAsync(before, token);
     }
     EventBus::Publish(SaveSlotDeletedEvent(slotId));
     if (newlyActive)
@@ -287,10 +329,11 @@ Task<bool> SaveSystemService::SetActiveSlotAsync(std::string slotId, Cancellatio
                                   [&](const SaveSlotInfoPtr& slot) { return slot->SlotId() == slotId; });
         if (found == _slots.end())
             co_return false;
+        const LiveSlots before = CurrentSlots();
         selected = WithTimes(**found, (*found)->UpdatedAtUnix(), Now());
         *found = selected;
         _activeSlot = selected;
-        co_await WriteMetadataAsync(token);
+        co_await CommitMetadataAsync(before, token);
     }
     EventBus::Publish(SaveSlotChangedEvent(selected));
     co_return true;
@@ -321,10 +364,11 @@ Task<> SaveSystemService::SaveJsonAsync(std::string payloadJson, std::string typ
         _payloadCache[slot->SlotId()] = blob;
 
         const std::int64_t now = Now();
+        const LiveSlots before = CurrentSlots();
         SaveSlotInfoPtr updated = WithTimes(*slot, now, now);
         ReplaceSlot(slot, updated);
         _activeSlot = updated;
-        co_await WriteMetadataAsync(token);
+        co_await CommitMetadataAsync(before, token);
         saved = _activeSlot;
     }
     EventBus::Publish(SaveSlotDataSavedEvent(saved));
@@ -382,6 +426,7 @@ Task<> SaveSystemService::SyncCloudAsync(CancellationToken token)
     {
         GateHold hold(_gate);
         ApplyMetadata(co_await ReadMetadataAsync(token));
+        const LiveSlots read = CurrentSlots();
         if (_slots.empty() && _configuration.AutoCreateDefaultSlot())
         {
             created = AddSlot(_configuration.DefaultSlotDisplayName(), _configuration.SetDefaultSlotActive());
@@ -393,7 +438,7 @@ Task<> SaveSystemService::SyncCloudAsync(CancellationToken token)
             newlyActive = _activeSlot = _slots.front();
         }
         if (created || newlyActive)
-            co_await WriteMetadataAsync(token);
+            co_await CommitMetadataAsync(read, token);
 
         const std::vector<SaveSlotInfoPtr> slots = _slots;
         for (const SaveSlotInfoPtr& slot : slots)

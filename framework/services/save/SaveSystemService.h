@@ -23,7 +23,8 @@ namespace DIVovoziDozo::SaveSystem
 
 // The slot-based save system. One permit serialises the writing operations (the loading part of InitializeAsync,
 // create, delete, select, save, cloud sync); reads take none. The permit is always taken before the save service's
-// own gate, never the other way round. A failed re-read of the metadata leaves the live slot list as it was.
+// own gate, never the other way round. A failed re-read of the metadata leaves the live slot list as it was; a
+// failed write faults the operation and leaves the slot list, active slot and cached versions as they were.
 class SaveSystemService : public ISaveSystem, public std::enable_shared_from_this<SaveSystemService>
 {
   public:
@@ -99,6 +100,15 @@ class SaveSystemService : public ISaveSystem, public std::enable_shared_from_thi
     Engine::World::Task<MetadataRead> ReadMetadataAsync(Engine::World::CancellationToken token);
     void ApplyMetadata(MetadataRead read);
     Engine::World::Task<> WriteMetadataAsync(Engine::World::CancellationToken token);
+    struct LiveSlots
+    {
+        std::vector<SaveSlotInfoPtr> slots;
+        SaveSlotInfoPtr active;
+    };
+    LiveSlots CurrentSlots() const { return LiveSlots{_slots, _activeSlot}; }
+    // Writes the metadata; when the device write fails (IOError) the slot list and active slot go back to `before`,
+    // so memory never shows a change that was not stored. The error still reaches the caller.
+    Engine::World::Task<> CommitMetadataAsync(LiveSlots before, Engine::World::CancellationToken token);
     Engine::World::Task<std::optional<SlotPayloadEnvelope>>
     ReadActiveEnvelopeAsync(Engine::World::CancellationToken token);
 

@@ -3,6 +3,7 @@
 #include "framework/services/save/JsonLocalSaveProvider.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveBlobSerializer.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,25 +135,67 @@ TEST_F(JsonLocalSaveProviderTest, UnreadableFilesAreLoggedAndReadAsAbsent)
     }
 }
 
-TEST_F(JsonLocalSaveProviderTest, AFailedWriteIsLoggedAndLeavesThePreviousFile)
+TEST_F(JsonLocalSaveProviderTest, AFailedWriteIsLoggedThrownAndLeavesThePreviousFile)
 {
-    // A save into a folder that has disappeared since start-up.
-    Directory::Delete(provider.SaveFolder(), true);
+    // Each set-up makes the write impossible (tests run as root, so permissions cannot be used); the undo puts the
+    // folder back so what was there before can be read again.
+    const std::string aside = provider.SaveFolder() + ".aside";
+    struct Case
     {
-        Log::ScopedCapture capture;
-        EXPECT_NO_THROW(provider.Save("gone", SaveBlobFactory::Create("{}", 0)));
-        EXPECT_TRUE(capture.Contains(LogType::Error, "[DIVovoziDozo] Failed to save 'gone': "));
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> undo;
+        bool previousReadsBack;
+    };
+    const std::vector<Case> cases = {
+        {"the folder has disappeared since start-up", [&] { Directory::Delete(provider.SaveFolder(), true); },
+         [&] { Directory::Create(provider.SaveFolder()); }, false},
+        {"a file stands where the folder should be",
+         [&]
+         {
+             ASSERT_EQ(std::rename(provider.SaveFolder().c_str(), aside.c_str()), 0);
+             File::WriteAllText(provider.SaveFolder(), "not a folder");
+         },
+         [&]
+         {
+             File::Delete(provider.SaveFolder());
+             ASSERT_EQ(std::rename(aside.c_str(), provider.SaveFolder().c_str()), 0);
+         },
+         true},
+        {"a folder stands where the file should be", [&] { Directory::Create(FileIn("k.json")); },
+         [&] { Directory::Delete(FileIn("k.json"), true); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (Directory::Exists(FileIn("k.json")))
+            Directory::Delete(FileIn("k.json"), true);
+        const SaveBlobPtr previous = SaveBlobFactory::Create("{\"coins\":1}", 0);
+        if (c.previousReadsBack)
+            provider.Save("k", previous);
+        c.block();
+        {
+            Log::ScopedCapture capture;
+            EXPECT_THROW(provider.Save("k", SaveBlobFactory::Create("{\"coins\":2}", 1)), Engine::Core::IOError);
+            // The log line stays as it was before the error was passed on.
+            EXPECT_TRUE(capture.Contains(LogType::Error, "[DIVovoziDozo] Failed to save 'k': "));
+        }
+        c.undo();
+        const SaveBlobPtr read = provider.Load("k");
+        if (c.previousReadsBack)
+        {
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->PayloadJson(), previous->PayloadJson());
+        }
+        else
+        {
+            EXPECT_EQ(read, nullptr);
+        }
+        // No temporary file is left behind.
+        EXPECT_EQ(Directory::GetFiles(provider.SaveFolder(), "*tmp*").size(), 0u);
+        if (File::Exists(FileIn("k.json")))
+            File::Delete(FileIn("k.json"));
     }
-
-    // A write that cannot replace its target (a folder is in the way) leaves what was there.
-    Directory::Create(provider.SaveFolder());
-    Directory::Create(FileIn("blocked.json"));
-    Log::ScopedCapture capture;
-    provider.Save("blocked", SaveBlobFactory::Create("{}", 0));
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[DIVovoziDozo] Failed to save 'blocked': "));
-    EXPECT_TRUE(Directory::Exists(FileIn("blocked.json")));
-    // No temporary file is left behind.
-    EXPECT_EQ(Directory::GetFiles(provider.SaveFolder(), "*tmp*").size(), 0u);
 }
 
 TEST_F(JsonLocalSaveProviderTest, BadArgumentsAreRefusedNamingThem)

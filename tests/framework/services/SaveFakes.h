@@ -34,10 +34,14 @@ class MemoryLocalProvider : public Services::Save::ILocalSaveProvider
             throw Engine::Core::ArgumentError("key", "The save key is empty.");
         ++saves;
         trace.push_back("local:" + key);
+        // As the file provider reports a write it could not make; the stored copy stays.
+        if (failWrites)
+            throw Engine::Core::IOError("device write failed");
         store[key] = blob;
     }
 
     std::map<std::string, SaveBlobPtr> store;
+    bool failWrites = false;
     int loads = 0;
     int saves = 0;
     std::vector<std::string> trace;
@@ -102,6 +106,8 @@ class CountingCloudProvider : public Services::Save::ICloudSaveProvider
         return source.Task();
     }
 
+    std::string CurrentPlayerId() const override { return playerId; }
+
     // Answers every held call, in call order.
     void Release()
     {
@@ -112,6 +118,7 @@ class CountingCloudProvider : public Services::Save::ICloudSaveProvider
     }
 
     std::map<std::string, SaveBlobPtr> store;
+    std::string playerId = "player-a";
     Outcome saveOutcome = Outcome::Accept;
     Outcome loadOutcome = Outcome::Accept;
     bool holdAnswers = false;

@@ -1,15 +1,22 @@
 #include "SaveFakes.h"
 #include "SaveTestWorld.h"
 
+#include "framework/services/save/JsonLocalSaveProvider.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveService.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/engine/CancellationTokenSource.h"
+#include "platform/io/File.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace DIVovoziDozo::Services::Save
 {
@@ -164,17 +171,110 @@ TEST_F(SaveServiceTest, AFailedPushIsRetriedByTheNextMergeOrExplicitPush)
     EXPECT_EQ(cloud->saves, 3);
 }
 
-TEST_F(SaveServiceTest, AfterAnAccountChangeAnUnchangedBlobIsNotPushedAgain)
+TEST_F(SaveServiceTest, AnUnchangedBlobIsPushedOnceToEachCloudPlayer)
 {
-    // Kept as designed: the last pushed hashes are never cleared, so a new cloud player without a copy gets the
-    // blob only once the data changes.
+    // The device saved the blob while player A was signed in; then the cloud data is found empty, either for the
+    // same player or after another player signed in.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> playersOfLaterMerges;
+        int cloudSaves;
+        bool cloudHasCopy;
+    };
+    const Case cases[] = {
+        {"same player: the unchanged blob is still skipped", {"player-a"}, 1, false},
+        {"new player without a copy: pushed once", {"player-b", "player-b"}, 2, true},
+        {"new player, then back to the first: its accepted copy is not sent again", {"player-b", "player-a"}, 2, false},
+        {"every new player gets it once", {"player-b", "player-c", "player-c"}, 3, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        local = std::make_shared<MemoryLocalProvider>();
+        cloud = std::make_shared<CountingCloudProvider>();
+        auto service = MakeService();
+        const SaveBlobPtr blob = SaveBlobFactory::Create("{\"coins\":1}", 0);
+        world.Await(service->SaveAsync("k", blob));
+        bool first = true;
+        for (const std::string& player : c.playersOfLaterMerges)
+        {
+            // The cloud data in view no longer holds the key: wiped, or another player's data.
+            if (first || player != cloud->playerId)
+                cloud->store.clear();
+            first = false;
+            cloud->playerId = player;
+            EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), blob);
+        }
+        EXPECT_EQ(cloud->saves, c.cloudSaves);
+        EXPECT_EQ(cloud->store.count("k"), c.cloudHasCopy ? 1u : 0u);
+    }
+}
+
+TEST_F(SaveServiceTest, AFailedDeviceWriteFaultsTheSaveAndPushesNothing)
+{
+    // The real file provider, with the save folder replaced by a file (tests run as root, so permissions cannot
+    // block the write).
+    auto files = std::make_shared<JsonLocalSaveProvider>();
+    auto service = std::make_shared<SaveService>(files, cloud, true);
+    const SaveBlobPtr good = SaveBlobFactory::Create("{\"coins\":1}", 0);
+    world.Await(service->SaveAsync("k", good));
+    ASSERT_EQ(cloud->saves, 1);
+
+    const std::string folder = files->SaveFolder();
+    const std::string aside = folder + ".aside";
+    ASSERT_EQ(std::rename(folder.c_str(), aside.c_str()), 0);
+    Engine::IO::File::WriteAllText(folder, "not a folder");
+
+    struct Case
+    {
+        const char* name;
+        std::function<Engine::World::Task<>()> save;
+    };
+    const std::vector<Case> cases = {
+        {"SaveAsync", [&] { return service->SaveAsync("k", SaveBlobFactory::Create("{\"coins\":2}", 1)); }},
+        {"SaveAsync with sync off",
+         [&]
+         {
+             service->DisableCloudSync();
+             return service->SaveAsync("k", SaveBlobFactory::Create("{\"coins\":3}", 1));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Engine::Core::Log::ScopedCapture capture;
+        EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(world.ErrorOf(c.save())));
+        EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, "[DIVovoziDozo] Failed to save 'k': "));
+        // Nothing that did not reach the device is sent to the cloud.
+        EXPECT_EQ(cloud->saves, 1);
+    }
+
+    // The gate was released, and the previous good file is intact.
+    Engine::IO::File::Delete(folder);
+    ASSERT_EQ(std::rename(aside.c_str(), folder.c_str()), 0);
+    const SaveBlobPtr read = files->Load("k");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->PayloadJson(), good->PayloadJson());
+    service->SetCloudSyncEnabled(true);
+    world.Await(service->SaveAsync("k", SaveBlobFactory::Create("{\"coins\":4}", 1)));
+    EXPECT_EQ(cloud->saves, 2);
+}
+
+TEST_F(SaveServiceTest, AFailedDeviceRepairStillReturnsTheNewerCloudBlob)
+{
+    local->failWrites = true;
     auto service = MakeService();
-    const SaveBlobPtr blob = SaveBlobFactory::Create("{\"coins\":1}", 0);
-    world.Await(service->SaveAsync("k", blob));
-    cloud->store.clear(); // another player's empty cloud data
-    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), blob);
-    EXPECT_EQ(cloud->saves, 1);
-    EXPECT_EQ(cloud->store.count("k"), 0u);
+    const SaveBlobPtr older = BlobAt(world, 100, 1, "{\"v\":\"old\"}");
+    const SaveBlobPtr newer = BlobAt(world, 200, 2, "{\"v\":\"new\"}");
+    local->store["k"] = older;
+    cloud->store["k"] = newer;
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), newer);
+    EXPECT_EQ(local->store["k"], older);
+    // Once the device can be written again, the next merge repairs it.
+    local->failWrites = false;
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), newer);
+    EXPECT_EQ(local->store["k"], newer);
 }
 
 TEST_F(SaveServiceTest, ExplicitPushOverwritesANewerCloudCopy)

@@ -9,11 +9,14 @@
 #include "framework/services/save/SaveSlotDataSavedEvent.h"
 #include "framework/services/save/SaveSlotDeletedEvent.h"
 #include "framework/services/save/SaveSystemService.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Fields.h"
 #include "platform/io/JsonValue.h"
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -387,6 +390,68 @@ TEST_F(SaveSystemServiceTest, AFailedReReadKeepsTheSlotList)
     ASSERT_EQ(stored.Size(), 3u);
     EXPECT_EQ(stored.At(0).Get("displayName").AsString(), "A");
     EXPECT_EQ(stored.At(2).Get("displayName").AsString(), "C");
+}
+
+TEST_F(SaveSystemServiceTest, AFailedDeviceWriteFaultsTheOperationAndChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::exception_ptr(SaveSystemService&, const std::string& otherId)> run;
+    };
+    const std::vector<Case> cases = {
+        {"create",
+         [&](SaveSystemService& s, const std::string&) { return world.ErrorOf(s.CreateSlotAsync("C", true)); }},
+        {"delete the active slot", [&](SaveSystemService& s, const std::string&)
+         { return world.ErrorOf(s.DeleteSlotAsync(s.ActiveSlot()->SlotId())); }},
+        {"select another slot",
+         [&](SaveSystemService& s, const std::string& other) { return world.ErrorOf(s.SetActiveSlotAsync(other)); }},
+        {"save data",
+         [&](SaveSystemService& s, const std::string&) {
+             return world.ErrorOf(s.SaveAsync(Progress{99, "lost"}));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        local = std::make_shared<MemoryLocalProvider>();
+        saveService = std::make_shared<SaveService>(local, cloud, false);
+        auto system = MakeSystem(Config(false, true));
+        world.Await(system->CreateSlotAsync("A", true));
+        const SaveSlotInfoPtr other = world.Await(system->CreateSlotAsync("B", false));
+        world.Await(system->SaveAsync(Progress{1, "kept"}));
+        const SaveSlotInfoPtr active = system->ActiveSlot();
+        const std::string slotKey = std::string(kSlotPrefix) + active->SlotId();
+        const int metaVersion = local->store.at(kMetaKey)->Version();
+        const int dataVersion = local->store.at(slotKey)->Version();
+        events.lines.clear();
+
+        world.AdvanceSeconds(10);
+        local->failWrites = true;
+        EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(c.run(*system, other->SlotId())));
+        EXPECT_EQ(Names(*system), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(system->ActiveSlot(), active);
+        EXPECT_TRUE(events.lines.empty());
+
+        // Once the device can be written again, versions count on from what is stored, not from the failed write.
+        local->failWrites = false;
+        world.Await(system->SaveAsync(Progress{2, "next"}));
+        EXPECT_EQ(local->store.at(kMetaKey)->Version(), metaVersion + 1);
+        EXPECT_EQ(local->store.at(slotKey)->Version(), dataVersion + 1);
+        EXPECT_EQ(world.Await(system->LoadAsync<Progress>()).name, "next");
+    }
+
+    // A first start that cannot store its default slot reports it and stays uninitialised without a slot.
+    local = std::make_shared<MemoryLocalProvider>();
+    local->failWrites = true;
+    saveService = std::make_shared<SaveService>(local, cloud, false);
+    events.lines.clear();
+    auto fresh = MakeSystem();
+    EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(world.ErrorOf(fresh->InitializeAsync())));
+    EXPECT_FALSE(fresh->IsInitialized());
+    EXPECT_TRUE(fresh->Slots().empty());
+    EXPECT_EQ(fresh->ActiveSlot(), nullptr);
+    EXPECT_TRUE(events.lines.empty());
 }
 
 TEST_F(SaveSystemServiceTest, AFailedInitialisationIsTriedAgainByTheNextCall)
