@@ -98,6 +98,18 @@ std::string CountdownText(double seconds)
         return "";
     return std::to_string(static_cast<long long>(std::ceil(seconds)));
 }
+
+// Without an event system nothing could press the buttons; a scene's own one takes precedence. Checked again
+// every frame: the one this view relied on may have gone with its scene or another overlay.
+void EnsureEventSystem(World::SceneObject& root)
+{
+    if (UI::UiEventSystem::Current() != nullptr || root.GetComponent<UI::UiEventSystem>() != nullptr)
+        return;
+    root.AddComponent<UI::UiEventSystem>();
+    if (root.GetComponent<UI::StandalonePointerModule>() == nullptr)
+        root.AddComponent<UI::StandalonePointerModule>();
+}
+
 } // namespace
 
 std::shared_ptr<PlaceholderAdPresenter> PlaceholderAdView::Install(double closeDelaySeconds)
@@ -105,10 +117,12 @@ std::shared_ptr<PlaceholderAdPresenter> PlaceholderAdView::Install(double closeD
     Uninstall();
     auto presenter = std::make_shared<PlaceholderAdPresenter>(closeDelaySeconds);
     AdsStandIn::SetPresenter(presenter);
-    InstalledHook() = World::FrameHooks::Add(World::FramePhase::Update, [presenter] {
-        presenter->Update(World::Time::UnscaledDelta());
-        ShowIfNeeded(presenter);
-    });
+    InstalledHook() = World::FrameHooks::Add(World::FramePhase::Update,
+                                             [presenter]
+                                             {
+                                                 presenter->Update(World::Time::UnscaledDelta());
+                                                 ShowIfNeeded(presenter);
+                                             });
     return presenter;
 }
 
@@ -156,12 +170,7 @@ PlaceholderAdView* PlaceholderAdView::ShowIfNeeded(const std::shared_ptr<Placeho
     scaler->SetScaleMode(UI::CanvasScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({1080.0f, 1920.0f});
     root.AddComponent<UI::UiRaycaster>();
-    // Without an event system nothing could press the buttons; a scene's own one takes precedence.
-    if (UI::UiEventSystem::Current() == nullptr)
-    {
-        root.AddComponent<UI::UiEventSystem>();
-        root.AddComponent<UI::StandalonePointerModule>();
-    }
+    EnsureEventSystem(root);
     auto* view = root.AddComponent<PlaceholderAdView>();
     view->_presenter = presenter;
     view->_shownAd = ad->Ad;
@@ -190,8 +199,8 @@ void PlaceholderAdView::Build(const PlaceholderAdPresenter::FullScreenAd& ad)
     _close = &close;
     if (ad.Ad.Format == AdFormat::Rewarded)
     {
-        auto& reward = AddButton(panel, "GrantReward", "Grant reward", {0.5f, 0.0f}, {0.0f, 220.0f}, kRewardSize,
-                                 kReward);
+        auto& reward =
+            AddButton(panel, "GrantReward", "Grant reward", {0.5f, 0.0f}, {0.0f, 220.0f}, kRewardSize, kReward);
         reward.OnClick().AddListener([this] { GrantReward(); });
         _reward = &reward;
     }
@@ -221,6 +230,7 @@ void PlaceholderAdView::OnUpdate()
         TearDown();
         return;
     }
+    EnsureEventSystem(Object());
     Refresh();
 }
 

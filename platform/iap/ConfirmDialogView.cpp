@@ -94,6 +94,18 @@ bool SameRequest(const ConfirmDialogPresenter::Request& a, const ConfirmDialogPr
 {
     return a.ProductId == b.ProductId && a.Title == b.Title && a.PriceText == b.PriceText;
 }
+
+// Without an event system nothing could press the buttons; a scene's own one takes precedence. Checked again
+// every frame: the one this view relied on may have gone with its scene or another overlay.
+void EnsureEventSystem(World::SceneObject& root)
+{
+    if (UI::UiEventSystem::Current() != nullptr || root.GetComponent<UI::UiEventSystem>() != nullptr)
+        return;
+    root.AddComponent<UI::UiEventSystem>();
+    if (root.GetComponent<UI::StandalonePointerModule>() == nullptr)
+        root.AddComponent<UI::StandalonePointerModule>();
+}
+
 } // namespace
 
 std::shared_ptr<ConfirmDialogPresenter> ConfirmDialogView::Install()
@@ -145,12 +157,7 @@ ConfirmDialogView* ConfirmDialogView::ShowIfNeeded(const std::shared_ptr<Confirm
     scaler->SetScaleMode(UI::CanvasScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({1080.0f, 1920.0f});
     root.AddComponent<UI::UiRaycaster>();
-    // Without an event system nothing could press the buttons; a scene's own one takes precedence.
-    if (UI::UiEventSystem::Current() == nullptr)
-    {
-        root.AddComponent<UI::UiEventSystem>();
-        root.AddComponent<UI::StandalonePointerModule>();
-    }
+    EnsureEventSystem(root);
     auto* view = root.AddComponent<ConfirmDialogView>();
     view->_presenter = presenter;
     view->_shown = *request;
@@ -212,7 +219,9 @@ void ConfirmDialogView::OnUpdate()
         // Answered without this dialog (or the presenter moved on): nothing left to ask.
         _answered = true;
         TearDown();
+        return;
     }
+    EnsureEventSystem(Object());
 }
 
 void ConfirmDialogView::TearDown()

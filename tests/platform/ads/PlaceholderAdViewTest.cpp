@@ -33,8 +33,9 @@ class PlaceholderAdViewTest : public UiTest
 
     void Show(Ads::AdFormat format, const std::string& unit = "unit")
     {
-        presenter->ShowFullScreen({format, unit, "placement"}, [this] { events.push_back("reward"); },
-                                  [this] { events.push_back("closed"); });
+        presenter->ShowFullScreen(
+            {format, unit, "placement"}, [this] { events.push_back("reward"); },
+            [this] { events.push_back("closed"); });
     }
 
     void TapOn(const UI::UiComponent& widget)

@@ -1,5 +1,6 @@
 #include "../ui/UiTestSupport.h"
 
+#include "platform/engine/Destroy.h"
 #include "platform/engine/Scene.h"
 #include "platform/iap/ConfirmDialogView.h"
 #include "platform/iap/Product.h"
@@ -58,10 +59,14 @@ class ConfirmDialogViewTest : public UiTest
     std::shared_ptr<Iap::ConfirmDialogPresenter> presenter;
     std::vector<std::string> answers;
     Iap::Product small{{"001_bookmarks_pack_small", Iap::ProductType::Consumable},
-                       Iap::ProductMetadata{"\xE2\x82\xAC" "0.99", Core::Decimal::Parse("0.99"), "EUR", "Small pack", ""},
+                       Iap::ProductMetadata{"\xE2\x82\xAC"
+                                            "0.99",
+                                            Core::Decimal::Parse("0.99"), "EUR", "Small pack", ""},
                        true};
     Iap::Product large{{"003_bookmarks_pack_large", Iap::ProductType::Consumable},
-                       Iap::ProductMetadata{"\xE2\x82\xAC" "4.99", Core::Decimal::Parse("4.99"), "EUR", "Large pack", ""},
+                       Iap::ProductMetadata{"\xE2\x82\xAC"
+                                            "4.99",
+                                            Core::Decimal::Parse("4.99"), "EUR", "Large pack", ""},
                        true};
 };
 
@@ -84,7 +89,8 @@ TEST_F(ConfirmDialogViewTest, ARequestOpensAPersistentOverlayDialogWithTitlePric
 
     ASSERT_NE(view->TitleLabel(), nullptr);
     EXPECT_EQ(view->TitleLabel()->Text(), "Small pack");
-    EXPECT_EQ(view->PriceLabel()->Text(), "\xE2\x82\xAC" "0.99");
+    EXPECT_EQ(view->PriceLabel()->Text(), "\xE2\x82\xAC"
+                                          "0.99");
     ASSERT_NE(view->ConfirmButton(), nullptr);
     ASSERT_NE(view->CancelButton(), nullptr);
     EXPECT_EQ(Caption(*view->ConfirmButton()), "Confirm");
@@ -139,7 +145,8 @@ TEST_F(ConfirmDialogViewTest, QueuedRequestsGetTheirOwnDialogOneAfterTheOther)
     auto* second = ConfirmDialogView::Active();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->TitleLabel()->Text(), "Large pack");
-    EXPECT_EQ(second->PriceLabel()->Text(), "\xE2\x82\xAC" "4.99");
+    EXPECT_EQ(second->PriceLabel()->Text(), "\xE2\x82\xAC"
+                                            "4.99");
     TapOn(*second->ConfirmButton());
     Step(2);
     EXPECT_EQ(answers, (std::vector<std::string>{"no small", "yes large"}));
@@ -168,6 +175,21 @@ TEST_F(ConfirmDialogViewTest, TheBlockerKeepsTapsFromTheGameAndAnAnswerFromElsew
     EXPECT_FALSE(held.IsAlive());
     Tap(540, 1700);
     EXPECT_EQ(gameClicks, 1) << "with the dialog gone the game gets its taps again";
+    EXPECT_EQ(answers, (std::vector<std::string>{"yes small"}));
+}
+
+TEST_F(ConfirmDialogViewTest, TheDialogStaysAnswerableWhenTheScenesEventSystemGoes)
+{
+    auto& sceneEvents = MakeEventSystem("SceneEventSystem");
+    Ask(small, "small");
+    Step();
+    auto* view = ConfirmDialogView::Active();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Object().GetComponent<UI::UiEventSystem>(), nullptr) << "the scene's own one is used first";
+    World::Destroy(sceneEvents.Object());
+    Step(2);
+    ASSERT_EQ(ConfirmDialogView::Active(), view);
+    TapOn(*view->ConfirmButton());
     EXPECT_EQ(answers, (std::vector<std::string>{"yes small"}));
 }
 
