@@ -16,6 +16,7 @@
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiGroup.h"
+#include "platform/ui/UiTweenComponentTargets.h"
 #include "platform/ui/detail/UiTypes.h"
 
 #include <algorithm>
@@ -235,6 +236,7 @@ void NotifySizes(World::SceneObject& object)
 void UiSystem::Install()
 {
     detail::RegisterUiTypes();
+    UiTweenComponentTargets::Register();
     Hooks& hooks = TheHooks();
     if (!HookAlive(hooks.events))
         hooks.events = World::FrameHooks::Add(World::FramePhase::UiEvents, [] { detail::RunEventSystems(); });
