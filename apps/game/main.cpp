@@ -1,4 +1,6 @@
 // Quillmere: boots the engine into the first scene and runs the frame loop, in a window or headless.
+#include "game/serverhost/ServerHost.h"
+#include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
 #include "platform/app/AutomationDriver.h"
 #include "platform/app/AutomationScript.h"
@@ -8,6 +10,7 @@
 #include "platform/app/WindowHost.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Scenes.h"
+#include "platform/iap/ConfirmDialogView.h"
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
 
@@ -91,6 +94,16 @@ int main(int argc, char** argv)
         }
 
         App::Runner runner(*host, audio);
+        // Purchases and ads ask the player on screen only in the window; headless runs keep scripted answers.
+        if (!line.headless)
+        {
+            Iap::ConfirmDialogView::Install();
+            Ads::PlaceholderAdView::Install();
+        }
+        // The embedded cloud answers the game's server functions; developer functions only in development runs.
+        QLX::Playground::ServerHostOptions serverOptions;
+        serverOptions.development = App::App::IsDebugBuild();
+        QLX::Playground::ServerHost::Install(serverOptions);
         RegisterScenes();
         runner.Start(kFirstScene);
         std::unique_ptr<App::AutomationDriver> driver;

@@ -94,11 +94,9 @@ int OpenForRead(const std::string& path)
 
 void SyncFolderOf(const std::string& path)
 {
-    std::string dir = Path::GetDirectoryName(path);
-    if (dir.empty())
-    {
-        dir = ".";
-    }
+    // Built in one expression: assigning a literal to the name afterwards trips a GCC 12 -Wrestrict false positive.
+    const std::string parent = Path::GetDirectoryName(path);
+    const std::string dir = parent.empty() ? std::string(".") : parent;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
