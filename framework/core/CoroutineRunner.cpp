@@ -9,7 +9,7 @@
 namespace DIVovoziDozo
 {
 
-CoroutineRunner* CoroutineRunner::_instance = nullptr;
+Engine::World::Ref<CoroutineRunner> CoroutineRunner::_instance;
 bool CoroutineRunner::_isShuttingDown = false;
 
 Engine::World::RoutineHandle CoroutineRunner::Run(Engine::World::Routine routine)
@@ -24,14 +24,14 @@ Engine::World::RoutineHandle CoroutineRunner::Run(Engine::World::Routine routine
 
 void CoroutineRunner::Stop(const Engine::World::RoutineHandle& handle)
 {
-    if (!handle.IsValid() || _instance == nullptr)
+    if (!handle.IsValid() || !_instance)
         return;
     _instance->StopRoutine(handle);
 }
 
 void CoroutineRunner::StopAll()
 {
-    if (_instance != nullptr)
+    if (_instance)
         _instance->StopAllRoutines();
 }
 
@@ -51,9 +51,8 @@ CoroutineRunner* CoroutineRunner::GetOrCreate()
     using namespace Engine::World;
     if (_isShuttingDown)
         return nullptr;
-    if (_instance != nullptr && _instance->IsAlive())
-        return _instance;
-    _instance = nullptr;
+    if (_instance)
+        return _instance.Get();
     CoroutineRunner* runner = nullptr;
     if (SceneObject* existing = FindObject(RunnerName))
     {
@@ -74,7 +73,7 @@ CoroutineRunner* CoroutineRunner::GetOrCreate()
 
 void CoroutineRunner::OnCreate()
 {
-    if (_instance != nullptr && _instance != this && _instance->IsAlive())
+    if (_instance && _instance.Get() != this)
     {
         Engine::World::Destroy(Object());
         return;
@@ -87,7 +86,7 @@ void CoroutineRunner::OnCreate()
 
 void CoroutineRunner::OnDestroy()
 {
-    if (_instance == this)
+    if (_instance.Get() == this)
         _instance = nullptr;
 }
 

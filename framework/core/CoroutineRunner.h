@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Routines.h"
 
 namespace DIVovoziDozo
@@ -23,7 +24,7 @@ class CoroutineRunner : public Engine::World::Component
     // The start-up hook (before the first scene loads): makes the runner.
     static void EnsureBootstrapped();
     // The live runner, or null.
-    static CoroutineRunner* Instance() { return _instance; }
+    static CoroutineRunner* Instance() { return _instance.Get(); }
 
     // Forgets the runner and the quit flag (tests; the engine reset has destroyed the object already).
     static void ResetState();
@@ -36,7 +37,8 @@ class CoroutineRunner : public Engine::World::Component
   private:
     static CoroutineRunner* GetOrCreate();
 
-    static CoroutineRunner* _instance;
+    // Weak: a runner destroyed without its callbacks (an engine reset) reads as none.
+    static Engine::World::Ref<CoroutineRunner> _instance;
     static bool _isShuttingDown;
 };
 

@@ -19,7 +19,7 @@ using Engine::World::Inactive;
 using Engine::World::Ref;
 using Engine::World::SceneObject;
 
-SceneReadyGate* SceneReadyGate::_active = nullptr;
+Engine::World::Ref<SceneReadyGate> SceneReadyGate::_active;
 
 namespace
 {
@@ -80,7 +80,7 @@ void SceneReadyGate::OnDisable()
     if (_subscription.IsValid())
         EventBus::Unsubscribe<SceneReadyEvent>(_subscription);
     _subscription = {};
-    if (_active == this)
+    if (_active.Get() == this)
         _active = nullptr;
 }
 

@@ -21,7 +21,7 @@ class SceneReadyGate : public Engine::World::Component
 {
   public:
     // The most recently enabled gate, or null.
-    static SceneReadyGate* Active() { return _active; }
+    static SceneReadyGate* Active() { return _active.Get(); }
 
     void MarkReady();
     bool IsReady() const { return _ready; }
@@ -58,7 +58,8 @@ class SceneReadyGate : public Engine::World::Component
     bool _visualsHidden = false;
     Engine::Core::Subscription _subscription;
 
-    static SceneReadyGate* _active;
+    // Weak: an object destroyed without its callbacks (an engine reset) reads as none.
+    static Engine::World::Ref<SceneReadyGate> _active;
 };
 
 } // namespace DIVovoziDozo::SceneFlow

@@ -18,7 +18,7 @@ namespace DIVovoziDozo::UI
 
 using Engine::World::Time;
 
-SceneTransitionOverlay* SceneTransitionOverlay::_active = nullptr;
+Engine::World::Ref<SceneTransitionOverlay> SceneTransitionOverlay::_active;
 
 namespace
 {
@@ -45,7 +45,7 @@ const Engine::Core::FieldList& SceneTransitionOverlay::Fields()
 
 void SceneTransitionOverlay::OnCreate()
 {
-    if (_active != nullptr && _active != this && _active->IsAlive())
+    if (_active && _active.Get() != this)
     {
         Engine::World::Destroy(Object());
         return;
@@ -73,7 +73,7 @@ void SceneTransitionOverlay::OnCreate()
 
 void SceneTransitionOverlay::OnDestroy()
 {
-    if (_active == this)
+    if (_active.Get() == this)
         _active = nullptr;
     StopTimeProgress();
     if (_fade)

@@ -25,7 +25,7 @@ namespace DIVovoziDozo::UI
 class SceneTransitionOverlay : public Engine::World::Component
 {
   public:
-    static SceneTransitionOverlay* Active() { return _active; }
+    static SceneTransitionOverlay* Active() { return _active.Get(); }
 
     // Copies the style (the built-in look when null) and recolours the visuals.
     void ApplyStyle(const SceneTransitionOverlayStyle* style);
@@ -84,7 +84,8 @@ class SceneTransitionOverlay : public Engine::World::Component
     Engine::World::RoutineHandle _timeProgress;
     Engine::Core::Subscription _cancelSubscription;
 
-    static SceneTransitionOverlay* _active;
+    // Weak: an object destroyed without its callbacks (an engine reset) reads as none.
+    static Engine::World::Ref<SceneTransitionOverlay> _active;
 };
 
 } // namespace DIVovoziDozo::UI

@@ -19,7 +19,7 @@ namespace DIVovoziDozo::UI
 
 using Engine::World::SceneObject;
 
-UICoreRoot* UICoreRoot::_active = nullptr;
+Engine::World::Ref<UICoreRoot> UICoreRoot::_active;
 
 const Engine::Core::FieldList& UICoreRoot::Fields()
 {
@@ -44,7 +44,7 @@ const Engine::Core::FieldList& UICoreRoot::Fields()
 
 void UICoreRoot::OnCreate()
 {
-    if (_active != nullptr && _active != this && _active->IsAlive())
+    if (_active && _active.Get() != this)
     {
         Engine::World::Destroy(Object());
         return;
@@ -79,7 +79,7 @@ void UICoreRoot::OnCreate()
 
 void UICoreRoot::OnDestroy()
 {
-    if (_active != this)
+    if (_active.Get() != this)
         return;
     _active = nullptr;
     if (_registerInServiceLocator)

@@ -24,7 +24,7 @@ class UICoreRoot : public Engine::World::Component, public IService
     UICoreRoot();
     ~UICoreRoot() override;
 
-    static UICoreRoot* Active() { return _active; }
+    static UICoreRoot* Active() { return _active.Get(); }
 
     UIScreenNavigator* Navigator() const { return _screenNavigator.Get(); }
     UIPopupManager* PopupManager() const { return _popupManager.Get(); }
@@ -63,7 +63,8 @@ class UICoreRoot : public Engine::World::Component, public IService
     void BuildLayer(Engine::World::Ref<Engine::UI::Canvas>& canvas, Engine::World::Ref<Engine::UI::UiRect>& container,
                     const char* canvasName, int sortingOrder, const char* containerName);
 
-    static UICoreRoot* _active;
+    // Weak: an object destroyed without its callbacks (an engine reset) reads as none.
+    static Engine::World::Ref<UICoreRoot> _active;
 };
 
 } // namespace DIVovoziDozo::UI
