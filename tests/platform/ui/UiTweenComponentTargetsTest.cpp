@@ -58,7 +58,9 @@ TEST_F(UiTweenComponentTargetsTest, FadeColourAndAnchoredPositionDriveUiValues)
          [](TweenComponent& t) { t.SetEndValueColor(Math::Color(0, 0, 0, 1)); },
          [](World::SceneObject& o) { return o.GetComponent<UI::Image>()->Color().g; }, 0.5f, 0.0f},
         {"anchored position drives the anchor offset", TweenComponentType::AnchoredPosition, false,
-         [](TweenComponent& t) { t.SetEndValueV2({300.0f, 100.0f}); },
+         [](TweenComponent& t) {
+             t.SetEndValueV2({300.0f, 100.0f});
+         },
          [](World::SceneObject& o) { return UI::UiRect::Ensure(o).AnchorOffset().x; }, 200.0f, 300.0f},
     };
     for (const Case& c : kCases)
