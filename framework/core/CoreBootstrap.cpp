@@ -151,4 +151,7 @@ void CoreBootstrap::OnDestroy()
         DIVovoziDozoSettings::SetActive(nullptr);
 }
 
+CoreBootstrap::CoreBootstrap() = default;
+CoreBootstrap::~CoreBootstrap() = default;
+
 } // namespace DIVovoziDozo

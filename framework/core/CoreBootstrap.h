@@ -24,6 +24,9 @@ class ICloudSaveProvider;
 class CoreBootstrap : public Engine::World::Component
 {
   public:
+    CoreBootstrap();
+    ~CoreBootstrap() override;
+
     // Published once the start-up sequence has run.
     struct BootCompleted : IEvent
     {

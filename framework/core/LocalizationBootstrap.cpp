@@ -16,4 +16,7 @@ void LocalizationBootstrap::Initialize(DIVovoziDozoSettings* settings)
         .Forget();
 }
 
+LocalizationBootstrap::LocalizationBootstrap() = default;
+LocalizationBootstrap::~LocalizationBootstrap() = default;
+
 } // namespace DIVovoziDozo

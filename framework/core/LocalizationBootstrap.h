@@ -12,6 +12,9 @@ class DIVovoziDozoSettings;
 class LocalizationBootstrap : public Engine::World::Component
 {
   public:
+    LocalizationBootstrap();
+    ~LocalizationBootstrap() override;
+
     // With settings whose InitializeLocalization is on: starts LocaleManager::CreateAsync with their remember flag
     // and locale codes. A failure is not reported; the app then runs on the package's own locale.
     void Initialize(DIVovoziDozoSettings* settings);

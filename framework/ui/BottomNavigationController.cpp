@@ -75,4 +75,7 @@ void BottomNavigationController::OnCompleted(const SceneFlow::SceneTransitionCom
     ApplySelection(e.To());
 }
 
+BottomNavigationController::BottomNavigationController() = default;
+BottomNavigationController::~BottomNavigationController() = default;
+
 } // namespace DIVovoziDozo::UI

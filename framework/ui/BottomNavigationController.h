@@ -23,6 +23,9 @@ class BottomNavigationItemBinding;
 class BottomNavigationController : public Engine::World::Component
 {
   public:
+    BottomNavigationController();
+    ~BottomNavigationController() override;
+
     const std::vector<Engine::World::Ref<BottomNavigationItemBinding>>& Items() const { return _items; }
     // Clears the list and collects every tab among the children, inactive ones included, in hierarchy order.
     void RefreshItemCache();

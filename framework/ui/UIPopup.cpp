@@ -67,4 +67,7 @@ void UIPopup::Complete(UIPopupResult result)
         manager->NotifyPopupCompleted(this, result);
 }
 
+UIPopup::UIPopup() = default;
+UIPopup::~UIPopup() = default;
+
 } // namespace DIVovoziDozo::UI

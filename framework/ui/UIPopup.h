@@ -17,6 +17,9 @@ class UIPopupManager;
 class UIPopup : public Engine::World::Component
 {
   public:
+    UIPopup();
+    ~UIPopup() override;
+
     // Activates the popup, makes it opaque, interactable and raycast-blocking, then OnShow(context).
     void Show(const std::any& context);
     // OnHide, then transparent, not interactable, raycast-transparent and deactivated.

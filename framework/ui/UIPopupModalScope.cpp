@@ -42,4 +42,7 @@ void UIPopupModalScope::Release()
     _modalHandle = 0;
 }
 
+UIPopupModalScope::UIPopupModalScope() = default;
+UIPopupModalScope::~UIPopupModalScope() = default;
+
 } // namespace DIVovoziDozo::UI

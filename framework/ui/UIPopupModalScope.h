@@ -13,6 +13,9 @@ class UIPopupManager;
 class UIPopupModalScope : public Engine::World::Component
 {
   public:
+    UIPopupModalScope();
+    ~UIPopupModalScope() override;
+
     // Nothing when already bound to that manager with a handle; otherwise gives back the old handle and takes one.
     void Initialize(UIPopupManager* popupManager);
     int Handle() const { return _modalHandle; }
