@@ -2,12 +2,18 @@
 
 #include "SceneFlowTestSupport.h"
 
+#include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/sceneflow/SceneFlowController.h"
 #include "framework/sceneflow/SceneReadyEvent.h"
 #include "framework/sceneflow/SceneTransitionCancelRequestEvent.h"
 #include "framework/sceneflow/SceneTransitionRequestEvent.h"
+#include "framework/ui/UICoreRoot.h"
+#include "framework/ui/UIPopup.h"
+#include "framework/ui/UIPopupManager.h"
+#include "platform/engine/Destroy.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +164,65 @@ TEST_F(SceneFlowBootstrapTest, CancelRequestsMatchTheRunningTargetOrBootstrap)
     }
     // Nothing running: ignored.
     EventBus::Publish(SceneTransitionCancelRequestEvent(AppState::Bootstrap));
+}
+
+// Keeps the text it was shown with.
+class MessagePopup : public UI::UIPopup
+{
+  public:
+    std::string message;
+
+  protected:
+    void OnShow(const std::any& context) override { message = std::any_cast<std::string>(context); }
+};
+
+TEST_F(SceneFlowBootstrapTest, FailurePopupRetriesOnConfirmOrFallsBack)
+{
+    Engine::World::Templates::Register("FailurePopup",
+                                       [](Engine::World::SceneObject& root) { root.AddComponent<MessagePopup>(); });
+    auto settings = Engine::Assets::Asset::Create<DIVovoziDozoSettings>();
+    settings->_sceneTransitionFailureUi._autoShowPopup = true;
+    settings->_sceneTransitionFailureUi._failurePopupPrefab = Engine::World::TemplateRef("FailurePopup");
+    settings->_sceneTransitionFailureUi._fallbackState = AppState::Map;
+    DIVovoziDozoSettings::SetActive(settings.Get());
+    auto& ui = Engine::World::SceneObject::Create("UI");
+    ui.SetActive(false);
+    auto* root = ui.AddComponent<UI::UICoreRoot>();
+    root->_popupManager = ui.AddComponent<UI::UIPopupManager>();
+    ui.SetActive(true);
+    Boot({State(AppState::MainMenu, "Menu"), State(AppState::Home, "Missing"), State(AppState::Map, "Map")});
+
+    std::vector<AppState> requests;
+    EventBus::Subscribe<SceneTransitionRequestEvent>([&requests](const SceneTransitionRequestEvent& e)
+                                                     { requests.push_back(e.TargetState()); });
+    struct Case
+    {
+        UI::UIPopupResult result;
+        AppState expected;
+    };
+    for (const Case& c :
+         {Case{UI::UIPopupResult::Confirm, AppState::Home}, Case{UI::UIPopupResult::Cancel, AppState::Map}})
+    {
+        requests.clear();
+        Request(AppState::Home);
+        host.Step(5);
+        auto* popup = dynamic_cast<MessagePopup*>(root->PopupManager()->CurrentPopup());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->message, "Unable to load the requested scene.\nScene 'Missing' could not be loaded. Ensure it "
+                                  "is added to Build Settings.");
+        requests.clear();
+        popup->Complete(c.result);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.front(), c.expected);
+        host.Step(5);
+        // The retry's own failure popup is dismissed without a result (no further request).
+        for (int i = 0; i < 5 && root->PopupManager()->CurrentPopup() != nullptr; ++i)
+        {
+            Engine::World::Destroy(root->PopupManager()->CurrentPopup()->Object());
+            host.Step(2);
+        }
+    }
+    DIVovoziDozoSettings::SetActive(nullptr);
 }
 
 TEST(SceneFlowBootstrapMessages, FailureMessageFormatting)
