@@ -2,127 +2,39 @@
 #include "game/serverhost/ServerHost.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
-#include "platform/app/AutomationDriver.h"
-#include "platform/app/AutomationScript.h"
-#include "platform/app/CommandLine.h"
-#include "platform/app/HeadlessHost.h"
-#include "platform/app/Runner.h"
-#include "platform/app/WindowHost.h"
-#include "platform/core/Log.h"
+#include "platform/app/AppMain.h"
 #include "platform/engine/Scenes.h"
 #include "platform/iap/ConfirmDialogView.h"
-#include "platform/io/Path.h"
-#include "platform/io/Paths.h"
-
-#include <csignal>
-#include <cstdio>
-#include <exception>
-#include <memory>
-#include <optional>
 
 namespace
 {
 constexpr const char* kFirstScene = "Boot";
-// A failed automation step: the run is not a pass.
-constexpr int kScriptFailedExitCode = 3;
 
-void OnSignal(int)
+void RegisterContent(bool windowed)
 {
-    Engine::App::HeadlessHost::RequestQuitFromSignal();
-}
-
-void RegisterScenes()
-{
+    using namespace Engine;
+    // Purchases and ads ask the player on screen only in the window; headless runs keep scripted answers.
+    if (windowed)
+    {
+        Iap::ConfirmDialogView::Install();
+        Ads::PlaceholderAdView::Install();
+    }
+    // The embedded cloud answers the game's server functions; developer functions only in development runs.
+    QLX::Playground::ServerHostOptions serverOptions;
+    serverOptions.development = App::App::IsDebugBuild();
+    QLX::Playground::ServerHost::Install(serverOptions);
     // The first scene is empty until the game's content registers its own boot scene.
-    if (!Engine::World::Scenes::IsRegistered(kFirstScene))
-        Engine::World::Scenes::Register(kFirstScene, [](Engine::World::Scene&) {});
+    if (!World::Scenes::IsRegistered(kFirstScene))
+        World::Scenes::Register(kFirstScene, [](World::Scene&) {});
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace Engine;
-    const App::CommandLine line = App::CommandLine::Parse(argc, argv);
-    if (!line.IsValid())
-    {
-        std::fprintf(stderr, "%s\n%s\n", line.error.c_str(), App::CommandLine::Usage("quillmere").c_str());
-        return 2;
-    }
-    try
-    {
-        std::optional<App::AutomationScript> script;
-        if (!line.script.empty())
-        {
-            std::string error;
-            script = App::AutomationScript::Load(line.script, error);
-            if (!script)
-            {
-                std::fprintf(stderr, "The automation script cannot be used: %s\n", error.c_str());
-                return 2;
-            }
-        }
-        if (!line.dataDir.empty())
-            IO::Paths::SetPersistentDataOverride(line.dataDir);
-        App::App::SetDevFlag(line.dev);
-        Core::Log::SetLogFile(IO::Path::Combine(IO::Paths::PersistentData(), "Player.log"));
-
-        std::unique_ptr<App::IPlatformHost> host;
-        Audio::AudioOutputKind audio = Audio::AudioOutputKind::Null;
-        if (line.headless)
-        {
-            App::HeadlessHost::Options options;
-            options.screenWidth = line.screenWidth.value_or(options.screenWidth);
-            options.screenHeight = line.screenHeight.value_or(options.screenHeight);
-            host = std::make_unique<App::HeadlessHost>(options);
-            std::signal(SIGINT, OnSignal);
-            std::signal(SIGTERM, OnSignal);
-        }
-        else
-        {
-            App::WindowHost::Options options;
-            options.width = line.screenWidth.value_or(0);
-            options.height = line.screenHeight.value_or(0);
-            std::string error;
-            host = App::WindowHost::Create(options, error);
-            if (host == nullptr)
-            {
-                std::fprintf(stderr, "Quillmere cannot open its window (%s); run it with --headless instead.\n",
-                             error.c_str());
-                return 1;
-            }
-            audio = Audio::AudioOutputKind::Sdl;
-        }
-
-        App::Runner runner(*host, audio);
-        // Purchases and ads ask the player on screen only in the window; headless runs keep scripted answers.
-        if (!line.headless)
-        {
-            Iap::ConfirmDialogView::Install();
-            Ads::PlaceholderAdView::Install();
-        }
-        // The embedded cloud answers the game's server functions; developer functions only in development runs.
-        QLX::Playground::ServerHostOptions serverOptions;
-        serverOptions.development = App::App::IsDebugBuild();
-        QLX::Playground::ServerHost::Install(serverOptions);
-        RegisterScenes();
-        runner.Start(kFirstScene);
-        std::unique_ptr<App::AutomationDriver> driver;
-        if (script)
-        {
-            driver = std::make_unique<App::AutomationDriver>(std::move(*script));
-            driver->Install();
-        }
-        const int code = runner.Run(line.frames ? *line.frames : -1);
-        if (driver != nullptr && driver->Failed())
-        {
-            std::fprintf(stderr, "The automation script failed at %s\n", driver->Failure().c_str());
-            return kScriptFailedExitCode;
-        }
-        return code;
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf(stderr, "Quillmere could not start: %s\n", e.what());
-        return 1;
-    }
+    Engine::App::AppMainOptions options;
+    options.programName = "quillmere";
+    options.displayName = "Quillmere";
+    options.firstScene = kFirstScene;
+    options.registerContent = RegisterContent;
+    return Engine::App::RunAppMain(argc, argv, options);
 }
