@@ -4,17 +4,11 @@
 #include "platform/engine/Destroy.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/Scenes.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/StandalonePointerModule.h"
 #include "platform/ui/TextLabel.h"
-#include "platform/ui/UiEventSystem.h"
-#include "platform/ui/UiRaycaster.h"
-#include "platform/ui/UiRect.h"
+#include "platform/ui/UiBuild.h"
 
 #include <cmath>
 #include <optional>
@@ -49,43 +43,6 @@ std::optional<World::FrameHookId>& InstalledHook()
     return hook;
 }
 
-World::SceneObject& Place(World::SceneObject& parent, const std::string& name, Vector2 anchor, Vector2 offset,
-                          Vector2 size)
-{
-    auto& object = World::SceneObject::Create(name, parent);
-    auto& rect = UI::UiRect::Ensure(object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetSizeOffset(size);
-    rect.SetAnchorOffset(offset);
-    return object;
-}
-
-UI::TextLabel& AddLabel(World::SceneObject& object, const std::string& text, float size, bool bold)
-{
-    auto* label = object.AddComponent<UI::TextLabel>();
-    label->SetText(text);
-    label->SetFontSize(size);
-    label->SetFontStyle(bold ? UI::FontStyle::Bold : UI::FontStyle::Normal);
-    label->SetAlignment(UI::TextAlignment::MiddleCenter);
-    label->SetColor(kText);
-    label->SetRichText(false);
-    label->SetTakesRaycasts(false);
-    return *label;
-}
-
-UI::Button& AddButton(World::SceneObject& parent, const std::string& name, const std::string& text, Vector2 anchor,
-                      Vector2 offset, Vector2 size, Color color)
-{
-    auto& object = Place(parent, name, anchor, offset, size);
-    auto* image = object.AddComponent<UI::Image>();
-    image->SetColor(color);
-    auto* button = object.AddComponent<UI::Button>();
-    button->SetTargetGraphic(image);
-    auto& caption = Place(object, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
-    AddLabel(caption, text, 52.0f, true);
-    return *button;
-}
-
 bool SameAd(const AdPresentation& a, const AdPresentation& b)
 {
     return a.Format == b.Format && a.AdUnitId == b.AdUnitId && a.Placement == b.Placement;
@@ -97,17 +54,6 @@ std::string CountdownText(double seconds)
     if (!(seconds > 0.0))
         return "";
     return std::to_string(static_cast<long long>(std::ceil(seconds)));
-}
-
-// Without an event system nothing could press the buttons; a scene's own one takes precedence. Checked again
-// every frame: the one this view relied on may have gone with its scene or another overlay.
-void EnsureEventSystem(World::SceneObject& root)
-{
-    if (UI::UiEventSystem::Current() != nullptr || root.GetComponent<UI::UiEventSystem>() != nullptr)
-        return;
-    root.AddComponent<UI::UiEventSystem>();
-    if (root.GetComponent<UI::StandalonePointerModule>() == nullptr)
-        root.AddComponent<UI::StandalonePointerModule>();
 }
 
 } // namespace
@@ -161,16 +107,7 @@ PlaceholderAdView* PlaceholderAdView::ShowIfNeeded(const std::shared_ptr<Placeho
     if (!ad)
         return nullptr;
 
-    auto& root = World::SceneObject::Create("PlaceholderAd");
-    World::Scenes::MarkPersistent(root);
-    auto* canvas = root.AddComponent<UI::Canvas>();
-    canvas->SetRenderMode(UI::CanvasRenderMode::ScreenOverlay);
-    canvas->SetSortingOrder(kSortingOrder);
-    auto* scaler = root.AddComponent<UI::CanvasScaler>();
-    scaler->SetScaleMode(UI::CanvasScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution({1080.0f, 1920.0f});
-    root.AddComponent<UI::UiRaycaster>();
-    EnsureEventSystem(root);
+    auto& root = UI::CreateOverlayRoot("PlaceholderAd", kSortingOrder);
     auto* view = root.AddComponent<PlaceholderAdView>();
     view->_presenter = presenter;
     view->_shownAd = ad->Ad;
@@ -183,24 +120,23 @@ PlaceholderAdView* PlaceholderAdView::ShowIfNeeded(const std::shared_ptr<Placeho
 void PlaceholderAdView::Build(const PlaceholderAdPresenter::FullScreenAd& ad)
 {
     auto& root = Object();
-    auto& blocker = World::SceneObject::Create("Blocker", root);
-    UI::UiRect::Ensure(blocker).StretchToFill();
-    blocker.AddComponent<UI::Image>()->SetColor(kBlocker);
+    UI::AddBlocker(root, kBlocker);
 
-    auto& panel = Place(root, "Panel", {0.5f, 0.5f}, {0.0f, 0.0f}, kPanelSize);
+    auto& panel = UI::Place(root, "Panel", {0.5f, 0.5f}, {0.0f, 0.0f}, kPanelSize);
     panel.AddComponent<UI::Image>()->SetColor(kPanel);
-    auto& adText = Place(panel, "AdText", {0.5f, 0.5f}, {0.0f, 120.0f}, {800.0f, 300.0f});
-    _adLabel = &AddLabel(adText, "Ad", 160.0f, true);
-    auto& countdown = Place(panel, "Countdown", {1.0f, 1.0f}, {-340.0f, -100.0f}, {140.0f, 140.0f});
-    _countdown = &AddLabel(countdown, "", 64.0f, true);
+    auto& adText = UI::Place(panel, "AdText", {0.5f, 0.5f}, {0.0f, 120.0f}, {800.0f, 300.0f});
+    _adLabel = &UI::AddLabel(adText, "Ad", 160.0f, true, kText);
+    auto& countdown = UI::Place(panel, "Countdown", {1.0f, 1.0f}, {-340.0f, -100.0f}, {140.0f, 140.0f});
+    _countdown = &UI::AddLabel(countdown, "", 64.0f, true, kText);
 
-    auto& close = AddButton(panel, "Close", "Close", {1.0f, 1.0f}, {-170.0f, -100.0f}, kCloseSize, kClose);
+    auto& close =
+        UI::AddButton(panel, "Close", "Close", {1.0f, 1.0f}, {-170.0f, -100.0f}, kCloseSize, kClose, 52.0f, kText);
     close.OnClick().AddListener([this] { CloseAd(); });
     _close = &close;
     if (ad.Ad.Format == AdFormat::Rewarded)
     {
-        auto& reward =
-            AddButton(panel, "GrantReward", "Grant reward", {0.5f, 0.0f}, {0.0f, 220.0f}, kRewardSize, kReward);
+        auto& reward = UI::AddButton(panel, "GrantReward", "Grant reward", {0.5f, 0.0f}, {0.0f, 220.0f}, kRewardSize,
+                                     kReward, 52.0f, kText);
         reward.OnClick().AddListener([this] { GrantReward(); });
         _reward = &reward;
     }
@@ -230,7 +166,7 @@ void PlaceholderAdView::OnUpdate()
         TearDown();
         return;
     }
-    EnsureEventSystem(Object());
+    UI::EnsureEventSystem(Object());
     Refresh();
 }
 

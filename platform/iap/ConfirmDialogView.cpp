@@ -4,17 +4,11 @@
 #include "platform/engine/Destroy.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/Scenes.h"
 #include "platform/iap/PurchasingStandIn.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/StandalonePointerModule.h"
 #include "platform/ui/TextLabel.h"
-#include "platform/ui/UiEventSystem.h"
-#include "platform/ui/UiRaycaster.h"
-#include "platform/ui/UiRect.h"
+#include "platform/ui/UiBuild.h"
 
 #include <optional>
 #include <string>
@@ -52,58 +46,12 @@ Installed& Installation()
     return installed;
 }
 
-// A child rect anchored at the parent's centre, `centre` pixels from it.
-World::SceneObject& Place(World::SceneObject& parent, const std::string& name, Vector2 centre, Vector2 size)
-{
-    auto& object = World::SceneObject::Create(name, parent);
-    auto& rect = UI::UiRect::Ensure(object);
-    rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect.SetSizeOffset(size);
-    rect.SetAnchorOffset(centre);
-    return object;
-}
-
-UI::TextLabel& AddLabel(World::SceneObject& object, const std::string& text, float size, bool bold)
-{
-    auto* label = object.AddComponent<UI::TextLabel>();
-    label->SetText(text);
-    label->SetFontSize(size);
-    label->SetFontStyle(bold ? UI::FontStyle::Bold : UI::FontStyle::Normal);
-    label->SetAlignment(UI::TextAlignment::MiddleCenter);
-    label->SetColor(kText);
-    // Rich text off: product names come from data and must show as written.
-    label->SetRichText(false);
-    label->SetTakesRaycasts(false);
-    return *label;
-}
-
-UI::Button& AddButton(World::SceneObject& parent, const std::string& name, const std::string& text, Vector2 centre,
-                      Color color)
-{
-    auto& object = Place(parent, name, centre, kButtonSize);
-    auto* image = object.AddComponent<UI::Image>();
-    image->SetColor(color);
-    auto* button = object.AddComponent<UI::Button>();
-    button->SetTargetGraphic(image);
-    auto& caption = Place(object, "Label", {0.0f, 0.0f}, kButtonSize);
-    AddLabel(caption, text, 56.0f, true);
-    return *button;
-}
+// Everything on the dialog sits relative to its parent's centre.
+constexpr Vector2 kCentre{0.5f, 0.5f};
 
 bool SameRequest(const ConfirmDialogPresenter::Request& a, const ConfirmDialogPresenter::Request& b)
 {
     return a.ProductId == b.ProductId && a.Title == b.Title && a.PriceText == b.PriceText;
-}
-
-// Without an event system nothing could press the buttons; a scene's own one takes precedence. Checked again
-// every frame: the one this view relied on may have gone with its scene or another overlay.
-void EnsureEventSystem(World::SceneObject& root)
-{
-    if (UI::UiEventSystem::Current() != nullptr || root.GetComponent<UI::UiEventSystem>() != nullptr)
-        return;
-    root.AddComponent<UI::UiEventSystem>();
-    if (root.GetComponent<UI::StandalonePointerModule>() == nullptr)
-        root.AddComponent<UI::StandalonePointerModule>();
 }
 
 } // namespace
@@ -148,16 +96,7 @@ ConfirmDialogView* ConfirmDialogView::ShowIfNeeded(const std::shared_ptr<Confirm
     if (!request)
         return nullptr;
 
-    auto& root = World::SceneObject::Create("PurchaseConfirmDialog");
-    World::Scenes::MarkPersistent(root);
-    auto* canvas = root.AddComponent<UI::Canvas>();
-    canvas->SetRenderMode(UI::CanvasRenderMode::ScreenOverlay);
-    canvas->SetSortingOrder(kSortingOrder);
-    auto* scaler = root.AddComponent<UI::CanvasScaler>();
-    scaler->SetScaleMode(UI::CanvasScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution({1080.0f, 1920.0f});
-    root.AddComponent<UI::UiRaycaster>();
-    EnsureEventSystem(root);
+    auto& root = UI::CreateOverlayRoot("PurchaseConfirmDialog", kSortingOrder);
     auto* view = root.AddComponent<ConfirmDialogView>();
     view->_presenter = presenter;
     view->_shown = *request;
@@ -169,21 +108,21 @@ ConfirmDialogView* ConfirmDialogView::ShowIfNeeded(const std::shared_ptr<Confirm
 void ConfirmDialogView::Build()
 {
     auto& root = Object();
-    auto& blocker = World::SceneObject::Create("Blocker", root);
-    UI::UiRect::Ensure(blocker).StretchToFill();
-    blocker.AddComponent<UI::Image>()->SetColor(kBlocker);
+    UI::AddBlocker(root, kBlocker);
 
-    auto& panel = Place(root, "Panel", {0.0f, 0.0f}, kPanelSize);
+    auto& panel = UI::Place(root, "Panel", kCentre, {0.0f, 0.0f}, kPanelSize);
     panel.AddComponent<UI::Image>()->SetColor(kPanel);
-    auto& title = Place(panel, "Title", {0.0f, 200.0f}, {800.0f, 180.0f});
-    _title = &AddLabel(title, _shown.Title, 64.0f, true);
-    auto& price = Place(panel, "Price", {0.0f, 40.0f}, {800.0f, 110.0f});
-    _price = &AddLabel(price, _shown.PriceText, 60.0f, false);
+    auto& title = UI::Place(panel, "Title", kCentre, {0.0f, 200.0f}, {800.0f, 180.0f});
+    _title = &UI::AddLabel(title, _shown.Title, 64.0f, true, kText);
+    auto& price = UI::Place(panel, "Price", kCentre, {0.0f, 40.0f}, {800.0f, 110.0f});
+    _price = &UI::AddLabel(price, _shown.PriceText, 60.0f, false, kText);
 
-    auto& confirm = AddButton(panel, "Confirm", "Confirm", {200.0f, -220.0f}, kConfirm);
+    auto& confirm =
+        UI::AddButton(panel, "Confirm", "Confirm", kCentre, {200.0f, -220.0f}, kButtonSize, kConfirm, 56.0f, kText);
     confirm.OnClick().AddListener([this] { Answer(true); });
     _confirm = &confirm;
-    auto& cancel = AddButton(panel, "Cancel", "Cancel", {-200.0f, -220.0f}, kCancel);
+    auto& cancel =
+        UI::AddButton(panel, "Cancel", "Cancel", kCentre, {-200.0f, -220.0f}, kButtonSize, kCancel, 56.0f, kText);
     cancel.OnClick().AddListener([this] { Answer(false); });
     _cancel = &cancel;
 }
@@ -221,7 +160,7 @@ void ConfirmDialogView::OnUpdate()
         TearDown();
         return;
     }
-    EnsureEventSystem(Object());
+    UI::EnsureEventSystem(Object());
 }
 
 void ConfirmDialogView::TearDown()

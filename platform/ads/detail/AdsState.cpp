@@ -2,8 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/engine/MainThread.h"
-#include "platform/engine/Tasks.h"
+#include "platform/engine/DelayedPost.h"
 
 #include <cmath>
 
@@ -15,13 +14,12 @@ namespace
 
 std::mutex g_workersMutex;
 std::vector<std::thread> g_workers;
-// Work scheduled before a reset must not land in the next test's world.
-uint64_t g_generation = 1;
 
-World::Task<> RunAfter(double seconds, std::function<void()> fn)
+// Work scheduled before a reset must not land in the next test's world.
+World::DelayedPost& Posts()
 {
-    co_await World::DelaySeconds(seconds);
-    World::MainThread::PostNextFrame(std::move(fn));
+    static World::DelayedPost posts;
+    return posts;
 }
 
 } // namespace
@@ -34,15 +32,7 @@ Script& Ads()
 
 void After(double seconds, std::function<void()> fn)
 {
-    auto guarded = [generation = g_generation, fn = std::move(fn)]
-    {
-        if (generation == g_generation)
-            fn();
-    };
-    if (!(seconds > 0.0) || !std::isfinite(seconds))
-        World::MainThread::PostNextFrame(std::move(guarded));
-    else
-        RunAfter(seconds, std::move(guarded)).Forget();
+    Posts().After(seconds, std::move(fn));
 }
 
 void Emit(std::function<void()> raise)
@@ -96,7 +86,7 @@ void JoinWorkers()
 
 void NextGeneration()
 {
-    ++g_generation;
+    Posts().Cancel();
 }
 
 } // namespace Engine::Ads::detail

@@ -2,8 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "platform/engine/MainThread.h"
-#include "platform/engine/Tasks.h"
+#include "platform/engine/DelayedPost.h"
 #include "platform/iap/ReceiptKey.h"
 #include "platform/iap/ReceiptSigner.h"
 #include "platform/io/Directory.h"
@@ -20,12 +19,10 @@ namespace Engine::Iap::detail
 namespace
 {
 
-uint64_t g_generation = 1;
-
-World::Task<> RunAfter(double seconds, std::function<void()> fn)
+World::DelayedPost& Posts()
 {
-    co_await World::DelaySeconds(seconds);
-    World::MainThread::PostNextFrame(std::move(fn));
+    static World::DelayedPost posts;
+    return posts;
 }
 
 std::string StatePath()
@@ -64,20 +61,12 @@ StoreState& Store()
 
 void After(double seconds, std::function<void()> fn)
 {
-    auto guarded = [generation = g_generation, fn = std::move(fn)]
-    {
-        if (generation == g_generation)
-            fn();
-    };
-    if (!(seconds > 0.0) || !std::isfinite(seconds))
-        World::MainThread::PostNextFrame(std::move(guarded));
-    else
-        RunAfter(seconds, std::move(guarded)).Forget();
+    Posts().After(seconds, std::move(fn));
 }
 
 void NextGeneration()
 {
-    ++g_generation;
+    Posts().Cancel();
 }
 
 void LoadPersisted()

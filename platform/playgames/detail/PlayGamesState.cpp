@@ -1,10 +1,8 @@
 #include "platform/playgames/detail/PlayGamesState.h"
 
 #include "platform/core/Log.h"
-#include "platform/engine/MainThread.h"
-#include "platform/engine/Tasks.h"
+#include "platform/engine/DelayedPost.h"
 
-#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -14,15 +12,14 @@ namespace Engine::PlayGames::detail
 namespace
 {
 
-uint64_t g_generation = 1;
+World::DelayedPost& Posts()
+{
+    static World::DelayedPost posts;
+    return posts;
+}
+
 std::mutex g_workersMutex;
 std::vector<std::thread> g_workers;
-
-World::Task<> RunAfter(double seconds, std::function<void()> fn)
-{
-    co_await World::DelaySeconds(seconds);
-    World::MainThread::PostNextFrame(std::move(fn));
-}
 
 void OnWorker(std::function<void()> fn)
 {
@@ -51,16 +48,7 @@ PlayGamesState& State()
 
 void After(std::function<void()> fn)
 {
-    auto run = [generation = g_generation, fn = std::move(fn)]
-    {
-        if (generation == g_generation)
-            fn();
-    };
-    const double delay = State().Delay;
-    if (!(delay > 0.0) || !std::isfinite(delay))
-        World::MainThread::PostNextFrame(std::move(run));
-    else
-        RunAfter(delay, std::move(run)).Forget();
+    Posts().After(State().Delay, std::move(fn));
 }
 
 void Callback(std::function<void()> fn)
@@ -73,7 +61,7 @@ void Callback(std::function<void()> fn)
 
 void NextGeneration()
 {
-    ++g_generation;
+    Posts().Cancel();
 }
 
 void JoinWorkers()
