@@ -1,4 +1,5 @@
 #include "RenderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "XvfbDisplay.h"
 
 #include "platform/engine/SceneObject.h"
@@ -19,23 +20,8 @@
 #include "platform/ui/UiSystem.h"
 
 #include <cstdio>
-#include <filesystem>
-
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The X, D-Bus and Mesa libraries keep allocations for the life of the process; only the engine's are checked.
-#define QLX_LEAKS_IGNORED_HERE __lsan::ScopedDisabler ignoreLibraryLeaks
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:_dri.so\nleak:libdbus-1.so\nleak:libX11.so\n";
-}
-#else
-#define QLX_LEAKS_IGNORED_HERE
-#endif
+#include <filesystem>
 
 using namespace Engine;
 using Math::Color;
@@ -43,20 +29,6 @@ using Math::Vector3;
 
 namespace
 {
-
-// Mesa's driver is unloaded before the leak check runs, which leaves its allocations without a name to suppress
-// them by: keep it mapped.
-void KeepGraphicsDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*)
-        {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 class WindowedRenderTest : public RenderTest
 {

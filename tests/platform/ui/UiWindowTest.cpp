@@ -1,3 +1,4 @@
+#include "tests/platform/render/WindowTestSupport.h"
 #include "tests/platform/render/XvfbDisplay.h"
 
 #include "platform/app/TestHost.h"
@@ -32,23 +33,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
-#include <link.h>
 #include <memory>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The X, D-Bus and Mesa libraries keep allocations for the life of the process; only the engine's are checked.
-#define QLX_LEAKS_IGNORED_HERE __lsan::ScopedDisabler ignoreLibraryLeaks
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:_dri.so\nleak:libdbus-1.so\nleak:libX11.so\n";
-}
-#else
-#define QLX_LEAKS_IGNORED_HERE
-#endif
 
 using namespace Engine;
 using Math::Color;
@@ -57,20 +44,6 @@ using Math::Vector2;
 
 namespace
 {
-
-// Mesa's driver is unloaded before the leak check runs, which leaves its allocations without a name to suppress
-// them by: keep it mapped.
-void KeepGraphicsDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*)
-        {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
