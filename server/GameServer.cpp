@@ -245,12 +245,6 @@ struct GameServer::Impl
 namespace
 {
 
-std::vector<std::string> MakeFunctionNames()
-{
-    return {"GetPlayerState",     "ApplyMatchDeltas",     "PurchaseVirtual", "PurchaseIap",
-            "ClaimDailyReward",   "MarkDailyPopupSeen",   "DebugAdvanceDailyDay", "ResetProgress"};
-}
-
 Json ParseObjectText(const std::string& text, size_t maxBytes, const char* what)
 {
     if (text.size() > maxBytes)
@@ -275,7 +269,7 @@ const Json& ListMember(const Json& object, const char* key)
 FunctionAnswer GameServer::Impl::Call(const FunctionCall& call)
 {
     std::lock_guard lock(mutex);
-    static const std::vector<std::string> names = MakeFunctionNames();
+    const auto& names = GameServer::FunctionNames();
     if (std::find(names.begin(), names.end(), call.name) == names.end())
         return {FunctionStatus::Error, {}, 404, "Function '" + call.name + "' not found."};
     if (!IsPrintableId(call.playerId))
@@ -617,7 +611,9 @@ FunctionAnswer GameServer::Call(const FunctionCall& call) { return _impl->Call(c
 
 const std::vector<std::string>& GameServer::FunctionNames()
 {
-    static const std::vector<std::string> names = MakeFunctionNames();
+    static const std::vector<std::string> names = {
+        "GetPlayerState",   "ApplyMatchDeltas",   "PurchaseVirtual",      "PurchaseIap",
+        "ClaimDailyReward", "MarkDailyPopupSeen", "DebugAdvanceDailyDay", "ResetProgress"};
     return names;
 }
 
