@@ -6,6 +6,8 @@
 #include "platform/io/Directory.h"
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
+#include "server/DailyRewardTable.h"
+#include "server/EconomyCatalog.h"
 #include "server/GameServer.h"
 #include "server/ReceiptVerifier.h"
 #include "server/ServerData.h"
@@ -61,7 +63,12 @@ void ServerHost::Install(const ServerHostOptions& options)
 
     const std::string economy = Server::ServerData::ReadText(Server::ServerData::EconomyFile(dataDirectory));
     const std::string remote = Server::ServerData::ReadText(Server::ServerData::RemoteConfigFile(dataDirectory));
-    auto server = std::make_shared<Server::GameServer>(std::move(settings));
+    // The economy text just read is parsed here rather than read again by the server.
+    Server::EconomyCatalog catalog = Server::EconomyCatalog::FromJsonText(economy);
+    Server::DailyRewardTable dailyRewards =
+        Server::DailyRewardTable::LoadFile(Server::ServerData::DailyRewardsFile(dataDirectory));
+    auto server =
+        std::make_shared<Server::GameServer>(std::move(settings), std::move(catalog), std::move(dailyRewards));
 
     std::lock_guard lock(g_mutex);
     CloudProject::SetEconomyConfiguration(economy);
