@@ -1,11 +1,10 @@
 #include "platform/input/ActionAsset.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Strings.h"
 #include "platform/input/detail/InputLog.h"
 
 #include <nlohmann/json.hpp>
-
-#include <cctype>
 
 namespace Engine::Input
 {
@@ -31,22 +30,6 @@ const Json& Array(const Json& object, const char* key)
     static const Json kEmpty = Json::array();
     const auto it = object.find(key);
     return it != object.end() && it->is_array() ? *it : kEmpty;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 ActionType ParseType(const std::string& type, const std::string& actionName)
@@ -204,7 +187,8 @@ ActionMap* ActionAsset::FindActionMap(std::string_view name, bool throwIfNotFoun
 {
     for (const auto& map : _maps)
     {
-        if (EqualsIgnoreCase(map->Name(), name) || (!map->Id().empty() && map->Id() == name))
+        if (Core::Strings::Equals(map->Name(), name, Core::StringComparison::OrdinalIgnoreCase) ||
+            (!map->Id().empty() && map->Id() == name))
         {
             return map.get();
         }

@@ -1,29 +1,10 @@
 #include "platform/input/ActionMap.h"
 
+#include "platform/core/Strings.h"
 #include "platform/input/detail/InputLog.h"
-
-#include <cctype>
 
 namespace Engine::Input
 {
-namespace
-{
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
 
 ActionMap::ActionMap(ActionAsset* asset, std::string name, std::string id)
     : _asset(asset), _name(std::move(name)), _id(std::move(id))
@@ -36,7 +17,8 @@ Action* ActionMap::FindAction(std::string_view name) const
 {
     for (const auto& action : _actions)
     {
-        if (EqualsIgnoreCase(action->Name(), name) || (!action->Id().empty() && action->Id() == name))
+        if (Core::Strings::Equals(action->Name(), name, Core::StringComparison::OrdinalIgnoreCase) ||
+            (!action->Id().empty() && action->Id() == name))
         {
             return action.get();
         }

@@ -1,7 +1,8 @@
 #include "platform/input/Key.h"
 
+#include "platform/core/Strings.h"
+
 #include <array>
-#include <cctype>
 
 namespace Engine::Input
 {
@@ -16,22 +17,6 @@ constexpr std::array<const char*, static_cast<size_t>(Key::Count)> kNames = {
     "f3", "f4",     "f5",    "f6",    "f7",  "f8",        "f9",        "f10",        "f11",     "f12",
 };
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<Key> Keys::FromName(std::string_view name)
@@ -42,7 +27,7 @@ std::optional<Key> Keys::FromName(std::string_view name)
     }
     for (size_t i = 1; i < kNames.size(); ++i)
     {
-        if (EqualsIgnoreCase(name, kNames[i]))
+        if (Core::Strings::Equals(name, kNames[i], Core::StringComparison::OrdinalIgnoreCase))
         {
             return static_cast<Key>(i);
         }
