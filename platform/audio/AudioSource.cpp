@@ -26,6 +26,15 @@ float Finite(float v, float fallback)
     return std::isfinite(v) ? v : fallback;
 }
 
+// Runs `change` on the mixer's state for one source under the mixer lock; a source the mixer no longer has is skipped.
+template <class F> void WithState(uint64_t id, F&& change)
+{
+    detail::MixerState& mixer = detail::Mixer();
+    std::lock_guard<std::mutex> lock(mixer.Mutex);
+    if (auto it = mixer.Sources.find(id); it != mixer.Sources.end())
+        change(it->second);
+}
+
 } // namespace
 
 AudioSource::AudioSource()
@@ -62,19 +71,17 @@ const Core::FieldList& AudioSource::Fields()
 
 void AudioSource::Push()
 {
-    detail::MixerState& mixer = detail::Mixer();
-    std::lock_guard<std::mutex> lock(mixer.Mutex);
-    auto it = mixer.Sources.find(_id);
-    if (it == mixer.Sources.end())
-        return;
-    detail::SourceState& s = it->second;
-    s.Volume = _volume;
-    s.Pitch = _pitch;
-    s.Loop = _loop;
-    s.Mute = _mute;
-    s.SpatialBlend = _spatialBlend;
-    s.MinDistance = _minDistance;
-    s.MaxDistance = _maxDistance;
+    WithState(_id,
+              [&](detail::SourceState& s)
+              {
+                  s.Volume = _volume;
+                  s.Pitch = _pitch;
+                  s.Loop = _loop;
+                  s.Mute = _mute;
+                  s.SpatialBlend = _spatialBlend;
+                  s.MinDistance = _minDistance;
+                  s.MaxDistance = _maxDistance;
+              });
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip)
@@ -130,46 +137,46 @@ void AudioSource::SetMaxDistance(float distance)
 void AudioSource::Play()
 {
     Push();
-    detail::MixerState& mixer = detail::Mixer();
-    std::lock_guard<std::mutex> lock(mixer.Mutex);
-    auto it = mixer.Sources.find(_id);
-    if (it == mixer.Sources.end())
-        return;
-    detail::SourceState& s = it->second;
-    s.Clip = _clip ? _clip->Data() : nullptr;
-    s.Main = detail::Voice{s.Clip, 0.0, _loop, s.Clip == nullptr};
-    s.HasLastGain = false;
-    s.State = s.Clip || !s.OneShots.empty() ? detail::SourcePlayState::Playing : detail::SourcePlayState::Stopped;
+    WithState(_id,
+              [&](detail::SourceState& s)
+              {
+                  s.Clip = _clip ? _clip->Data() : nullptr;
+                  s.Main = detail::Voice{s.Clip, 0.0, _loop, s.Clip == nullptr};
+                  s.HasLastGain = false;
+                  s.State = s.Clip || !s.OneShots.empty() ? detail::SourcePlayState::Playing
+                                                          : detail::SourcePlayState::Stopped;
+              });
 }
 
 void AudioSource::Stop()
 {
-    detail::MixerState& mixer = detail::Mixer();
-    std::lock_guard<std::mutex> lock(mixer.Mutex);
-    auto it = mixer.Sources.find(_id);
-    if (it == mixer.Sources.end())
-        return;
-    it->second.State = detail::SourcePlayState::Stopped;
-    it->second.Main.Ended = true;
-    it->second.OneShots.clear();
+    WithState(_id,
+              [](detail::SourceState& s)
+              {
+                  s.State = detail::SourcePlayState::Stopped;
+                  s.Main.Ended = true;
+                  s.OneShots.clear();
+              });
 }
 
 void AudioSource::Pause()
 {
-    detail::MixerState& mixer = detail::Mixer();
-    std::lock_guard<std::mutex> lock(mixer.Mutex);
-    auto it = mixer.Sources.find(_id);
-    if (it != mixer.Sources.end() && it->second.State == detail::SourcePlayState::Playing)
-        it->second.State = detail::SourcePlayState::Paused;
+    WithState(_id,
+              [](detail::SourceState& s)
+              {
+                  if (s.State == detail::SourcePlayState::Playing)
+                      s.State = detail::SourcePlayState::Paused;
+              });
 }
 
 void AudioSource::UnPause()
 {
-    detail::MixerState& mixer = detail::Mixer();
-    std::lock_guard<std::mutex> lock(mixer.Mutex);
-    auto it = mixer.Sources.find(_id);
-    if (it != mixer.Sources.end() && it->second.State == detail::SourcePlayState::Paused)
-        it->second.State = detail::SourcePlayState::Playing;
+    WithState(_id,
+              [](detail::SourceState& s)
+              {
+                  if (s.State == detail::SourcePlayState::Paused)
+                      s.State = detail::SourcePlayState::Playing;
+              });
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale)
@@ -177,26 +184,23 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
     if (!clip)
         return;
     Push();
-    detail::MixerState& mixer = detail::Mixer();
-    std::lock_guard<std::mutex> lock(mixer.Mutex);
-    auto it = mixer.Sources.find(_id);
-    if (it == mixer.Sources.end())
-        return;
-    detail::SourceState& s = it->second;
-    s.OneShots.push_back({detail::Voice{clip->Data(), 0.0, false, false}, Finite(volumeScale, 1.0f)});
-    if (s.State == detail::SourcePlayState::Stopped)
-    {
-        s.State = detail::SourcePlayState::Playing;
-        s.HasLastGain = false;
-    }
+    WithState(_id,
+              [&](detail::SourceState& s)
+              {
+                  s.OneShots.push_back({detail::Voice{clip->Data(), 0.0, false, false}, Finite(volumeScale, 1.0f)});
+                  if (s.State == detail::SourcePlayState::Stopped)
+                  {
+                      s.State = detail::SourcePlayState::Playing;
+                      s.HasLastGain = false;
+                  }
+              });
 }
 
 bool AudioSource::IsPlaying() const
 {
-    detail::MixerState& mixer = detail::Mixer();
-    std::lock_guard<std::mutex> lock(mixer.Mutex);
-    auto it = mixer.Sources.find(_id);
-    return it != mixer.Sources.end() && it->second.State == detail::SourcePlayState::Playing;
+    bool playing = false;
+    WithState(_id, [&](const detail::SourceState& s) { playing = s.State == detail::SourcePlayState::Playing; });
+    return playing;
 }
 
 void AudioSource::OnEnable()

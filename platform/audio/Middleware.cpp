@@ -4,6 +4,7 @@
 #include "platform/audio/detail/MiddlewareState.h"
 #include "platform/audio/detail/MixerState.h"
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
 #include "platform/io/Path.h"
@@ -17,16 +18,9 @@ namespace Engine::Audio
 namespace
 {
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b)
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y)
-                      {
-                          auto lower = [](char c)
-                          { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-                          return lower(x) == lower(y);
-                      });
+    return Core::Strings::Equals(a, b, Core::StringComparison::OrdinalIgnoreCase);
 }
 
 detail::LoadedBank* FindLoaded(const std::string& name)
