@@ -66,23 +66,21 @@ void MaterialPropertyBlock::SetTexture(std::string_view name, std::shared_ptr<Te
 }
 void MaterialPropertyBlock::SetTexture(int id, std::shared_ptr<Texture> value)
 {
-    for (TextureValue& t : _textures)
-        if (t.id == id)
-        {
-            t.texture = detail::TextureHolder(std::move(value));
-            return;
-        }
-    _textures.push_back({id, detail::TextureHolder(std::move(value))});
+    StoreTexture(id, detail::TextureHolder(std::move(value)));
 }
 void MaterialPropertyBlock::SetTexture(int id, Texture* value)
+{
+    StoreTexture(id, detail::TextureHolder(value));
+}
+void MaterialPropertyBlock::StoreTexture(int id, detail::TextureHolder texture)
 {
     for (TextureValue& t : _textures)
         if (t.id == id)
         {
-            t.texture = detail::TextureHolder(value);
+            t.texture = std::move(texture);
             return;
         }
-    _textures.push_back({id, detail::TextureHolder(value)});
+    _textures.push_back({id, std::move(texture)});
 }
 
 bool MaterialPropertyBlock::HasColor(int id) const

@@ -66,6 +66,7 @@ class MaterialPropertyBlock
         detail::TextureHolder texture;
     };
     void Store(int id, Kind kind, const Math::Vector4& value);
+    void StoreTexture(int id, detail::TextureHolder texture);
     const Value* Find(int id, Kind kind) const;
 
     std::vector<Value> _values;
