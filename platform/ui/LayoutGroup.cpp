@@ -181,55 +181,33 @@ std::uint64_t LayoutGroup::InputHash() const
     return hash;
 }
 
+void LayoutGroup::RebuildBelow(World::SceneObject& object, bool onlyDirty)
+{
+    if (!object.ActiveInHierarchy())
+        return;
+    for (LayoutGroup* group : object.GetComponents<LayoutGroup>())
+    {
+        if (!group->Enabled())
+            continue;
+        if (onlyDirty && group->InputHash() == group->_builtHash)
+            continue;
+        group->Arrange();
+        // Hash after arranging: the group's own writes are not a change next frame.
+        group->_builtHash = group->InputHash();
+    }
+    World::Transform& t = object.Transform();
+    for (int i = 0; i < t.ChildCount(); ++i)
+        RebuildBelow(t.GetChild(i).Object(), onlyDirty);
+}
+
 void LayoutGroup::RebuildDirtyBelow(World::SceneObject& root)
 {
-    struct Walker
-    {
-        bool onlyDirty;
-        void Run(World::SceneObject& object) const
-        {
-            if (!object.ActiveInHierarchy())
-                return;
-            for (LayoutGroup* group : object.GetComponents<LayoutGroup>())
-            {
-                if (!group->Enabled())
-                    continue;
-                const std::uint64_t before = group->InputHash();
-                if (onlyDirty && before == group->_builtHash)
-                    continue;
-                group->Arrange();
-                // Hash after arranging: the group's own writes are not a change next frame.
-                group->_builtHash = group->InputHash();
-            }
-            World::Transform& t = object.Transform();
-            for (int i = 0; i < t.ChildCount(); ++i)
-                Run(t.GetChild(i).Object());
-        }
-    };
-    Walker{true}.Run(root);
+    RebuildBelow(root, true);
 }
 
 void LayoutGroup::RebuildAllBelow(World::SceneObject& root)
 {
-    struct Walker
-    {
-        void Run(World::SceneObject& object) const
-        {
-            if (!object.ActiveInHierarchy())
-                return;
-            for (LayoutGroup* group : object.GetComponents<LayoutGroup>())
-            {
-                if (!group->Enabled())
-                    continue;
-                group->Arrange();
-                group->_builtHash = group->InputHash();
-            }
-            World::Transform& t = object.Transform();
-            for (int i = 0; i < t.ChildCount(); ++i)
-                Run(t.GetChild(i).Object());
-        }
-    };
-    Walker{}.Run(root);
+    RebuildBelow(root, false);
 }
 
 const Core::FieldList& LayoutGroup::Fields()

@@ -68,6 +68,8 @@ class LayoutGroup : public UiComponent
 
   private:
     std::uint64_t InputHash() const;
+    // Both rebuild walks; `onlyDirty` skips groups whose inputs are unchanged since they were last arranged.
+    static void RebuildBelow(World::SceneObject& root, bool onlyDirty);
 
     UI::Padding _padding;
     TextAlignment _childAlignment = TextAlignment::UpperLeft;
