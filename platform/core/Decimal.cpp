@@ -1,6 +1,7 @@
 #include "platform/core/Decimal.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/detail/AsciiTrim.h"
 #include "platform/core/detail/NumberFormat.h"
 
 #include <charconv>
@@ -57,11 +58,6 @@ std::string Digits(Magnitude value)
         value /= 10;
     }
     return digits;
-}
-
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 } // namespace
 
@@ -149,10 +145,7 @@ Decimal Decimal::FromParts(int64_t mantissa, int scale)
 
 bool Decimal::TryParse(std::string_view text, Decimal& result)
 {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
+    text = detail::TrimAsciiSpace(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-'))
     {

@@ -1,6 +1,7 @@
 #include "platform/core/Guid.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/detail/AsciiTrim.h"
 
 #include <sys/random.h>
 
@@ -70,11 +71,6 @@ int HexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 } // namespace
 
 Guid Guid::New()
@@ -134,10 +130,7 @@ std::string Guid::ToString(std::string_view format) const
 
 bool Guid::TryParse(std::string_view text, Guid& result)
 {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
+    text = detail::TrimAsciiSpace(text);
     bool dashed = text.size() == 36;
     if (!dashed && text.size() != 32)
         return false;

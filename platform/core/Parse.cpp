@@ -1,6 +1,7 @@
 #include "platform/core/Parse.h"
 
 #include "platform/core/Strings.h"
+#include "platform/core/detail/AsciiTrim.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,20 +13,6 @@ namespace Engine::Core
 {
 namespace
 {
-bool IsAsciiSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view TrimAscii(std::string_view text)
-{
-    while (!text.empty() && IsAsciiSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsAsciiSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -33,7 +20,7 @@ bool IsDigit(char c)
 
 template <class I> bool ParseInteger(std::string_view text, I& value)
 {
-    text = TrimAscii(text);
+    text = detail::TrimAsciiSpace(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-'))
     {
@@ -124,7 +111,7 @@ bool CheckFloatSyntax(std::string_view text, long& leadingExponent)
 
 template <class F> bool ParseFloating(std::string_view text, F& value)
 {
-    text = TrimAscii(text);
+    text = detail::TrimAsciiSpace(text);
     bool negative = false;
     std::string_view body = text;
     if (!body.empty() && (body.front() == '+' || body.front() == '-'))
