@@ -1,6 +1,7 @@
 #include "framework/services/save/SaveService.h"
 
 #include "framework/services/save/SaveBlobFactory.h"
+#include "framework/services/save/SaveGateHold.h"
 #include "platform/core/Errors.h"
 
 #include <utility>
@@ -13,19 +14,6 @@ namespace
 
 using Engine::World::CancellationToken;
 using Engine::World::Task;
-
-// Gives the permit back on every way out of the operation that took it.
-class GateHold
-{
-  public:
-    explicit GateHold(Engine::World::AsyncSemaphore& gate) : _gate(gate) {}
-    ~GateHold() { _gate.Release(); }
-    GateHold(const GateHold&) = delete;
-    GateHold& operator=(const GateHold&) = delete;
-
-  private:
-    Engine::World::AsyncSemaphore& _gate;
-};
 
 // Newer = later time, then higher version; at a full tie the cloud copy wins.
 SaveBlobPtr PickNewer(const SaveBlobPtr& local, const SaveBlobPtr& cloud)
@@ -83,7 +71,7 @@ Task<SaveBlobPtr> SaveService::LoadMergedAsync(std::string key, CancellationToke
 {
     token.ThrowIfCancellationRequested();
     co_await _gate.WaitAsync(token);
-    GateHold hold(_gate);
+    SaveGateHold hold(_gate);
 
     SaveBlobPtr local = _localProvider->Load(key);
     if (!CloudActive())
@@ -119,7 +107,7 @@ Task<> SaveService::SaveAsync(std::string key, SaveBlobPtr blob, CancellationTok
         throw Engine::Core::ArgumentError("blob", "Invalid save blob hash.");
 
     co_await _gate.WaitAsync(token);
-    GateHold hold(_gate);
+    SaveGateHold hold(_gate);
     _localProvider->Save(key, blob);
     if (CloudActive())
         co_await PushAsync(key, blob, token);
@@ -132,7 +120,7 @@ Task<> SaveService::PushLocalToCloudAsync(std::string key, CancellationToken tok
         co_return;
 
     co_await _gate.WaitAsync(token);
-    GateHold hold(_gate);
+    SaveGateHold hold(_gate);
     SaveBlobPtr local = _localProvider->Load(key);
     if (!local)
         co_return;

@@ -3,6 +3,7 @@
 #include "framework/core/CoreUtils.h"
 #include "framework/core/EventBus.h"
 #include "framework/services/save/SaveBlobFactory.h"
+#include "framework/services/save/SaveGateHold.h"
 #include "framework/services/save/SaveSlotChangedEvent.h"
 #include "framework/services/save/SaveSlotCreatedEvent.h"
 #include "framework/services/save/SaveSlotDataSavedEvent.h"
@@ -28,18 +29,7 @@ using Engine::World::CancellationToken;
 using Engine::World::Task;
 using Services::Save::SaveBlobFactory;
 using Services::Save::SaveBlobPtr;
-
-class GateHold
-{
-  public:
-    explicit GateHold(Engine::World::AsyncSemaphore& gate) : _gate(gate) {}
-    ~GateHold() { _gate.Release(); }
-    GateHold(const GateHold&) = delete;
-    GateHold& operator=(const GateHold&) = delete;
-
-  private:
-    Engine::World::AsyncSemaphore& _gate;
-};
+using Services::Save::SaveGateHold;
 
 std::int64_t Now()
 {
@@ -55,6 +45,12 @@ SaveSlotInfoPtr WithTimes(const SaveSlotInfo& slot, std::int64_t updatedAt, std:
 {
     return std::make_shared<const SaveSlotInfo>(slot.SlotId(), slot.DisplayName(), slot.CreatedAtUnix(), updatedAt,
                                                 lastUsedAt, slot.IsCloudEnabled());
+}
+
+std::vector<SaveSlotInfoPtr>::iterator FindSlot(std::vector<SaveSlotInfoPtr>& slots, const std::string& slotId)
+{
+    return std::find_if(slots.begin(), slots.end(),
+                        [&](const SaveSlotInfoPtr& slot) { return slot->SlotId() == slotId; });
 }
 
 } // namespace
@@ -241,7 +237,7 @@ Task<> SaveSystemService::InitializeAsync(CancellationToken token)
     if (_initialized)
         co_return;
     co_await _gate.WaitAsync(token);
-    GateHold hold(_gate);
+    SaveGateHold hold(_gate);
     if (_initialized)
         co_return;
 
@@ -271,7 +267,7 @@ Task<SaveSlotInfoPtr> SaveSystemService::CreateSlotAsync(std::string displayName
     co_await _gate.WaitAsync(token);
     SaveSlotInfoPtr slot;
     {
-        GateHold hold(_gate);
+        SaveGateHold hold(_gate);
         std::string name = Engine::Core::Strings::Trim(displayName);
         if (name.empty())
             name = DefaultSlotName(_slots.size());
@@ -293,9 +289,8 @@ Task<bool> SaveSystemService::DeleteSlotAsync(std::string slotId, CancellationTo
     co_await _gate.WaitAsync(token);
     SaveSlotInfoPtr newlyActive;
     {
-        GateHold hold(_gate);
-        auto found = std::find_if(_slots.begin(), _slots.end(),
-                                  [&](const SaveSlotInfoPtr& slot) { return slot->SlotId() == slotId; });
+        SaveGateHold hold(_gate);
+        const auto found = FindSlot(_slots, slotId);
         if (found == _slots.end())
             co_return false;
         const LiveSlots before = CurrentSlots();
@@ -324,9 +319,8 @@ Task<bool> SaveSystemService::SetActiveSlotAsync(std::string slotId, Cancellatio
     co_await _gate.WaitAsync(token);
     SaveSlotInfoPtr selected;
     {
-        GateHold hold(_gate);
-        auto found = std::find_if(_slots.begin(), _slots.end(),
-                                  [&](const SaveSlotInfoPtr& slot) { return slot->SlotId() == slotId; });
+        SaveGateHold hold(_gate);
+        const auto found = FindSlot(_slots, slotId);
         if (found == _slots.end())
             co_return false;
         const LiveSlots before = CurrentSlots();
@@ -345,7 +339,7 @@ Task<> SaveSystemService::SaveJsonAsync(std::string payloadJson, std::string typ
     co_await _gate.WaitAsync(token);
     SaveSlotInfoPtr saved;
     {
-        GateHold hold(_gate);
+        SaveGateHold hold(_gate);
         if (!_activeSlot)
             throw Engine::Core::InvalidOperationError(
                 "SaveSystem has no active slot. Create or select a slot before saving.");
@@ -424,7 +418,7 @@ Task<> SaveSystemService::SyncCloudAsync(CancellationToken token)
     SaveSlotInfoPtr created;
     SaveSlotInfoPtr newlyActive;
     {
-        GateHold hold(_gate);
+        SaveGateHold hold(_gate);
         ApplyMetadata(co_await ReadMetadataAsync(token));
         const LiveSlots read = CurrentSlots();
         if (_slots.empty() && _configuration.AutoCreateDefaultSlot())
