@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 #include "server/DailyCycle.h"
 #include "server/DailyRewardTable.h"
 #include "server/EconomyCatalog.h"
@@ -38,13 +39,7 @@ struct Refusal
     std::string message;
 };
 
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string Trim(const std::string& text) { return Engine::Core::Strings::Trim(text, " \t\r\n"); }
 
 bool IsPrintableId(const std::string& id)
 {

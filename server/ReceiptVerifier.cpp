@@ -1,6 +1,7 @@
 #include "server/ReceiptVerifier.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
 #include "platform/io/Hex.h"
 #include "platform/io/Sha256.h"
@@ -63,13 +64,7 @@ bool ConstantTimeEquals(const std::string& a, const std::string& b)
     return difference == 0;
 }
 
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string Trim(const std::string& text) { return Engine::Core::Strings::Trim(text, " \t\r\n"); }
 
 std::string ReadKeyFile(const std::string& path)
 {
