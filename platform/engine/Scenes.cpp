@@ -346,17 +346,9 @@ void Scenes::UnloadAllForQuit()
     auto scenes = w.scenes;
     for (const auto& scene : scenes)
         UnloadNow(scene);
+    // The persistent scene is never in the loaded list nor active, so the same unload fits it.
     auto persistent = w.persistent;
-    while (!persistent->roots.empty())
-    {
-        auto root = persistent->roots.front();
-        detail::DestroyObjectNow(*root);
-        if (!persistent->roots.empty() && persistent->roots.front() == root)
-            persistent->roots.erase(persistent->roots.begin());
-    }
-    persistent->live = false;
-    persistent->loaded = false;
-    SceneUnloaded.RaiseCatching(LogHandlerError(), false, Scene(persistent));
+    UnloadNow(persistent);
 }
 
 void Scenes::ResetForTests()

@@ -29,54 +29,7 @@ struct DelayOperation
 
 Task<> WhenAll(const std::vector<Task<>>& tasks)
 {
-    struct Gather
-    {
-        TaskCompletionSource<> result;
-        std::vector<Task<>> tasks;
-        std::size_t remaining = 0;
-
-        void Finish()
-        {
-            std::vector<std::exception_ptr> errors;
-            bool cancelled = false;
-            for (const Task<>& t : tasks)
-            {
-                if (t.IsFaulted())
-                    errors.insert(errors.end(), t.State().Errors().begin(), t.State().Errors().end());
-                else if (t.IsCanceled())
-                    cancelled = true;
-            }
-            if (!errors.empty())
-                result.Task().State().TrySetFaulted(std::move(errors));
-            else if (cancelled)
-                result.TrySetCanceled();
-            else
-                result.TrySetResult();
-        }
-    };
-    auto gather = std::make_shared<Gather>();
-    gather->tasks = tasks;
-    for (const Task<>& t : tasks)
-        if (!t.IsCompleted())
-            ++gather->remaining;
-    Task<> result = gather->result.Task();
-    if (gather->remaining == 0)
-    {
-        gather->Finish();
-        return result;
-    }
-    for (const Task<>& t : tasks)
-    {
-        if (t.IsCompleted())
-            continue;
-        t.State().OnCompleted(
-            [gather]
-            {
-                if (--gather->remaining == 0)
-                    gather->Finish();
-            });
-    }
-    return result;
+    return detail::GatherAll(tasks);
 }
 
 Task<> DelaySeconds(double seconds, CancellationToken token)

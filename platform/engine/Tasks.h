@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Engine::World
@@ -59,9 +60,12 @@ Task<> NextFrame();
 namespace detail
 {
 
+// Shared by both WhenAll forms: a list of void tasks completes with nothing, any other with the values.
 template <class T> struct WhenAllGather
 {
-    TaskCompletionSource<std::vector<T>> result;
+    using Result = std::conditional_t<std::is_void_v<T>, void, std::vector<T>>;
+
+    TaskCompletionSource<Result> result;
     std::vector<Task<T>> tasks;
     std::size_t remaining = 0;
 
@@ -86,19 +90,24 @@ template <class T> struct WhenAllGather
             result.TrySetCanceled();
             return;
         }
-        std::vector<T> values;
-        values.reserve(tasks.size());
-        for (const Task<T>& t : tasks)
-            values.push_back(t.State().Value());
-        result.TrySetResult(std::move(values));
+        if constexpr (std::is_void_v<T>)
+        {
+            result.TrySetResult();
+        }
+        else
+        {
+            std::vector<T> values;
+            values.reserve(tasks.size());
+            for (const Task<T>& t : tasks)
+                values.push_back(t.State().Value());
+            result.TrySetResult(std::move(values));
+        }
     }
 };
 
-} // namespace detail
-
-template <class T> Task<std::vector<T>> WhenAll(const std::vector<Task<T>>& tasks)
+template <class T> Task<typename WhenAllGather<T>::Result> GatherAll(const std::vector<Task<T>>& tasks)
 {
-    auto gather = std::make_shared<detail::WhenAllGather<T>>();
+    auto gather = std::make_shared<WhenAllGather<T>>();
     gather->tasks = tasks;
     for (const Task<T>& t : tasks)
         if (!t.IsCompleted())
@@ -121,6 +130,13 @@ template <class T> Task<std::vector<T>> WhenAll(const std::vector<Task<T>>& task
             });
     }
     return result;
+}
+
+} // namespace detail
+
+template <class T> Task<std::vector<T>> WhenAll(const std::vector<Task<T>>& tasks)
+{
+    return detail::GatherAll(tasks);
 }
 
 } // namespace Engine::World
