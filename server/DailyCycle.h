@@ -38,7 +38,7 @@ struct DailyView
 // that has run its length starts afresh at the next claim. At most one claim per UTC date.
 class DailyCycle
 {
-public:
+  public:
     explicit DailyCycle(int cycleLength);
 
     int CycleLength() const { return _cycleLength; }
@@ -57,7 +57,7 @@ public:
     static constexpr const char* kReasonWrongDay = "wrong_day";
     static constexpr const char* kReasonNotAvailable = "not_available";
 
-private:
+  private:
     int _cycleLength;
 };
 

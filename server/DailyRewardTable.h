@@ -19,7 +19,7 @@ struct DailyReward
 // The reward of each day of the cycle (daily-rewards.json); its length is the cycle's length.
 class DailyRewardTable
 {
-public:
+  public:
     // Malformed text, no days, more than 31 days or negative amounts throw InvalidDataError.
     static DailyRewardTable FromJsonText(const std::string& text);
     static DailyRewardTable LoadFile(const std::string& path);
@@ -27,7 +27,7 @@ public:
     int CycleLength() const { return static_cast<int>(_days.size()); }
     const DailyReward& Day(int dayIndex) const { return _days.at(static_cast<size_t>(dayIndex)); }
 
-private:
+  private:
     std::vector<DailyReward> _days;
 };
 

@@ -13,9 +13,9 @@ namespace QLX::Server
 namespace
 {
 
-using nlohmann::json;
 using detail::ReadInt;
 using detail::ReadString;
+using nlohmann::json;
 
 [[noreturn]] void Invalid(const std::string& what)
 {
@@ -59,8 +59,7 @@ const json& ListOf(const json& root, const char* key)
     return *it;
 }
 
-template <typename T>
-const T* FindById(const std::vector<T>& list, const std::string& id)
+template <typename T> const T* FindById(const std::vector<T>& list, const std::string& id)
 {
     for (const auto& entry : list)
         if (entry.id == id)
@@ -86,20 +85,22 @@ EconomyCatalog EconomyCatalog::FromJsonText(const std::string& text)
 
     EconomyCatalog catalog;
     std::set<std::string> ids;
-    const auto claim = [&ids](const std::string& id) {
+    const auto claim = [&ids](const std::string& id)
+    {
         if (!ids.insert(id).second)
             Invalid("the id '" + id + "' is defined twice.");
     };
     for (const auto& entry : ListOf(root, "currencies"))
     {
-        CurrencyDefinition currency{RequireId(entry, "currencies"), ReadString(entry, "name"), ReadInt(entry, "initial", 0)};
+        CurrencyDefinition currency{RequireId(entry, "currencies"), ReadString(entry, "name"),
+                                    ReadInt(entry, "initial", 0)};
         claim(currency.id);
         catalog._currencies.push_back(std::move(currency));
     }
     for (const auto& entry : ListOf(root, "inventoryItems"))
     {
-        InventoryItemDefinition item{RequireId(entry, "inventoryItems"), ReadString(entry, "name"),
-                                     ReadInt(entry, "initialCount", 0), {}};
+        InventoryItemDefinition item{
+            RequireId(entry, "inventoryItems"), ReadString(entry, "name"), ReadInt(entry, "initialCount", 0), {}};
         if (const auto it = entry.find("customData"); it != entry.end() && !it->is_null())
             item.customDataJson = it->dump();
         claim(item.id);
@@ -127,7 +128,8 @@ EconomyCatalog EconomyCatalog::FromJsonText(const std::string& text)
     }
 
     // Every amount must name something the catalog defines, or a purchase could pay in nothing.
-    const auto checkKnown = [&catalog](const std::vector<EconomyAmount>& amounts, const std::string& owner) {
+    const auto checkKnown = [&catalog](const std::vector<EconomyAmount>& amounts, const std::string& owner)
+    {
         for (const auto& amount : amounts)
             if (!catalog.FindCurrency(amount.id) && !catalog.FindInventoryItem(amount.id))
                 Invalid("'" + owner + "' refers to the unknown id '" + amount.id + "'.");
@@ -142,9 +144,15 @@ EconomyCatalog EconomyCatalog::FromJsonText(const std::string& text)
     return catalog;
 }
 
-EconomyCatalog EconomyCatalog::LoadFile(const std::string& path) { return FromJsonText(ServerData::ReadText(path)); }
+EconomyCatalog EconomyCatalog::LoadFile(const std::string& path)
+{
+    return FromJsonText(ServerData::ReadText(path));
+}
 
-const CurrencyDefinition* EconomyCatalog::FindCurrency(const std::string& id) const { return FindById(_currencies, id); }
+const CurrencyDefinition* EconomyCatalog::FindCurrency(const std::string& id) const
+{
+    return FindById(_currencies, id);
+}
 
 const InventoryItemDefinition* EconomyCatalog::FindInventoryItem(const std::string& id) const
 {

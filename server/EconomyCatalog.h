@@ -50,7 +50,7 @@ struct RealMoneyPurchaseDefinition
 // client.
 class EconomyCatalog
 {
-public:
+  public:
     // Malformed text or definitions throw InvalidDataError.
     static EconomyCatalog FromJsonText(const std::string& text);
     static EconomyCatalog LoadFile(const std::string& path);
@@ -65,7 +65,7 @@ public:
     const VirtualPurchaseDefinition* FindVirtualPurchase(const std::string& id) const;
     const RealMoneyPurchaseDefinition* FindRealMoneyPurchaseByProduct(const std::string& productId) const;
 
-private:
+  private:
     std::vector<CurrencyDefinition> _currencies;
     std::vector<InventoryItemDefinition> _items;
     std::vector<VirtualPurchaseDefinition> _virtualPurchases;

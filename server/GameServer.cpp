@@ -39,7 +39,10 @@ struct Refusal
     std::string message;
 };
 
-std::string Trim(const std::string& text) { return Engine::Core::Strings::Trim(text, " \t\r\n"); }
+std::string Trim(const std::string& text)
+{
+    return Engine::Core::Strings::Trim(text, " \t\r\n");
+}
 
 bool IsPrintableId(const std::string& id)
 {
@@ -132,9 +135,8 @@ struct GameServer::Impl
 
     bool IsPrivileged(const FunctionCall& call) const
     {
-        const auto contains = [](const std::vector<std::string>& list, const std::string& value) {
-            return std::find(list.begin(), list.end(), value) != list.end();
-        };
+        const auto contains = [](const std::vector<std::string>& list, const std::string& value)
+        { return std::find(list.begin(), list.end(), value) != list.end(); };
         return settings.allowDebugFunctions || contains(settings.developmentEnvironments, call.environment) ||
                contains(settings.testerPlayerIds, call.playerId);
     }
@@ -370,9 +372,9 @@ Answer GameServer::Impl::ApplyMatchDeltas(const Context& ctx, const Json& payloa
     bounds.maxLevelsPerMatch = settings.limits.maxLevelsPerMatch;
     bounds.winCoinsByStars = settings.winCoinsByStars;
     bounds.maxCoinsPerPrivilegedMatch = settings.limits.maxCoinsPerPrivilegedMatch;
-    bounds.floorCoinsAvailable =
-        std::min<int64_t>(settings.limits.floorCoinsPerMatch,
-                          std::max<int64_t>(0, settings.limits.floorCoinsPerDay - store.FloorCoinsUsed(player.playerId, day)));
+    bounds.floorCoinsAvailable = std::min<int64_t>(
+        settings.limits.floorCoinsPerMatch,
+        std::max<int64_t>(0, settings.limits.floorCoinsPerDay - store.FloorCoinsUsed(player.playerId, day)));
 
     const MatchOutcome outcome = MatchRules::Evaluate(request, player, ledger, bounds);
     player.wallet.coins += outcome.coinsApplied;
@@ -394,9 +396,8 @@ Answer GameServer::Impl::ApplyMatchDeltas(const Context& ctx, const Json& payloa
     Save(ctx, player, outcome.ChangesState());
 
     Log::Info("[SERVER] ApplyMatchDeltas playerId=" + player.playerId + " matchId=" + request.matchId +
-              (ledger.known ? " repeat" : " new") + " coins=" + std::to_string(outcome.coinsApplied) +
-              " levels=" + std::to_string(outcome.levelUpdates.size()) +
-              " adjusted=" + std::to_string(outcome.adjustments));
+              (ledger.known ? " repeat" : " new") + " coins=" + std::to_string(outcome.coinsApplied) + " levels=" +
+              std::to_string(outcome.levelUpdates.size()) + " adjusted=" + std::to_string(outcome.adjustments));
     for (const auto& entry : request.progress)
         if (IsKnownLevel(entry.levelId))
             named.push_back(entry.levelId);
@@ -407,7 +408,8 @@ Answer GameServer::Impl::PurchaseVirtual(const Context& ctx, const Json& payload
 {
     const std::string purchaseId = Trim(detail::ReadString(payload, "purchaseId"));
     PlayerRecord player = Load(ctx);
-    const auto refuse = [&](const std::string& reason) {
+    const auto refuse = [&](const std::string& reason)
+    {
         Log::Warning("[SERVER] PurchaseVirtual refused playerId=" + player.playerId + " purchaseId='" + purchaseId +
                      "': " + reason);
         Save(ctx, player, false);
@@ -450,7 +452,8 @@ Answer GameServer::Impl::PurchaseIap(const Context& ctx, const Json& payload)
     const std::string transactionId = Trim(detail::ReadString(payload, "transactionId"));
     const std::string receipt = detail::ReadString(payload, "receipt");
     PlayerRecord player = Load(ctx);
-    const auto refuse = [&](const std::string& reason) {
+    const auto refuse = [&](const std::string& reason)
+    {
         Log::Warning("[SERVER] PurchaseIap refused playerId=" + player.playerId + " productId='" + productId +
                      "' receiptBytes=" + std::to_string(receipt.size()) + ": " + reason);
         Save(ctx, player, false);
@@ -463,9 +466,9 @@ Answer GameServer::Impl::PurchaseIap(const Context& ctx, const Json& payload)
     Answer answer = Answer::object();
     if (const auto owner = store.TransactionOwner(check.transactionId))
     {
-        Log::Warning("[SERVER] PurchaseIap duplicate transaction " + check.transactionId + " playerId=" +
-                     player.playerId + (*owner == player.playerId ? "" : " (credited to another player)") +
-                     ": not credited again.");
+        Log::Warning("[SERVER] PurchaseIap duplicate transaction " + check.transactionId +
+                     " playerId=" + player.playerId +
+                     (*owner == player.playerId ? "" : " (credited to another player)") + ": not credited again.");
         Save(ctx, player, false);
         answer["wallet"] = WalletJson(player.wallet);
         return answer;
@@ -504,8 +507,8 @@ Answer GameServer::Impl::ClaimDailyReward(const Context& ctx, const Json& payloa
     const std::string reason = cycle.CheckClaim(player.daily, ctx.today, requestedDay);
     if (!reason.empty())
     {
-        Log::Info("[SERVER] ClaimDailyReward refused playerId=" + player.playerId + " day=" +
-                  std::to_string(requestedDay) + " reason=" + reason);
+        Log::Info("[SERVER] ClaimDailyReward refused playerId=" + player.playerId +
+                  " day=" + std::to_string(requestedDay) + " reason=" + reason);
         Save(ctx, player, true);
         answer["success"] = false;
         answer["reason"] = reason;
@@ -526,8 +529,8 @@ Answer GameServer::Impl::ClaimDailyReward(const Context& ctx, const Json& payloa
     if (multiplier == 2)
         Log::Warning("[SERVER] ClaimDailyReward doubled without ad verification playerId=" + player.playerId +
                      " day=" + std::to_string(requestedDay));
-    Log::Info("[SERVER] ClaimDailyReward playerId=" + player.playerId + " day=" + std::to_string(requestedDay) +
-              " x" + std::to_string(multiplier));
+    Log::Info("[SERVER] ClaimDailyReward playerId=" + player.playerId + " day=" + std::to_string(requestedDay) + " x" +
+              std::to_string(multiplier));
 
     Answer grant = Answer::object();
     grant["dayIndex"] = requestedDay;
@@ -602,13 +605,16 @@ GameServer::GameServer(ServerSettings settings, EconomyCatalog economy, DailyRew
 
 GameServer::~GameServer() = default;
 
-FunctionAnswer GameServer::Call(const FunctionCall& call) { return _impl->Call(call); }
+FunctionAnswer GameServer::Call(const FunctionCall& call)
+{
+    return _impl->Call(call);
+}
 
 const std::vector<std::string>& GameServer::FunctionNames()
 {
-    static const std::vector<std::string> names = {
-        "GetPlayerState",   "ApplyMatchDeltas",   "PurchaseVirtual",      "PurchaseIap",
-        "ClaimDailyReward", "MarkDailyPopupSeen", "DebugAdvanceDailyDay", "ResetProgress"};
+    static const std::vector<std::string> names = {"GetPlayerState",       "ApplyMatchDeltas", "PurchaseVirtual",
+                                                   "PurchaseIap",          "ClaimDailyReward", "MarkDailyPopupSeen",
+                                                   "DebugAdvanceDailyDay", "ResetProgress"};
     return names;
 }
 

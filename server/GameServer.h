@@ -49,7 +49,7 @@ struct FunctionAnswer
 // and answered with the true state rather than an error. Thread-safe; calls are serialised.
 class GameServer
 {
-public:
+  public:
     // Reads economy.json and daily-rewards.json from settings.dataDirectory (throws on bad data) and opens the
     // store at settings.databasePath.
     explicit GameServer(ServerSettings settings);
@@ -62,7 +62,7 @@ public:
 
     static const std::vector<std::string>& FunctionNames();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

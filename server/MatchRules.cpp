@@ -130,8 +130,8 @@ MatchOutcome MatchRules::Evaluate(const MatchRequest& request, const PlayerRecor
 
     const ItemTotals items = SumItems(request.itemDeltas, outcome.adjustments);
     const Wallet& owned = player.wallet;
-    outcome.timeExtendApplied = SpendOnly(items.timeExtend, ledger.timeExtend, std::max<int64_t>(0, owned.timeExtend),
-                                          outcome.adjustments);
+    outcome.timeExtendApplied =
+        SpendOnly(items.timeExtend, ledger.timeExtend, std::max<int64_t>(0, owned.timeExtend), outcome.adjustments);
     outcome.timeStopApplied =
         SpendOnly(items.timeStop, ledger.timeStop, std::max<int64_t>(0, owned.timeStop), outcome.adjustments);
     outcome.autoShelfApplied =

@@ -73,7 +73,7 @@ struct MatchOutcome
 // never below zero, and every match id applied once as the difference from what it stated before.
 class MatchRules
 {
-public:
+  public:
     static MatchOutcome Evaluate(const MatchRequest& request, const PlayerRecord& player, const MatchLedger& ledger,
                                  const MatchBounds& bounds);
 };

@@ -40,7 +40,7 @@ CREATE TABLE IF NOT EXISTS floor_allowance(
 // One prepared statement with bound values; finalised on every way out.
 class Statement
 {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) : _db(db)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK)
@@ -80,11 +80,12 @@ public:
     std::string Text(int column) const
     {
         const auto* p = sqlite3_column_text(_stmt, column);
-        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))
+        return p ? std::string(reinterpret_cast<const char*>(p),
+                               static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))
                  : std::string();
     }
 
-private:
+  private:
     void Check(int rc)
     {
         if (rc != SQLITE_OK)
@@ -95,7 +96,10 @@ private:
     sqlite3_stmt* _stmt = nullptr;
 };
 
-int ToInt(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int>(v); }
+int ToInt(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int>(v);
+}
 
 } // namespace
 
@@ -116,7 +120,10 @@ PlayerStore::PlayerStore(const std::string& path)
     Execute(kSchema);
 }
 
-PlayerStore::~PlayerStore() { sqlite3_close(_db); }
+PlayerStore::~PlayerStore()
+{
+    sqlite3_close(_db);
+}
 
 void PlayerStore::Execute(const char* sql)
 {
@@ -129,7 +136,10 @@ void PlayerStore::Execute(const char* sql)
     }
 }
 
-PlayerStore::Transaction::Transaction(PlayerStore& store) : _store(store) { _store.Execute("BEGIN IMMEDIATE;"); }
+PlayerStore::Transaction::Transaction(PlayerStore& store) : _store(store)
+{
+    _store.Execute("BEGIN IMMEDIATE;");
+}
 
 PlayerStore::Transaction::~Transaction()
 {
@@ -212,7 +222,11 @@ void PlayerStore::SaveLevel(const std::string& playerId, int levelId, const Leve
     Statement upsert(_db, "INSERT INTO levels(player_id, level_id, stars, best_coins) VALUES(?1, ?2, ?3, ?4) "
                           "ON CONFLICT(player_id, level_id) DO UPDATE SET stars = excluded.stars, "
                           "best_coins = excluded.best_coins;");
-    upsert.Bind(1, playerId).Bind(2, int64_t{levelId}).Bind(3, int64_t{level.stars}).Bind(4, int64_t{level.bestCoins}).Run();
+    upsert.Bind(1, playerId)
+        .Bind(2, int64_t{levelId})
+        .Bind(3, int64_t{level.stars})
+        .Bind(4, int64_t{level.bestCoins})
+        .Run();
 }
 
 void PlayerStore::DeleteLevels(const std::string& playerId)

@@ -53,7 +53,7 @@ struct MatchLedger
 // and the daily floor-tap allowance. Every value goes through bound parameters.
 class PlayerStore
 {
-public:
+  public:
     // An empty path keeps the store in memory. Failures throw IOError.
     explicit PlayerStore(const std::string& path);
     ~PlayerStore();
@@ -63,14 +63,14 @@ public:
     // One transaction; rolled back unless Commit() is called.
     class Transaction
     {
-    public:
+      public:
         explicit Transaction(PlayerStore& store);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void Commit();
 
-    private:
+      private:
         PlayerStore& _store;
         bool _done = false;
     };
@@ -93,7 +93,7 @@ public:
     int64_t FloorCoinsUsed(const std::string& playerId, const std::string& day);
     void AddFloorCoins(const std::string& playerId, const std::string& day, int64_t coins);
 
-private:
+  private:
     void Execute(const char* sql);
 
     sqlite3* _db = nullptr;

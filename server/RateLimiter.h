@@ -11,13 +11,13 @@ namespace QLX::Server
 // Calls per player: a bucket of `burst` calls, refilled at `perSecond`.
 class RateLimiter
 {
-public:
+  public:
     RateLimiter(int burst, double perSecond);
 
     // Takes one call from the key's bucket; false when it is empty.
     bool TryAcquire(const std::string& key, int64_t nowMilliseconds);
 
-private:
+  private:
     struct Bucket
     {
         double tokens = 0;

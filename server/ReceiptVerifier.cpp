@@ -64,7 +64,10 @@ bool ConstantTimeEquals(const std::string& a, const std::string& b)
     return difference == 0;
 }
 
-std::string Trim(const std::string& text) { return Engine::Core::Strings::Trim(text, " \t\r\n"); }
+std::string Trim(const std::string& text)
+{
+    return Engine::Core::Strings::Trim(text, " \t\r\n");
+}
 
 std::string ReadKeyFile(const std::string& path)
 {
@@ -115,7 +118,8 @@ ReceiptCheck ReceiptVerifier::Check(const std::string& receipt, const std::strin
                                     const std::string& transactionId) const
 {
     ReceiptCheck check;
-    const auto refuse = [&check](const char* reason) {
+    const auto refuse = [&check](const char* reason)
+    {
         check.valid = false;
         check.reason = reason;
         return check;

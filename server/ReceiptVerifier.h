@@ -19,7 +19,7 @@ struct ReceiptCheck
 // with Payload {"productId":..,"transactionId":"T-<n>",..}. The key is never logged.
 class ReceiptVerifier
 {
-public:
+  public:
     explicit ReceiptVerifier(std::string key);
 
     // `transactionId` may be empty (the receipt's own id is then used).
@@ -33,7 +33,7 @@ public:
     // <dataDirectory>/Secrets/iap_receipt.key, created with a random key (mode 0600) by the first reader.
     static std::string ResolveKey(const std::string& explicitKey, const std::string& dataDirectory);
 
-private:
+  private:
     std::string _key;
 };
 

@@ -23,11 +23,26 @@ std::string Join(const std::string& directory, const char* name)
 
 } // namespace
 
-std::string ServerData::DefaultDirectory() { return QLX_SERVER_DATA_DIR; }
-std::string ServerData::SettingsFile(const std::string& directory) { return Join(directory, "server-settings.json"); }
-std::string ServerData::EconomyFile(const std::string& directory) { return Join(directory, "economy.json"); }
-std::string ServerData::DailyRewardsFile(const std::string& directory) { return Join(directory, "daily-rewards.json"); }
-std::string ServerData::RemoteConfigFile(const std::string& directory) { return Join(directory, "remote-config.json"); }
+std::string ServerData::DefaultDirectory()
+{
+    return QLX_SERVER_DATA_DIR;
+}
+std::string ServerData::SettingsFile(const std::string& directory)
+{
+    return Join(directory, "server-settings.json");
+}
+std::string ServerData::EconomyFile(const std::string& directory)
+{
+    return Join(directory, "economy.json");
+}
+std::string ServerData::DailyRewardsFile(const std::string& directory)
+{
+    return Join(directory, "daily-rewards.json");
+}
+std::string ServerData::RemoteConfigFile(const std::string& directory)
+{
+    return Join(directory, "remote-config.json");
+}
 
 std::string ServerData::ReadText(const std::string& path)
 {

@@ -9,7 +9,7 @@ namespace QLX::Server
 // daily reward table and the remote configuration. The cloud host hands the same files to the embedded cloud.
 class ServerData
 {
-public:
+  public:
     static std::string DefaultDirectory();
     static std::string SettingsFile(const std::string& directory);
     static std::string EconomyFile(const std::string& directory);

@@ -32,7 +32,10 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
     y += m <= 2 ? 1 : 0;
 }
 
-bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int64_t y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(int64_t y, unsigned m)
 {

@@ -11,7 +11,7 @@ namespace QLX::Server
 // A UTC calendar date, as the daily-reward cycle counts days. Stored as days since 1970-01-01.
 class UtcDate
 {
-public:
+  public:
     UtcDate() = default;
 
     static UtcDate FromUnixSeconds(int64_t unixSeconds);
@@ -27,7 +27,7 @@ public:
 
     auto operator<=>(const UtcDate&) const = default;
 
-private:
+  private:
     explicit UtcDate(int64_t days) : _days(days) {}
 
     int64_t _days = 0;

@@ -74,9 +74,8 @@ void ServerHost::Install(const ServerHostOptions& options)
     CloudProject::SetEconomyConfiguration(economy);
     CloudProject::SetRemoteConfiguration(remote);
     for (const auto& name : Server::GameServer::FunctionNames())
-        CloudProject::RegisterFunction(name, [server, name](const Engine::Cloud::FunctionRequest& request) {
-            return Answer(server, name, request);
-        });
+        CloudProject::RegisterFunction(name, [server, name](const Engine::Cloud::FunctionRequest& request)
+                                       { return Answer(server, name, request); });
     g_server = std::move(server);
 }
 

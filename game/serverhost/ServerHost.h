@@ -26,7 +26,7 @@ struct ServerHostOptions
 // this is the one place that joins the two.
 class ServerHost
 {
-public:
+  public:
     // Replaces an earlier installation. Bad server data throws (IOError, InvalidDataError).
     static void Install(const ServerHostOptions& options = {});
     static void Uninstall();

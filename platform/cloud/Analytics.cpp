@@ -34,7 +34,10 @@ bool Analytics::IsCollecting()
     return AnalyticsBuffer::Instance().collecting;
 }
 
-void Analytics::Record(const std::string& name) { Record(AnalyticsEvent(name)); }
+void Analytics::Record(const std::string& name)
+{
+    Record(AnalyticsEvent(name));
+}
 
 void Analytics::Record(const AnalyticsEvent& event)
 {

@@ -20,7 +20,7 @@ struct RecordedAnalyticsEvent
 // recorded events are buffered and written to the service's table by Flush (and before every read of it).
 class Analytics
 {
-public:
+  public:
     // Needs an initialized cloud (else CloudNotInitializedError).
     static void StartCollection();
     static void StopCollection();

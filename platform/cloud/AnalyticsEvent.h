@@ -11,7 +11,7 @@ namespace Engine::Cloud
 // A named analytics event with parameters, built then recorded.
 class AnalyticsEvent
 {
-public:
+  public:
     explicit AnalyticsEvent(std::string name) : _name(std::move(name)) {}
 
     AnalyticsEvent& Add(const std::string& key, const std::string& value);
@@ -25,7 +25,7 @@ public:
     const std::string& Name() const { return _name; }
     const IO::JsonValue& Parameters() const { return _parameters; }
 
-private:
+  private:
     std::string _name;
     IO::JsonValue _parameters = IO::JsonValue::MakeObject();
 };

@@ -39,7 +39,7 @@ template <class T> struct AnswerConverter
             T record{};
             if (answer.IsObject())
                 detail::BindAnswer(answer, T::Fields(), &record);
-            if constexpr (requires(T& r) { r.AfterCloudAnswer(answer); })
+            if constexpr (requires(T & r) { r.AfterCloudAnswer(answer); })
                 record.AfterCloudAnswer(answer);
             return record;
         }

@@ -24,23 +24,31 @@ using detail::CloudRuntime;
 constexpr const char* kGooglePlayGames = "google-play-games";
 constexpr const char* kIosGameService = "apple-game-center";
 
-std::string TokenHash(const std::string& token) { return IO::Hex::Lower(IO::Sha256(std::string_view(token))); }
+std::string TokenHash(const std::string& token)
+{
+    return IO::Hex::Lower(IO::Sha256(std::string_view(token)));
+}
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 void RaiseLogged(const Core::Event<>& event)
 {
-    event.RaiseCatching([](std::exception_ptr error) {
-        try
+    event.RaiseCatching(
+        [](std::exception_ptr error)
         {
-            std::rethrow_exception(error);
-        }
-        catch (const std::exception& e)
-        {
-            Core::Log::Exception(e);
-        }
-    },
-                        false);
+            try
+            {
+                std::rethrow_exception(error);
+            }
+            catch (const std::exception& e)
+            {
+                Core::Log::Exception(e);
+            }
+        },
+        false);
 }
 
 void RequireSignedOut()
@@ -132,7 +140,10 @@ std::string RequireAccount(const std::string& authCode)
 
 } // namespace
 
-bool Auth::IsSignedIn() { return CloudRuntime::Instance().CurrentSession().signedIn; }
+bool Auth::IsSignedIn()
+{
+    return CloudRuntime::Instance().CurrentSession().signedIn;
+}
 
 std::string Auth::PlayerId()
 {
@@ -150,41 +161,43 @@ World::Task<> Auth::SignInAnonymouslyAsync()
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInAnonymously, [] {
-        RequireSignedOut();
-        CloudRuntime& runtime = CloudRuntime::Instance();
-        const std::string environment = runtime.Environment();
-        auto& database = runtime.Database();
-        if (const auto token = detail::DeviceSession::Read(environment))
+    return CloudRuntime::Instance().Schedule<void>(
+        CloudOperation::SignInAnonymously,
+        []
         {
-            if (const auto player = database.SessionPlayer(environment, TokenHash(*token)))
+            RequireSignedOut();
+            CloudRuntime& runtime = CloudRuntime::Instance();
+            const std::string environment = runtime.Environment();
+            auto& database = runtime.Database();
+            if (const auto token = detail::DeviceSession::Read(environment))
             {
-                runtime.SetSession({true, *player, *token});
-                Core::Log::Info("[Cloud] Signed in with the stored session playerId=" + *player);
-                RaiseLogged(SignedIn);
-                return;
+                if (const auto player = database.SessionPlayer(environment, TokenHash(*token)))
+                {
+                    runtime.SetSession({true, *player, *token});
+                    Core::Log::Info("[Cloud] Signed in with the stored session playerId=" + *player);
+                    RaiseLogged(SignedIn);
+                    return;
+                }
             }
-        }
-        OpenSession(database.CreatePlayer(environment, CloudRuntime::NowMilliseconds()), "anonymously as a new player");
-    });
+            OpenSession(database.CreatePlayer(environment, CloudRuntime::NowMilliseconds()),
+                        "anonymously as a new player");
+        });
 }
 
 World::Task<> Auth::SignInWithGooglePlayGamesAsync(const std::string& authCode)
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInWithGooglePlayGames, [authCode] {
-        SignInExternal(kGooglePlayGames, RequireAccount(authCode));
-    });
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInWithGooglePlayGames, [authCode]
+                                                   { SignInExternal(kGooglePlayGames, RequireAccount(authCode)); });
 }
 
 World::Task<> Auth::LinkWithGooglePlayGamesAsync(const std::string& authCode)
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::LinkWithGooglePlayGames, [authCode] {
-        LinkExternal(kGooglePlayGames, RequireAccount(authCode));
-    });
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::LinkWithGooglePlayGames, [authCode]
+                                                   { LinkExternal(kGooglePlayGames, RequireAccount(authCode)); });
 }
 
 World::Task<> Auth::SignInWithIosGameServiceAsync(const std::string& signature, const std::string& teamPlayerId,
@@ -193,11 +206,13 @@ World::Task<> Auth::SignInWithIosGameServiceAsync(const std::string& signature, 
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(
-        CloudOperation::SignInWithIosGameService, [signature, teamPlayerId, publicKeyUrl, salt, timestamp] {
-            RequireIosCredentials(signature, teamPlayerId, publicKeyUrl, salt, timestamp);
-            SignInExternal(kIosGameService, teamPlayerId);
-        });
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInWithIosGameService,
+                                                   [signature, teamPlayerId, publicKeyUrl, salt, timestamp]
+                                                   {
+                                                       RequireIosCredentials(signature, teamPlayerId, publicKeyUrl,
+                                                                             salt, timestamp);
+                                                       SignInExternal(kIosGameService, teamPlayerId);
+                                                   });
 }
 
 World::Task<> Auth::LinkWithIosGameServiceAsync(const std::string& signature, const std::string& teamPlayerId,
@@ -206,11 +221,13 @@ World::Task<> Auth::LinkWithIosGameServiceAsync(const std::string& signature, co
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(
-        CloudOperation::LinkWithIosGameService, [signature, teamPlayerId, publicKeyUrl, salt, timestamp] {
-            RequireIosCredentials(signature, teamPlayerId, publicKeyUrl, salt, timestamp);
-            LinkExternal(kIosGameService, teamPlayerId);
-        });
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::LinkWithIosGameService,
+                                                   [signature, teamPlayerId, publicKeyUrl, salt, timestamp]
+                                                   {
+                                                       RequireIosCredentials(signature, teamPlayerId, publicKeyUrl,
+                                                                             salt, timestamp);
+                                                       LinkExternal(kIosGameService, teamPlayerId);
+                                                   });
 }
 
 void Auth::SignOut(bool clearCredentials)

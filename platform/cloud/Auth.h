@@ -15,7 +15,7 @@ namespace Engine::Cloud
 // player id.
 class Auth
 {
-public:
+  public:
     static bool IsSignedIn();
     // Empty while signed out.
     static std::string PlayerId();
@@ -27,11 +27,11 @@ public:
     static World::Task<> SignInWithGooglePlayGamesAsync(const std::string& authCode);
     static World::Task<> LinkWithGooglePlayGamesAsync(const std::string& authCode);
     static World::Task<> SignInWithIosGameServiceAsync(const std::string& signature, const std::string& teamPlayerId,
-                                                        const std::string& publicKeyUrl, const std::string& salt,
-                                                        std::uint64_t timestamp);
+                                                       const std::string& publicKeyUrl, const std::string& salt,
+                                                       std::uint64_t timestamp);
     static World::Task<> LinkWithIosGameServiceAsync(const std::string& signature, const std::string& teamPlayerId,
-                                                      const std::string& publicKeyUrl, const std::string& salt,
-                                                      std::uint64_t timestamp);
+                                                     const std::string& publicKeyUrl, const std::string& salt,
+                                                     std::uint64_t timestamp);
 
     // Ends the session; with clearCredentials the stored session token goes too (the next anonymous sign-in makes a
     // new player).

@@ -23,18 +23,30 @@ std::string_view ToString(CloudState state)
     return "Uninitialized";
 }
 
-void FormatValue(std::string& out, const CloudState& state, std::string_view) { out += ToString(state); }
+void FormatValue(std::string& out, const CloudState& state, std::string_view)
+{
+    out += ToString(state);
+}
 
 World::Task<> Cloud::InitializeAsync(const InitializationOptions& options)
 {
     return detail::CloudRuntime::Instance().Initialize(options);
 }
 
-CloudState Cloud::State() { return detail::CloudRuntime::Instance().State(); }
+CloudState Cloud::State()
+{
+    return detail::CloudRuntime::Instance().State();
+}
 
-std::string Cloud::EnvironmentName() { return detail::CloudRuntime::Instance().Environment(); }
+std::string Cloud::EnvironmentName()
+{
+    return detail::CloudRuntime::Instance().Environment();
+}
 
-void Cloud::SetDatabasePath(std::string path) { detail::CloudRuntime::Instance().SetDatabasePath(std::move(path)); }
+void Cloud::SetDatabasePath(std::string path)
+{
+    detail::CloudRuntime::Instance().SetDatabasePath(std::move(path));
+}
 
 void Cloud::ResetForTests()
 {

@@ -30,7 +30,7 @@ struct InitializationOptions
 // thread, at the earliest on the next frame.
 class Cloud
 {
-public:
+  public:
     // A second call while starting returns the same task; after success a completed one. A failure ends the task
     // with CloudNotInitializedError and puts the state back to Uninitialized.
     static World::Task<> InitializeAsync(const InitializationOptions& options = {});

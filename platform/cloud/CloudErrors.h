@@ -10,7 +10,7 @@ namespace Engine::Cloud
 // Any cloud service used before Cloud::InitializeAsync has completed, or a failed initialisation.
 class CloudNotInitializedError : public Core::Error
 {
-public:
+  public:
     explicit CloudNotInitializedError(std::string message = "The cloud services are not initialized.",
                                       std::exception_ptr inner = nullptr);
 };
@@ -34,11 +34,11 @@ struct CommonErrorCodes
 // A request the service did not carry out (network-like failures, authorisation, bad requests).
 class RequestFailedError : public Core::Error
 {
-public:
+  public:
     RequestFailedError(int errorCode, std::string message, std::exception_ptr inner = nullptr);
     int ErrorCode() const { return _errorCode; }
 
-private:
+  private:
     int _errorCode;
 };
 
@@ -60,7 +60,7 @@ struct AuthenticationErrorCodes
 
 class AuthenticationError : public RequestFailedError
 {
-public:
+  public:
     AuthenticationError(int errorCode, std::string message, std::exception_ptr inner = nullptr);
 };
 
@@ -75,18 +75,18 @@ struct PlayerDataErrorCodes
 // A server function refused the call or failed. Status is HTTP-like (404: no such function).
 class FunctionError : public RequestFailedError
 {
-public:
+  public:
     FunctionError(std::string message, int status = 400, std::exception_ptr inner = nullptr);
     int Status() const { return _status; }
 
-private:
+  private:
     int _status;
 };
 
 // A server function call was refused for too many requests.
 class FunctionRateLimitedError : public RequestFailedError
 {
-public:
+  public:
     explicit FunctionRateLimitedError(std::string message = "Too many requests.", std::exception_ptr inner = nullptr);
 };
 
@@ -100,7 +100,7 @@ struct EconomyErrorCodes
 
 class EconomyError : public RequestFailedError
 {
-public:
+  public:
     EconomyError(int errorCode, std::string message, std::exception_ptr inner = nullptr);
 };
 

@@ -4,8 +4,8 @@
 #include "platform/cloud/detail/FaultDecisions.h"
 
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Engine::Cloud

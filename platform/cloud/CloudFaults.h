@@ -74,7 +74,7 @@ struct Fault
 // completes at the earliest on the next frame; with a latency, once that much time has passed.
 class CloudFaults
 {
-public:
+  public:
     // Every request fails with RequestFailedError(CommonErrorCodes::TransportError) while offline.
     static void SetOffline(bool offline);
     static bool IsOffline();

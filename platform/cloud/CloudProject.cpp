@@ -47,8 +47,9 @@ std::string RequireId(const IO::JsonValue& entry, const std::string& what)
     return id;
 }
 
-std::vector<EconomyQuantity> Quantities(const IO::JsonValue& entry, const char* key, const std::set<std::string>& currencies,
-                                        const std::set<std::string>& items, const std::string& what)
+std::vector<EconomyQuantity> Quantities(const IO::JsonValue& entry, const char* key,
+                                        const std::set<std::string>& currencies, const std::set<std::string>& items,
+                                        const std::string& what)
 {
     std::vector<EconomyQuantity> quantities;
     for (const auto& amount : ListOf(entry, key, what))
@@ -77,13 +78,15 @@ std::shared_ptr<detail::EconomyConfig> ParseEconomy(const std::string& text)
     std::set<std::string> ids;
     std::set<std::string> currencies;
     std::set<std::string> items;
-    const auto claim = [&](const std::string& id) {
+    const auto claim = [&](const std::string& id)
+    {
         if (!ids.insert(id).second)
             Invalid(what, "the id '" + id + "' is defined twice");
     };
     for (const auto& entry : ListOf(root, "currencies", what))
     {
-        CurrencyDefinition currency{RequireId(entry, what), entry.Get("name").AsString(), entry.Get("initial").AsInt64()};
+        CurrencyDefinition currency{RequireId(entry, what), entry.Get("name").AsString(),
+                                    entry.Get("initial").AsInt64()};
         claim(currency.Id);
         currencies.insert(currency.Id);
         config->currencies.push_back(std::move(currency));

@@ -11,7 +11,7 @@ namespace Engine::Cloud
 // the economy configuration and the remote configuration. The game's server host fills it in.
 class CloudProject
 {
-public:
+  public:
     static void RegisterFunction(const std::string& name, FunctionHandler handler);
     static void UnregisterFunction(const std::string& name);
     static bool HasFunction(const std::string& name);

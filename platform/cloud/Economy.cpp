@@ -74,7 +74,10 @@ struct PlayerScope
     }
 };
 
-std::string SessionToken() { return CloudRuntime::Instance().CurrentSession().token; }
+std::string SessionToken()
+{
+    return CloudRuntime::Instance().CurrentSession().token;
+}
 
 void RequireNonNegative(int64_t amount)
 {
@@ -113,32 +116,44 @@ World::Task<InventoryPage> InventoryPage::GetNextAsync() const
     if (auto failed = CloudRuntime::NotInitialized<InventoryPage>())
         return *failed;
     return CloudRuntime::Instance().Schedule<InventoryPage>(CloudOperation::EconomyPlayer,
-                                                            [rest = _rest, perFetch = _perFetch, token = SessionToken()] {
+                                                            [rest = _rest, perFetch = _perFetch, token = SessionToken()]
+                                                            {
                                                                 PlayerScope scope(token);
                                                                 return MakePage(rest, perFetch);
                                                             });
 }
 
-bool Economy::IsAvailable() { return CloudRuntime::Instance().IsInitialized(); }
+bool Economy::IsAvailable()
+{
+    return CloudRuntime::Instance().IsInitialized();
+}
 
 World::Task<> Economy::SyncConfigAsync()
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::EconomySync, [token = SessionToken()] {
-        CloudRuntime::Instance().AuthorisedPlayer(token);
-        detail::EconomySnapshot::Instance().Set(ServiceConfig());
-    });
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::EconomySync,
+                                                   [token = SessionToken()]
+                                                   {
+                                                       CloudRuntime::Instance().AuthorisedPlayer(token);
+                                                       detail::EconomySnapshot::Instance().Set(ServiceConfig());
+                                                   });
 }
 
-bool Economy::IsConfigSynced() { return detail::EconomySnapshot::Instance().Get() != nullptr; }
+bool Economy::IsConfigSynced()
+{
+    return detail::EconomySnapshot::Instance().Get() != nullptr;
+}
 
 std::optional<VirtualPurchaseDefinition> Economy::GetVirtualPurchase(const std::string& id)
 {
     return FindIn(Synced()->virtualPurchases, id);
 }
 
-std::vector<VirtualPurchaseDefinition> Economy::GetVirtualPurchases() { return Synced()->virtualPurchases; }
+std::vector<VirtualPurchaseDefinition> Economy::GetVirtualPurchases()
+{
+    return Synced()->virtualPurchases;
+}
 
 std::optional<RealMoneyPurchaseDefinition> Economy::GetRealMoneyPurchase(const std::string& id)
 {
@@ -150,20 +165,25 @@ std::optional<InventoryItemDefinition> Economy::GetInventoryItem(const std::stri
     return FindIn(Synced()->items, id);
 }
 
-std::optional<CurrencyDefinition> Economy::GetCurrency(const std::string& id) { return FindIn(Synced()->currencies, id); }
+std::optional<CurrencyDefinition> Economy::GetCurrency(const std::string& id)
+{
+    return FindIn(Synced()->currencies, id);
+}
 
 World::Task<std::vector<PlayerBalance>> Economy::GetBalancesAsync()
 {
     using Result = std::vector<PlayerBalance>;
     if (auto failed = CloudRuntime::NotInitialized<Result>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<Result>(CloudOperation::EconomyPlayer, [token = SessionToken()] {
-        PlayerScope scope(token);
-        Result balances;
-        for (const auto& currency : ServiceConfig()->currencies)
-            balances.push_back({currency.Id, scope.Balance(currency)});
-        return balances;
-    });
+    return CloudRuntime::Instance().Schedule<Result>(CloudOperation::EconomyPlayer,
+                                                     [token = SessionToken()]
+                                                     {
+                                                         PlayerScope scope(token);
+                                                         Result balances;
+                                                         for (const auto& currency : ServiceConfig()->currencies)
+                                                             balances.push_back({currency.Id, scope.Balance(currency)});
+                                                         return balances;
+                                                     });
 }
 
 World::Task<PlayerBalance> Economy::IncrementBalanceAsync(const std::string& currencyId, std::int64_t amount)
@@ -171,7 +191,9 @@ World::Task<PlayerBalance> Economy::IncrementBalanceAsync(const std::string& cur
     if (auto failed = CloudRuntime::NotInitialized<PlayerBalance>())
         return *failed;
     return CloudRuntime::Instance().Schedule<PlayerBalance>(
-        CloudOperation::EconomyPlayer, [currencyId, amount, token = SessionToken()] {
+        CloudOperation::EconomyPlayer,
+        [currencyId, amount, token = SessionToken()]
+        {
             RequireNonNegative(amount);
             PlayerScope scope(token);
             const auto config = ServiceConfig();
@@ -186,7 +208,9 @@ World::Task<PlayerBalance> Economy::DecrementBalanceAsync(const std::string& cur
     if (auto failed = CloudRuntime::NotInitialized<PlayerBalance>())
         return *failed;
     return CloudRuntime::Instance().Schedule<PlayerBalance>(
-        CloudOperation::EconomyPlayer, [currencyId, amount, token = SessionToken()] {
+        CloudOperation::EconomyPlayer,
+        [currencyId, amount, token = SessionToken()]
+        {
             RequireNonNegative(amount);
             PlayerScope scope(token);
             const auto config = ServiceConfig();
@@ -204,7 +228,9 @@ World::Task<MakeVirtualPurchaseResult> Economy::MakeVirtualPurchaseAsync(const s
     if (auto failed = CloudRuntime::NotInitialized<MakeVirtualPurchaseResult>())
         return *failed;
     return CloudRuntime::Instance().Schedule<MakeVirtualPurchaseResult>(
-        CloudOperation::EconomyPlayer, [purchaseId, token = SessionToken()] {
+        CloudOperation::EconomyPlayer,
+        [purchaseId, token = SessionToken()]
+        {
             PlayerScope scope(token);
             const auto config = ServiceConfig();
             const auto purchase = FindIn(config->virtualPurchases, purchaseId);
@@ -261,7 +287,9 @@ World::Task<InventoryPage> Economy::GetInventoryAsync(const std::vector<std::str
         return *failed;
     const int perFetch = std::clamp(itemsPerFetch, 1, 100);
     return CloudRuntime::Instance().Schedule<InventoryPage>(
-        CloudOperation::EconomyPlayer, [itemIds, perFetch, token = SessionToken()] {
+        CloudOperation::EconomyPlayer,
+        [itemIds, perFetch, token = SessionToken()]
+        {
             PlayerScope scope(token);
             return MakePage(Filtered(scope.database->Inventory(scope.environment, scope.player), itemIds), perFetch);
         });
@@ -272,7 +300,9 @@ World::Task<> Economy::DeletePlayersInventoryItemAsync(const std::string& player
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
     return CloudRuntime::Instance().Schedule<void>(
-        CloudOperation::EconomyPlayer, [playersInventoryItemId, token = SessionToken()] {
+        CloudOperation::EconomyPlayer,
+        [playersInventoryItemId, token = SessionToken()]
+        {
             PlayerScope scope(token);
             if (!scope.database->DeleteInventoryItem(scope.environment, scope.player, playersInventoryItemId))
                 throw EconomyError(EconomyErrorCodes::NotFound,

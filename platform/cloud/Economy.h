@@ -96,7 +96,7 @@ struct PlayersInventoryItem
 // One page of the player's inventory; GetNextAsync fetches the next (HasNext false: an empty page).
 class InventoryPage
 {
-public:
+  public:
     InventoryPage() = default;
     InventoryPage(std::vector<PlayersInventoryItem> items, std::vector<PlayersInventoryItem> rest, int perFetch);
 
@@ -104,7 +104,7 @@ public:
     bool HasNext() const { return !_rest.empty(); }
     World::Task<InventoryPage> GetNextAsync() const;
 
-private:
+  private:
     std::vector<PlayersInventoryItem> _items;
     std::vector<PlayersInventoryItem> _rest;
     int _perFetch = 20;
@@ -115,7 +115,7 @@ private:
 // none.
 class Economy
 {
-public:
+  public:
     // The cloud is initialized.
     static bool IsAvailable();
     static World::Task<> SyncConfigAsync();

@@ -19,27 +19,30 @@ World::Task<IO::JsonValue> Functions::CallAsync(const std::string& name, const I
         return *failed;
     const std::string token = CloudRuntime::Instance().CurrentSession().token;
     const IO::JsonValue args = arguments.IsNull() ? IO::JsonValue::MakeObject() : arguments;
-    return CloudRuntime::Instance().Schedule<IO::JsonValue>(CloudOperation::Function(name), [name, args, token] {
-        CloudRuntime& runtime = CloudRuntime::Instance();
-        FunctionRequest request{runtime.AuthorisedPlayer(token), runtime.Environment(), args};
-        const auto handler = detail::ProjectState::Instance().FindFunction(name);
-        if (!handler)
-            throw FunctionError("The server function '" + name + "' does not exist.", 404);
-        try
+    return CloudRuntime::Instance().Schedule<IO::JsonValue>(
+        CloudOperation::Function(name),
+        [name, args, token]
         {
-            return (*handler)(request);
-        }
-        catch (const RequestFailedError&)
-        {
-            throw;
-        }
-        catch (const std::exception& error)
-        {
-            // A script error: the caller learns only that the function failed.
-            Core::Log::Warning("[Cloud] Server function '" + name + "' failed: " + error.what());
-            throw FunctionError("The server function '" + name + "' failed.", 500);
-        }
-    });
+            CloudRuntime& runtime = CloudRuntime::Instance();
+            FunctionRequest request{runtime.AuthorisedPlayer(token), runtime.Environment(), args};
+            const auto handler = detail::ProjectState::Instance().FindFunction(name);
+            if (!handler)
+                throw FunctionError("The server function '" + name + "' does not exist.", 404);
+            try
+            {
+                return (*handler)(request);
+            }
+            catch (const RequestFailedError&)
+            {
+                throw;
+            }
+            catch (const std::exception& error)
+            {
+                // A script error: the caller learns only that the function failed.
+                Core::Log::Warning("[Cloud] Server function '" + name + "' failed: " + error.what());
+                throw FunctionError("The server function '" + name + "' failed.", 500);
+            }
+        });
 }
 
 } // namespace Engine::Cloud

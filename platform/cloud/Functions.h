@@ -14,7 +14,7 @@ namespace Engine::Cloud
 // RequestFailedError (not signed in, offline, other).
 class Functions
 {
-public:
+  public:
     // `arguments` is a JSON object of named arguments (null counts as none); anything else is an ArgumentError.
     static World::Task<IO::JsonValue> CallAsync(const std::string& name, const IO::JsonValue& arguments);
 

@@ -12,7 +12,7 @@ namespace Engine::Cloud
 // One stored value of the player's data.
 class PlayerDataItem
 {
-public:
+  public:
     PlayerDataItem() = default;
     PlayerDataItem(std::string key, std::string text) : _key(std::move(key)), _text(std::move(text)) {}
 
@@ -20,7 +20,7 @@ public:
     // Exactly the stored text.
     const std::string& Text() const { return _text; }
 
-private:
+  private:
     std::string _key;
     std::string _text;
 };
@@ -30,7 +30,7 @@ private:
 // A player only ever reaches its own data: the session decides whose data a call touches.
 class PlayerData
 {
-public:
+  public:
     // Absent keys are left out of the answer.
     static World::Task<std::map<std::string, PlayerDataItem>> LoadAsync(const std::set<std::string>& keys);
     // Inserts or replaces every entry, all or nothing.

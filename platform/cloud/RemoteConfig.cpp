@@ -8,7 +8,10 @@ RemoteConfig::RemoteConfig(ConfigOrigin origin, IO::JsonValue settings)
 {
 }
 
-bool RemoteConfig::HasKey(const std::string& key) const { return _settings.Contains(key); }
+bool RemoteConfig::HasKey(const std::string& key) const
+{
+    return _settings.Contains(key);
+}
 
 std::vector<std::string> RemoteConfig::Keys() const
 {

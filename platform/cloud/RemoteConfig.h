@@ -18,7 +18,7 @@ enum class ConfigOrigin
 // Fetched remote settings. An absent key, or a value of another kind, gives the fallback.
 class RemoteConfig
 {
-public:
+  public:
     RemoteConfig() = default;
     RemoteConfig(ConfigOrigin origin, IO::JsonValue settings);
 
@@ -32,7 +32,7 @@ public:
     float GetFloat(const std::string& key, float fallback = 0) const;
     std::string GetString(const std::string& key, std::string fallback = {}) const;
 
-private:
+  private:
     ConfigOrigin _origin = ConfigOrigin::Default;
     IO::JsonValue _settings = IO::JsonValue::MakeObject();
 };

@@ -33,14 +33,17 @@ World::Task<RemoteConfig> RemoteValues::FetchAsync(const IO::JsonValue& userAttr
         return *failed;
     const std::string token = CloudRuntime::Instance().CurrentSession().token;
     return CloudRuntime::Instance().Schedule<RemoteConfig>(
-        CloudOperation::RemoteConfigFetch, [userAttributes, appAttributes, token] {
+        CloudOperation::RemoteConfigFetch,
+        [userAttributes, appAttributes, token]
+        {
             CloudRuntime::Instance().AuthorisedPlayer(token);
             const auto data = detail::ProjectState::Instance().Remote();
             if (!data)
                 return RemoteConfig();
             IO::JsonValue settings = data->settings;
             for (const auto& rule : data->overrides)
-                if (ConditionsHold(rule.userConditions, userAttributes) && ConditionsHold(rule.appConditions, appAttributes))
+                if (ConditionsHold(rule.userConditions, userAttributes) &&
+                    ConditionsHold(rule.appConditions, appAttributes))
                     for (const auto& [key, value] : rule.settings.Members())
                         settings.Set(key, value);
             return RemoteConfig(ConfigOrigin::Remote, std::move(settings));

@@ -11,7 +11,7 @@ namespace Engine::Cloud
 // the attributes given (the callers' attribute records serialised to JSON objects).
 class RemoteValues
 {
-public:
+  public:
     // Needs a signed-in player (else RequestFailedError(InvalidToken)). Without project settings the config has no
     // keys (origin Default).
     static World::Task<RemoteConfig> FetchAsync(const IO::JsonValue& userAttributes,

@@ -1,9 +1,9 @@
 #include "platform/io/File.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Strings.h"
 #include "platform/io/Path.h"
 #include "platform/io/detail/FileSystemErrors.h"
-#include "platform/core/Strings.h"
 
 #include <array>
 #include <cerrno>

@@ -2,11 +2,11 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
 #include "platform/io/Path.h"
 #include "platform/io/StandInWebTransport.h"
-#include "platform/core/Strings.h"
 
 #include <deque>
 #include <mutex>

@@ -31,7 +31,7 @@ int64_t ReadInt(const nlohmann::json& object, const char* key, int64_t fallback)
         {
             const auto u = value->get<uint64_t>();
             return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                                   : static_cast<int64_t>(u);
+                                                                                  : static_cast<int64_t>(u);
         }
         return value->get<int64_t>();
     }
@@ -40,7 +40,8 @@ int64_t ReadInt(const nlohmann::json& object, const char* key, int64_t fallback)
 
 int ClampToInt32(int64_t value)
 {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int ReadInt32(const nlohmann::json& object, const char* key, int fallback)

@@ -7,7 +7,10 @@ namespace QLX::Server
 namespace
 {
 
-UtcDate Day(const char* text) { return *UtcDate::Parse(text); }
+UtcDate Day(const char* text)
+{
+    return *UtcDate::Parse(text);
+}
 
 TEST(DailyCycle, UnreadableStoredDatesAreRepairedNotTrusted)
 {
@@ -56,7 +59,7 @@ TEST(UtcDate, ParsesOnlyStrictRealDates)
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"2024-02-29", true}, {"2023-02-29", false}, {"2024-2-29", false}, {"2024-02-29 ", false},
+    const Case cases[] = {{"2024-02-29", true},  {"2023-02-29", false}, {"2024-2-29", false},  {"2024-02-29 ", false},
                           {"0000-01-01", false}, {"9999-12-31", true},  {"2024-00-10", false}, {"", false},
                           {"+024-01-01", false}, {"2024-04-31", false}};
     for (const auto& c : cases)

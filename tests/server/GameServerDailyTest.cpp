@@ -11,7 +11,10 @@ namespace
 
 using nlohmann::json;
 
-json Claim(int day, int multiplier = 1) { return {{"requestedDayIndex", day}, {"multiplier", multiplier}}; }
+json Claim(int day, int multiplier = 1)
+{
+    return {{"requestedDayIndex", day}, {"multiplier", multiplier}};
+}
 
 struct Step
 {
@@ -39,15 +42,26 @@ struct DailyCase
 const std::vector<DailyCase> kDailyCases = {
     {"claim on the right day", {{0, 0, 1, true, ""}}, 125, 1, 1, 0, 0, false},
     {"claim of the wrong day", {{0, 1, 1, false, "wrong_day"}}, 100, 1, 0, 0, 0, true},
-    {"second claim the same day", {{0, 0, 1, true, ""}, {0, 0, 1, false, "already_claimed_today"}}, 125, 1, 1, 0, 0,
+    {"second claim the same day",
+     {{0, 0, 1, true, ""}, {0, 0, 1, false, "already_claimed_today"}},
+     125,
+     1,
+     1,
+     0,
+     0,
      false},
     {"doubled claim", {{0, 0, 2, true, ""}}, 150, 1, 1, 0, 0, false},
     {"consecutive days", {{0, 0, 1, true, ""}, {1, 1, 1, true, ""}}, 125, 2, 3, 0, 1, false},
     {"after a missed day", {{0, 0, 1, true, ""}, {2, 2, 1, true, ""}}, 175, 1, 5, 2, 2, false},
-    {"the missed day itself cannot be claimed later", {{0, 0, 1, true, ""}, {2, 1, 1, false, "wrong_day"}}, 125, 1,
-     1, 2, 2, true},
-    {"a cycle that ran its length starts afresh", {{0, 0, 1, true, ""}, {8, 0, 1, true, ""}}, 150, 1, 1, 0, 0,
-     false},
+    {"the missed day itself cannot be claimed later",
+     {{0, 0, 1, true, ""}, {2, 1, 1, false, "wrong_day"}},
+     125,
+     1,
+     1,
+     2,
+     2,
+     true},
+    {"a cycle that ran its length starts afresh", {{0, 0, 1, true, ""}, {8, 0, 1, true, ""}}, 150, 1, 1, 0, 0, false},
 };
 
 TEST(GameServer, ClaimDailyRewardFollowsTheCycle)
@@ -130,7 +144,8 @@ TEST(GameServer, ResetProgressNeedsATesterAndKeepsTheWallet)
     EXPECT_EQ(h.lastAnswer.errorStatus, 403);
 
     ServerHarness dev(true);
-    dev.Call("ApplyMatchDeltas", ServerHarness::Match("m1", 50, {ServerHarness::Level(1, 3, 50), ServerHarness::Level(2, 1, 15)}));
+    dev.Call("ApplyMatchDeltas",
+             ServerHarness::Match("m1", 50, {ServerHarness::Level(1, 3, 50), ServerHarness::Level(2, 1, 15)}));
     dev.Call("ClaimDailyReward", Claim(0));
     const json answer = dev.Call("ResetProgress", json());
     ASSERT_EQ(dev.lastAnswer.status, FunctionStatus::Ok);

@@ -72,7 +72,8 @@ TEST(GameServer, IapCreditsTheServersPackOncePerTransaction)
     const json thief = h.Call("PurchaseIap", Iap("002_bookmarks_pack_medium", "T-7", receipt), "mallory");
     EXPECT_EQ(thief["wallet"]["coins"], 100);
     // An empty transaction id takes the receipt's.
-    const json other = h.Call("PurchaseIap", Iap("001_bookmarks_pack_small", "", ServerHarness::Receipt("001_bookmarks_pack_small", "T-8")));
+    const json other = h.Call(
+        "PurchaseIap", Iap("001_bookmarks_pack_small", "", ServerHarness::Receipt("001_bookmarks_pack_small", "T-8")));
     EXPECT_EQ(other["wallet"]["coins"], 100 + 800 + 300);
 }
 

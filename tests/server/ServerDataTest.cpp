@@ -1,7 +1,7 @@
+#include "server/ServerData.h"
 #include "platform/core/Errors.h"
 #include "server/DailyRewardTable.h"
 #include "server/EconomyCatalog.h"
-#include "server/ServerData.h"
 #include "server/ServerSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -47,7 +47,8 @@ TEST(ServerData, ShippedRemoteConfigurationHasEveryKeyTheGameReads)
         EXPECT_TRUE(remote["settings"].contains(key)) << key;
     const ServerSettings settings = ServerSettings::Load(ServerData::DefaultDirectory());
     EXPECT_EQ(settings.winCoinsByStars, (std::array<int, 4>{5, 15, 30, 50}));
-    EXPECT_EQ(DailyRewardTable::LoadFile(ServerData::DailyRewardsFile(ServerData::DefaultDirectory())).CycleLength(), 8);
+    EXPECT_EQ(DailyRewardTable::LoadFile(ServerData::DailyRewardsFile(ServerData::DefaultDirectory())).CycleLength(),
+              8);
 }
 
 TEST(ServerData, BadEconomyDataIsRefusedWithAClearError)

@@ -15,7 +15,7 @@ namespace QLX::Server::Testing
 // A server on an in-memory store with the shipped data, a hand-driven clock and a generous rate limit.
 class ServerHarness
 {
-public:
+  public:
     static constexpr const char* kReceiptKey = "test-receipt-key";
     // 2024-03-10 12:00:00 UTC.
     static constexpr int64_t kStartMilliseconds = 1710072000000;
@@ -41,8 +41,8 @@ public:
     nlohmann::json Call(const std::string& name, const nlohmann::json& payload, const std::string& player = "p1",
                         const std::string& environment = "production")
     {
-        const nlohmann::json args = name == "ResetProgress" ? nlohmann::json::object()
-                                                              : nlohmann::json{{"payload", payload.dump()}};
+        const nlohmann::json args =
+            name == "ResetProgress" ? nlohmann::json::object() : nlohmann::json{{"payload", payload.dump()}};
         lastAnswer = Raw(name, args.dump(), player, environment);
         if (lastAnswer.status != FunctionStatus::Ok)
             return nlohmann::json();
@@ -68,11 +68,11 @@ public:
     static std::string Receipt(const std::string& productId, const std::string& transactionId,
                                const std::string& key = kReceiptKey)
     {
-        const std::string payload = nlohmann::json{{"productId", productId},
-                                                   {"transactionId", transactionId},
-                                                   {"purchaseTimeMs", 1710072000000},
-                                                   {"storeVersion", 1}}
-                                        .dump();
+        const std::string payload = nlohmann::json{
+            {"productId", productId},
+            {"transactionId", transactionId},
+            {"purchaseTimeMs", 1710072000000},
+            {"storeVersion", 1}}.dump();
         return nlohmann::json{{"Store", "QuillmereStore"},
                               {"TransactionID", transactionId},
                               {"Payload", payload},

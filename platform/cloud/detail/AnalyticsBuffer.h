@@ -11,7 +11,7 @@ namespace Engine::Cloud::detail
 // Recorded events waiting for the next flush, and whether collection runs.
 class AnalyticsBuffer
 {
-public:
+  public:
     static AnalyticsBuffer& Instance();
 
     std::mutex mutex;

@@ -35,7 +35,10 @@ CREATE TABLE IF NOT EXISTS analytics_events(
 
 } // namespace
 
-CloudDatabase::CloudDatabase(const std::string& path) : _db(path) { _db.Execute(kSchema); }
+CloudDatabase::CloudDatabase(const std::string& path) : _db(path)
+{
+    _db.Execute(kSchema);
+}
 
 std::string CloudDatabase::CreatePlayer(const std::string& environment, int64_t nowMs)
 {

@@ -31,7 +31,7 @@ struct AnalyticsRow
 // data, balances, inventories and analytics, each kept per environment.
 class CloudDatabase
 {
-public:
+  public:
     explicit CloudDatabase(const std::string& path);
 
     SqliteDatabase& Sql() { return _db; }
@@ -52,7 +52,7 @@ public:
                  const std::string& playerId);
 
     std::map<std::string, std::string> LoadData(const std::string& environment, const std::string& playerId,
-                                                 const std::set<std::string>& keys);
+                                                const std::set<std::string>& keys);
     void SaveData(const std::string& environment, const std::string& playerId,
                   const std::map<std::string, std::string>& values);
     void DeleteData(const std::string& environment, const std::string& playerId, const std::string& key);
@@ -70,7 +70,7 @@ public:
     void AddAnalyticsEvent(const std::string& environment, const AnalyticsRow& row);
     std::vector<AnalyticsRow> AnalyticsEvents(const std::string& environment);
 
-private:
+  private:
     SqliteDatabase _db;
 };
 

@@ -35,7 +35,10 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string TokenHash(const std::string& token) { return IO::Hex::Lower(IO::Sha256(std::string_view(token))); }
+std::string TokenHash(const std::string& token)
+{
+    return IO::Hex::Lower(IO::Sha256(std::string_view(token)));
+}
 
 } // namespace
 
@@ -120,15 +123,16 @@ World::Task<> CloudRuntime::Initialize(const InitializationOptions& options)
     std::string environment = Trimmed(options.environmentName);
     if (environment.empty())
         environment = "production";
-    const std::string path = _databasePath.empty()
-                                 ? IO::Paths::PersistentData() + "/EmbeddedCloud/cloud.sqlite"
-                                 : _databasePath;
+    const std::string path =
+        _databasePath.empty() ? IO::Paths::PersistentData() + "/EmbeddedCloud/cloud.sqlite" : _databasePath;
     _state = CloudState::Initializing;
     const uint64_t generation = _generation;
-    auto start = Schedule<std::shared_ptr<CloudDatabase>>(CloudOperation::Initialize, [path] {
-        IO::Directory::Create(IO::Path::GetDirectoryName(path));
-        return std::make_shared<CloudDatabase>(path);
-    });
+    auto start = Schedule<std::shared_ptr<CloudDatabase>>(CloudOperation::Initialize,
+                                                          [path]
+                                                          {
+                                                              IO::Directory::Create(IO::Path::GetDirectoryName(path));
+                                                              return std::make_shared<CloudDatabase>(path);
+                                                          });
     _initialization = Finish(std::move(start), environment, generation);
     return *_initialization;
 }
@@ -202,7 +206,10 @@ void CloudRuntime::Reset()
     // Sources and frames are released outside the lock: destroying a waiting frame may run its destructors.
 }
 
-int64_t CloudRuntime::NowMilliseconds() { return Core::Clock::UnixMilliseconds(); }
+int64_t CloudRuntime::NowMilliseconds()
+{
+    return Core::Clock::UnixMilliseconds();
+}
 
 std::exception_ptr CloudRuntime::NotInitializedError()
 {

@@ -22,7 +22,7 @@ namespace Engine::Cloud::detail
 // The process side of the embedded cloud: its state, the signed-in session and the delivery of answers.
 class CloudRuntime
 {
-public:
+  public:
     static CloudRuntime& Instance();
 
     bool IsInitialized();
@@ -55,36 +55,38 @@ public:
             return source.Task();
         }
         const uint64_t generation = Generation();
-        Deliver(plan.latencySeconds, [this, source, operation, generation, work = std::move(work)]() mutable {
-            if (generation != Generation())
-                return;
-            try
-            {
-                const DeliveryPlan delivery = PlanDelivery(operation);
-                if (delivery.failure)
-                    std::rethrow_exception(delivery.failure);
-                if constexpr (std::is_void_v<T>)
+        Deliver(plan.latencySeconds,
+                [this, source, operation, generation, work = std::move(work)]() mutable
                 {
-                    work();
-                    if (delivery.answerLost)
-                        KeepUnanswered(std::make_shared<World::TaskCompletionSource<T>>(source));
-                    else
-                        source.TrySetResult();
-                }
-                else
-                {
-                    T value = work();
-                    if (delivery.answerLost)
-                        KeepUnanswered(std::make_shared<World::TaskCompletionSource<T>>(source));
-                    else
-                        source.TrySetResult(std::move(value));
-                }
-            }
-            catch (...)
-            {
-                source.TrySetException(std::current_exception());
-            }
-        });
+                    if (generation != Generation())
+                        return;
+                    try
+                    {
+                        const DeliveryPlan delivery = PlanDelivery(operation);
+                        if (delivery.failure)
+                            std::rethrow_exception(delivery.failure);
+                        if constexpr (std::is_void_v<T>)
+                        {
+                            work();
+                            if (delivery.answerLost)
+                                KeepUnanswered(std::make_shared<World::TaskCompletionSource<T>>(source));
+                            else
+                                source.TrySetResult();
+                        }
+                        else
+                        {
+                            T value = work();
+                            if (delivery.answerLost)
+                                KeepUnanswered(std::make_shared<World::TaskCompletionSource<T>>(source));
+                            else
+                                source.TrySetResult(std::move(value));
+                        }
+                    }
+                    catch (...)
+                    {
+                        source.TrySetException(std::current_exception());
+                    }
+                });
         return source.Task();
     }
 
@@ -104,7 +106,7 @@ public:
     static int64_t NowMilliseconds();
     static std::exception_ptr NotInitializedError();
 
-private:
+  private:
     CloudRuntime() = default;
 
     uint64_t Generation();

@@ -27,7 +27,10 @@ bool IsPlainName(const std::string& name)
     return true;
 }
 
-std::string Folder() { return IO::Paths::PersistentData() + "/CloudSession"; }
+std::string Folder()
+{
+    return IO::Paths::PersistentData() + "/CloudSession";
+}
 
 bool IsToken(const std::string& text)
 {
@@ -44,11 +47,11 @@ bool IsToken(const std::string& text)
 std::string DeviceSession::PathOf(const std::string& environment)
 {
     // Environment names come from settings; anything but a plain name is written as hex so it stays one file name.
-    const std::string name = IsPlainName(environment)
-                                 ? environment
-                                 : "env-" + IO::Hex::Lower(std::span(reinterpret_cast<const std::uint8_t*>(
-                                                                         environment.data()),
-                                                                     environment.size()));
+    const std::string name =
+        IsPlainName(environment)
+            ? environment
+            : "env-" + IO::Hex::Lower(
+                           std::span(reinterpret_cast<const std::uint8_t*>(environment.data()), environment.size()));
     return Folder() + "/" + name + ".token";
 }
 
@@ -80,9 +83,10 @@ void DeviceSession::Write(const std::string& environment, const std::string& tok
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw Core::IOError("[Cloud] Could not store the session on this device (errno " + std::to_string(errno) + ").");
-    const bool written = ::write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size()) &&
-                         ::fsync(fd) == 0;
+        throw Core::IOError("[Cloud] Could not store the session on this device (errno " + std::to_string(errno) +
+                            ").");
+    const bool written =
+        ::write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
     {
@@ -91,8 +95,14 @@ void DeviceSession::Write(const std::string& environment, const std::string& tok
     }
 }
 
-void DeviceSession::Clear(const std::string& environment) { IO::File::Delete(PathOf(environment)); }
+void DeviceSession::Clear(const std::string& environment)
+{
+    IO::File::Delete(PathOf(environment));
+}
 
-bool DeviceSession::Exists(const std::string& environment) { return Read(environment).has_value(); }
+bool DeviceSession::Exists(const std::string& environment)
+{
+    return Read(environment).has_value();
+}
 
 } // namespace Engine::Cloud::detail

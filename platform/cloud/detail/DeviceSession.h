@@ -10,13 +10,13 @@ namespace Engine::Cloud::detail
 // keychain would hold it. One per environment.
 class DeviceSession
 {
-public:
+  public:
     static std::optional<std::string> Read(const std::string& environment);
     static void Write(const std::string& environment, const std::string& token);
     static void Clear(const std::string& environment);
     static bool Exists(const std::string& environment);
 
-private:
+  private:
     static std::string PathOf(const std::string& environment);
 };
 

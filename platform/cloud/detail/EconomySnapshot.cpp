@@ -21,6 +21,9 @@ void EconomySnapshot::Set(std::shared_ptr<const EconomyConfig> config)
     _config = std::move(config);
 }
 
-void EconomySnapshot::Reset() { Set(nullptr); }
+void EconomySnapshot::Reset()
+{
+    Set(nullptr);
+}
 
 } // namespace Engine::Cloud::detail

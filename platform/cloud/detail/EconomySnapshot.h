@@ -11,7 +11,7 @@ namespace Engine::Cloud::detail
 // The economy configuration as the client last synced it.
 class EconomySnapshot
 {
-public:
+  public:
     static EconomySnapshot& Instance();
 
     // Null before the first sync.
@@ -19,7 +19,7 @@ public:
     void Set(std::shared_ptr<const EconomyConfig> config);
     void Reset();
 
-private:
+  private:
     std::mutex _mutex;
     std::shared_ptr<const EconomyConfig> _config;
 };

@@ -38,7 +38,7 @@ struct RemoteConfigData
 // What CloudProject holds, shared with the services that read it.
 class ProjectState
 {
-public:
+  public:
     static ProjectState& Instance();
 
     std::optional<FunctionHandler> FindFunction(const std::string& name);

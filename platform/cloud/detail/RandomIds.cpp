@@ -39,8 +39,14 @@ std::string RandomIds::PlayerId()
     return id;
 }
 
-std::string RandomIds::SessionToken() { return IO::Hex::Lower(RandomBytes(32)); }
+std::string RandomIds::SessionToken()
+{
+    return IO::Hex::Lower(RandomBytes(32));
+}
 
-std::string RandomIds::InstanceId() { return IO::Hex::Lower(RandomBytes(16)); }
+std::string RandomIds::InstanceId()
+{
+    return IO::Hex::Lower(RandomBytes(16));
+}
 
 } // namespace Engine::Cloud::detail

@@ -20,7 +20,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path)
     sqlite3_busy_timeout(_db, 2000);
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(_db); }
+SqliteDatabase::~SqliteDatabase()
+{
+    sqlite3_close(_db);
+}
 
 void SqliteDatabase::Execute(const char* sql)
 {

@@ -12,7 +12,7 @@ namespace Engine::Cloud::detail
 // A SQLite connection for the embedded cloud's own database. Failures throw IOError.
 class SqliteDatabase
 {
-public:
+  public:
     explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -21,7 +21,7 @@ public:
     void Execute(const char* sql);
     sqlite3* Handle() const { return _db; }
 
-private:
+  private:
     sqlite3* _db = nullptr;
 };
 

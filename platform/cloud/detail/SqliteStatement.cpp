@@ -22,7 +22,10 @@ SqliteStatement::SqliteStatement(const SqliteDatabase& db, const char* sql) : _d
         Fail(_db, "prepare");
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(_stmt); }
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(_stmt);
+}
 
 SqliteStatement& SqliteStatement::Bind(int index, const std::string& text)
 {
@@ -55,7 +58,10 @@ void SqliteStatement::Run()
     }
 }
 
-int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
+int64_t SqliteStatement::Int(int column) const
+{
+    return sqlite3_column_int64(_stmt, column);
+}
 
 std::string SqliteStatement::Text(int column) const
 {

@@ -14,7 +14,7 @@ namespace Engine::Cloud::detail
 // One prepared statement; values are always bound, never written into the SQL text.
 class SqliteStatement
 {
-public:
+  public:
     SqliteStatement(const SqliteDatabase& db, const char* sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
@@ -28,7 +28,7 @@ public:
     int64_t Int(int column) const;
     std::string Text(int column) const;
 
-private:
+  private:
     sqlite3* _db;
     sqlite3_stmt* _stmt = nullptr;
 };

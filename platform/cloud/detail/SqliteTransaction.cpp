@@ -5,7 +5,10 @@
 namespace Engine::Cloud::detail
 {
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : _db(db) { _db.Execute("BEGIN IMMEDIATE;"); }
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : _db(db)
+{
+    _db.Execute("BEGIN IMMEDIATE;");
+}
 
 SqliteTransaction::~SqliteTransaction()
 {

@@ -8,14 +8,14 @@ namespace Engine::Cloud::detail
 // BEGIN IMMEDIATE … COMMIT; rolled back unless committed.
 class SqliteTransaction
 {
-public:
+  public:
     explicit SqliteTransaction(SqliteDatabase& db);
     ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
     void Commit();
 
-private:
+  private:
     SqliteDatabase& _db;
     bool _done = false;
 };

@@ -35,7 +35,8 @@ TEST(ServerHost, HandsTheShippedEconomyAndRemoteConfigurationToTheCloud)
         EXPECT_TRUE(JsonValue::Parse(*definition->CustomDataJson).Contains("effectSeconds")) << item;
     }
 
-    const auto config = world.Await(Engine::Cloud::RemoteValues::FetchAsync(JsonValue::MakeObject(), JsonValue::MakeObject()));
+    const auto config =
+        world.Await(Engine::Cloud::RemoteValues::FetchAsync(JsonValue::MakeObject(), JsonValue::MakeObject()));
     EXPECT_EQ(config.GetInt("reward_win_3_stars", 0), 50);
     EXPECT_EQ(config.GetInt("reward_win_0_star", 0), 5);
     EXPECT_EQ(config.GetInt("ads_interstitial_cooldown_seconds", 0), 90);
@@ -53,7 +54,9 @@ TEST(ServerHost, WithoutAKeySettingTheReceiptKeyIsAPrivateFileSharedWithThePurch
     world.SignInAnonymously();
     const std::string path = world.dataDir + "/Secrets/iap_receipt.key";
     ASSERT_TRUE(Engine::IO::File::Exists(path));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     const std::string key = Engine::IO::File::ReadAllText(path);

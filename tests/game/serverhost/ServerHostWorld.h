@@ -14,7 +14,7 @@ namespace QLX::Playground::Testing
 // 2024-03-10 12:00 UTC.
 class ServerHostWorld : public Engine::Cloud::Testing::CloudTestWorld
 {
-public:
+  public:
     static constexpr const char* kReceiptKey = "host-test-key";
 
     explicit ServerHostWorld(ServerHostOptions options = {}, const std::string& environment = "production")

@@ -32,9 +32,10 @@ struct WalletRecord
 
     static const Core::FieldList& Fields()
     {
-        static const Core::FieldList list = Core::FieldList::Of<WalletRecord>()
-                                                .Add("coins", &WalletRecord::coins, Core::FieldFlags::Authored)
-                                                .Add("timeExtend", &WalletRecord::timeExtend, Core::FieldFlags::Authored);
+        static const Core::FieldList list =
+            Core::FieldList::Of<WalletRecord>()
+                .Add("coins", &WalletRecord::coins, Core::FieldFlags::Authored)
+                .Add("timeExtend", &WalletRecord::timeExtend, Core::FieldFlags::Authored);
         return list;
     }
 };
@@ -84,7 +85,8 @@ TEST(AnswerConverter, NullAnswersGiveDefaultsOrNone)
     EXPECT_FALSE(AnswerConverter<std::optional<WalletRecord>>::Convert(IO::JsonValue()).has_value());
     EXPECT_EQ(AnswerConverter<std::optional<WalletRecord>>::Convert(IO::JsonValue::Parse(R"({"coins":4})"))->coins, 4);
     // Wrongly typed members keep the defaults.
-    EXPECT_EQ(AnswerConverter<WalletRecord>::Convert(IO::JsonValue::Parse(R"({"coins":"4","timeExtend":1.5})")).coins, 0);
+    EXPECT_EQ(AnswerConverter<WalletRecord>::Convert(IO::JsonValue::Parse(R"({"coins":"4","timeExtend":1.5})")).coins,
+              0);
 }
 
 } // namespace

@@ -86,33 +86,42 @@ TEST(Auth, RefusalsCarryTheCodesTheGameChecks)
     const std::vector<Case> cases = {
         {"sign-in while signed in", [](CloudTestWorld&) { return Auth::SignInAnonymouslyAsync(); },
          AuthenticationErrorCodes::ClientInvalidUserState},
-        {"blank Google Play Games code", [](CloudTestWorld&) {
+        {"blank Google Play Games code",
+         [](CloudTestWorld&)
+         {
              Auth::SignOut();
              return Auth::SignInWithGooglePlayGamesAsync("  #3");
          },
          AuthenticationErrorCodes::InvalidParameters},
-        {"link while signed out", [](CloudTestWorld&) {
+        {"link while signed out",
+         [](CloudTestWorld&)
+         {
              Auth::SignOut();
              return Auth::LinkWithGooglePlayGamesAsync("acc#1");
          },
          AuthenticationErrorCodes::ClientNoActiveSession},
-        {"account linked to another player", [](CloudTestWorld& world) {
+        {"account linked to another player",
+         [](CloudTestWorld& world)
+         {
              world.Await(Auth::LinkWithGooglePlayGamesAsync("taken#1"));
              Auth::SignOut(true);
              world.SignInAnonymously();
              return Auth::LinkWithGooglePlayGamesAsync("taken#2");
          },
          AuthenticationErrorCodes::AccountAlreadyLinked},
-        {"second account of one provider", [](CloudTestWorld& world) {
+        {"second account of one provider",
+         [](CloudTestWorld& world)
+         {
              world.Await(Auth::LinkWithGooglePlayGamesAsync("first#1"));
              return Auth::LinkWithGooglePlayGamesAsync("second#1");
          },
          AuthenticationErrorCodes::AccountLinkLimitExceeded},
-        {"incomplete game service credentials", [](CloudTestWorld&) {
-             return Auth::LinkWithIosGameServiceAsync("sig", "G:1", "https://keys", "", 42);
-         },
+        {"incomplete game service credentials",
+         [](CloudTestWorld&) { return Auth::LinkWithIosGameServiceAsync("sig", "G:1", "https://keys", "", 42); },
          AuthenticationErrorCodes::InvalidParameters},
-        {"zero game service timestamp", [](CloudTestWorld&) {
+        {"zero game service timestamp",
+         [](CloudTestWorld&)
+         {
              Auth::SignOut();
              return Auth::SignInWithIosGameServiceAsync("sig", "G:1", "https://keys", "salt", 0);
          },
@@ -193,7 +202,9 @@ TEST(Auth, TheSessionTokenIsPrivateOnTheDeviceAndOnlyHashedByTheService)
     world.StartSignedIn();
     const std::string tokenPath = world.dataDir + "/CloudSession/production.token";
     ASSERT_TRUE(IO::File::Exists(tokenPath));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(tokenPath.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     const std::string token = IO::File::ReadAllText(tokenPath);

@@ -61,13 +61,15 @@ TEST(Cloud, EveryServiceBeforeInitializationFailsAsNotInitialized)
         {"anonymous sign-in", [] { return Auth::SignInAnonymouslyAsync(); }},
         {"Google Play Games sign-in", [] { return Auth::SignInWithGooglePlayGamesAsync("acc#1"); }},
         {"player data load", [] { return World::Task<>(PlayerData::LoadAsync({"k"})); }},
-        {"player data save", [] { return PlayerData::SaveAsync({{"k", "v"}}); }},
+        {"player data save",
+         [] {
+             return PlayerData::SaveAsync({{"k", "v"}});
+         }},
         {"server function", [] { return World::Task<>(Functions::CallAsync("GetPlayerState", IO::JsonValue())); }},
         {"economy sync", [] { return Economy::SyncConfigAsync(); }},
         {"balances", [] { return World::Task<>(Economy::GetBalancesAsync()); }},
-        {"remote config", [] {
-             return World::Task<>(RemoteValues::FetchAsync(IO::JsonValue::MakeObject(), IO::JsonValue::MakeObject()));
-         }},
+        {"remote config", []
+         { return World::Task<>(RemoteValues::FetchAsync(IO::JsonValue::MakeObject(), IO::JsonValue::MakeObject())); }},
     };
     for (const auto& [name, call] : calls)
     {

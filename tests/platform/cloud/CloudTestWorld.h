@@ -28,7 +28,7 @@ namespace Engine::Cloud::Testing
 // hand (the engine's frame loop; the clock moves only through Advance).
 class CloudTestWorld
 {
-public:
+  public:
     CloudTestWorld()
     {
         std::string pattern = ::testing::TempDir() + "/cloud-test-XXXXXX";
@@ -87,10 +87,7 @@ public:
         return nullptr;
     }
 
-    void Initialize(const std::string& environment = "production")
-    {
-        Await(Cloud::InitializeAsync({environment}));
-    }
+    void Initialize(const std::string& environment = "production") { Await(Cloud::InitializeAsync({environment})); }
 
     std::string SignInAnonymously()
     {

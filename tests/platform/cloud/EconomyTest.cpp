@@ -48,7 +48,8 @@ TEST(Economy, ConfigurationIsReadOnlyAfterASync)
     EXPECT_EQ(pack->Rewards.at(0).ItemId, std::optional<std::string>("BOOKMARK"));
     EXPECT_EQ(pack->Rewards.at(0).Amount, 300);
 
-    EXPECT_EQ(Economy::GetInventoryItem("TIME_EXTEND")->CustomDataJson, std::optional<std::string>("{\"effectSeconds\":20}"));
+    EXPECT_EQ(Economy::GetInventoryItem("TIME_EXTEND")->CustomDataJson,
+              std::optional<std::string>("{\"effectSeconds\":20}"));
     EXPECT_EQ(Economy::GetInventoryItem("PLAIN")->CustomDataJson, std::nullopt);
     EXPECT_FALSE(Economy::GetInventoryItem("GOLD"));
     EXPECT_FALSE(Economy::GetVirtualPurchase("BUY_GOLD"));
@@ -99,7 +100,8 @@ TEST(Economy, PlayerBalancesAndPurchases)
     EXPECT_FALSE(second.HasNext());
     world.Await(Economy::DeletePlayersInventoryItemAsync(second.Items()[0].PlayersInventoryItemId));
     EXPECT_EQ(world.Await(Economy::GetInventoryAsync()).Items().size(), 1u);
-    EXPECT_EQ(RequestCode(world.ErrorOf(Economy::DeletePlayersInventoryItemAsync("nope"))), EconomyErrorCodes::NotFound);
+    EXPECT_EQ(RequestCode(world.ErrorOf(Economy::DeletePlayersInventoryItemAsync("nope"))),
+              EconomyErrorCodes::NotFound);
     EXPECT_TRUE(world.Await(Economy::GetInventoryAsync({"PLAIN"})).Items().empty());
 }
 

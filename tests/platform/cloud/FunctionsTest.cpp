@@ -19,13 +19,15 @@ IO::JsonValue Args(const std::string& payload)
 // A function that echoes its caller and arguments.
 void RegisterEcho()
 {
-    CloudProject::RegisterFunction("Echo", [](const FunctionRequest& request) {
-        IO::JsonValue answer = IO::JsonValue::MakeObject();
-        answer.Set("playerId", request.playerId);
-        answer.Set("environment", request.environment);
-        answer.Set("arguments", request.arguments);
-        return answer;
-    });
+    CloudProject::RegisterFunction("Echo",
+                                   [](const FunctionRequest& request)
+                                   {
+                                       IO::JsonValue answer = IO::JsonValue::MakeObject();
+                                       answer.Set("playerId", request.playerId);
+                                       answer.Set("environment", request.environment);
+                                       answer.Set("arguments", request.arguments);
+                                       return answer;
+                                   });
 }
 
 TEST(Functions, CallsReachTheHandlerAsTheSignedInPlayer)
@@ -89,27 +91,29 @@ TEST(Functions, EachFaultEndsTheCallWithTheErrorKindTheGameExpects)
          Kind::FunctionError, 422},
         {"every function failing", [] { CloudFaults::Inject("Function.*", Fault::FunctionFailed(503)); },
          Kind::FunctionError, 503},
-        {"other failure", [] {
-             CloudFaults::Inject(CloudOperation::Function("Echo"), Fault::Request(CommonErrorCodes::Timeout));
-         },
+        {"other failure",
+         [] { CloudFaults::Inject(CloudOperation::Function("Echo"), Fault::Request(CommonErrorCodes::Timeout)); },
          Kind::RequestFailed, CommonErrorCodes::Timeout},
         {"unknown function", [] { CloudProject::UnregisterFunction("Echo"); }, Kind::FunctionError, 404},
-        {"handler refuses", [] {
-             CloudProject::RegisterFunction("Echo", [](const FunctionRequest&) -> IO::JsonValue {
-                 throw FunctionError("refused", 403);
-             });
+        {"handler refuses",
+         []
+         {
+             CloudProject::RegisterFunction(
+                 "Echo", [](const FunctionRequest&) -> IO::JsonValue { throw FunctionError("refused", 403); });
          },
          Kind::FunctionError, 403},
-        {"handler rate limits", [] {
-             CloudProject::RegisterFunction("Echo", [](const FunctionRequest&) -> IO::JsonValue {
-                 throw FunctionRateLimitedError();
-             });
+        {"handler rate limits",
+         []
+         {
+             CloudProject::RegisterFunction(
+                 "Echo", [](const FunctionRequest&) -> IO::JsonValue { throw FunctionRateLimitedError(); });
          },
          Kind::RateLimited, 0},
-        {"handler crashes", [] {
-             CloudProject::RegisterFunction("Echo", [](const FunctionRequest&) -> IO::JsonValue {
-                 throw std::runtime_error("boom");
-             });
+        {"handler crashes",
+         []
+         {
+             CloudProject::RegisterFunction(
+                 "Echo", [](const FunctionRequest&) -> IO::JsonValue { throw std::runtime_error("boom"); });
          },
          Kind::FunctionError, 500},
         {"not signed in", [] { Auth::SignOut(); }, Kind::RequestFailed, CommonErrorCodes::InvalidToken},
@@ -167,10 +171,12 @@ TEST(Functions, ANeverAnsweringCloudLeavesTheCallPending)
     CloudTestWorld world;
     world.StartSignedIn();
     int calls = 0;
-    CloudProject::RegisterFunction("Count", [&calls](const FunctionRequest&) {
-        ++calls;
-        return IO::JsonValue::MakeObject();
-    });
+    CloudProject::RegisterFunction("Count",
+                                   [&calls](const FunctionRequest&)
+                                   {
+                                       ++calls;
+                                       return IO::JsonValue::MakeObject();
+                                   });
     CloudFaults::SetNeverAnswer(true);
     const auto task = Functions::CallAsync("Count", IO::JsonValue());
     world.Step(50);
@@ -188,10 +194,12 @@ TEST(Functions, ALostAnswerRunsTheFunctionButNeverCompletes)
     CloudTestWorld world;
     world.StartSignedIn();
     int calls = 0;
-    CloudProject::RegisterFunction("Count", [&calls](const FunctionRequest&) {
-        ++calls;
-        return IO::JsonValue::MakeObject();
-    });
+    CloudProject::RegisterFunction("Count",
+                                   [&calls](const FunctionRequest&)
+                                   {
+                                       ++calls;
+                                       return IO::JsonValue::MakeObject();
+                                   });
     CloudFaults::Inject(CloudOperation::Function("Count"), Fault::AnswerLost(), 1);
     const auto task = Functions::CallAsync("Count", IO::JsonValue());
     world.Step(20);
@@ -229,10 +237,12 @@ TEST(Functions, ResetDropsAnswersStillOnTheirWay)
     CloudTestWorld world;
     world.StartSignedIn();
     int calls = 0;
-    CloudProject::RegisterFunction("Count", [&calls](const FunctionRequest&) {
-        ++calls;
-        return IO::JsonValue::MakeObject();
-    });
+    CloudProject::RegisterFunction("Count",
+                                   [&calls](const FunctionRequest&)
+                                   {
+                                       ++calls;
+                                       return IO::JsonValue::MakeObject();
+                                   });
     const auto task = Functions::CallAsync("Count", IO::JsonValue());
     Cloud::ResetForTests();
     world.Step(3);

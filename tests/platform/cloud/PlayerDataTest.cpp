@@ -48,8 +48,8 @@ TEST(PlayerData, AValueTooLargeIsRefusedAndNothingOfTheSaveIsKept)
 {
     CloudTestWorld world;
     world.StartSignedIn();
-    const auto error = world.ErrorOf(
-        PlayerData::SaveAsync({{"a", "small"}, {"b", std::string(PlayerData::MaxValueBytes + 1, 'x')}}));
+    const auto error =
+        world.ErrorOf(PlayerData::SaveAsync({{"a", "small"}, {"b", std::string(PlayerData::MaxValueBytes + 1, 'x')}}));
     EXPECT_EQ(RequestCode(error), PlayerDataErrorCodes::ValueTooLarge);
     EXPECT_TRUE(world.Await(PlayerData::LoadAsync({"a"})).empty());
 }

@@ -7,7 +7,10 @@ namespace Engine::Cloud::Testing
 namespace
 {
 
-IO::JsonValue Attributes(const char* json) { return IO::JsonValue::Parse(json); }
+IO::JsonValue Attributes(const char* json)
+{
+    return IO::JsonValue::Parse(json);
+}
 
 constexpr const char* kRemote = R"({
   "settings": {"force_update_enabled": false, "min_supported_build_android": 10, "store_url_android": "market://x",
@@ -34,7 +37,8 @@ TEST(RemoteValues, OverridesFollowTheAttributesAndWrongKindsGiveTheFallback)
     world.StartSignedIn();
     CloudProject::SetRemoteConfiguration(kRemote);
 
-    const RemoteConfig plain = world.Await(RemoteValues::FetchAsync(Attributes("{}"), Attributes(R"({"platform":"iOS"})")));
+    const RemoteConfig plain =
+        world.Await(RemoteValues::FetchAsync(Attributes("{}"), Attributes(R"({"platform":"iOS"})")));
     EXPECT_EQ(plain.Origin(), ConfigOrigin::Remote);
     EXPECT_FALSE(plain.GetBool("force_update_enabled", true));
     EXPECT_EQ(plain.GetInt("min_supported_build_android", 0), 10);
@@ -52,8 +56,8 @@ TEST(RemoteValues, OverridesFollowTheAttributesAndWrongKindsGiveTheFallback)
     EXPECT_TRUE(plain.HasKey("ratio"));
     EXPECT_FALSE(plain.HasKey("missing"));
 
-    const RemoteConfig android =
-        world.Await(RemoteValues::FetchAsync(Attributes(R"({"tester":true})"), Attributes(R"({"platform":"Android","build":3})")));
+    const RemoteConfig android = world.Await(
+        RemoteValues::FetchAsync(Attributes(R"({"tester":true})"), Attributes(R"({"platform":"Android","build":3})")));
     EXPECT_TRUE(android.GetBool("force_update_enabled", false));
     EXPECT_EQ(android.GetInt("min_supported_build_android", 0), 12);
     EXPECT_EQ(android.GetInt("ads_interstitial_cooldown_seconds", 1), 0);

@@ -16,9 +16,8 @@ TEST(CloudSecrets, NoSessionTokenOrArgumentReachesTheLog)
     CloudTestWorld world;
     world.StartSignedIn();
     const std::string firstToken = IO::File::ReadAllText(world.dataDir + "/CloudSession/production.token");
-    CloudProject::RegisterFunction("PurchaseIap", [](const FunctionRequest&) -> IO::JsonValue {
-        throw std::runtime_error("failed");
-    });
+    CloudProject::RegisterFunction("PurchaseIap",
+                                   [](const FunctionRequest&) -> IO::JsonValue { throw std::runtime_error("failed"); });
     IO::JsonValue args = IO::JsonValue::MakeObject();
     args.Set("payload", "{\"receipt\":\"SECRET-RECEIPT-TEXT\"}");
     world.ErrorOf(Functions::CallAsync("PurchaseIap", args));
