@@ -26,6 +26,7 @@ struct FaultState
     bool offline = false;
     bool neverAnswer = false;
     double latency = 0;
+    double timeout = CloudFaults::DefaultRequestTimeoutSeconds;
     std::map<std::string, double> latencies;
     std::vector<Rule> rules;
     std::map<std::string, int> calls;
@@ -117,6 +118,18 @@ void CloudFaults::SetNeverAnswer(bool neverAnswer)
     State().neverAnswer = neverAnswer;
 }
 
+void CloudFaults::SetRequestTimeoutSeconds(double seconds)
+{
+    std::lock_guard lock(State().mutex);
+    State().timeout = seconds > 0 ? seconds : 0;
+}
+
+double CloudFaults::RequestTimeoutSeconds()
+{
+    std::lock_guard lock(State().mutex);
+    return State().timeout;
+}
+
 void CloudFaults::Inject(const std::string& operation, Fault fault, int times)
 {
     if (times == 0)
@@ -145,6 +158,7 @@ void CloudFaults::Reset()
     state.offline = false;
     state.neverAnswer = false;
     state.latency = 0;
+    state.timeout = DefaultRequestTimeoutSeconds;
     state.latencies.clear();
     state.rules.clear();
     state.calls.clear();
@@ -161,6 +175,7 @@ CallPlan PlanCall(const std::string& operation)
     CallPlan plan;
     plan.neverAnswers = state.neverAnswer || TakeRule(state, operation, true).has_value();
     plan.latencySeconds = state.latency;
+    plan.timeoutSeconds = state.timeout;
     for (const auto& [pattern, seconds] : state.latencies)
         if (Matches(pattern, operation))
             plan.latencySeconds = seconds;

@@ -36,9 +36,10 @@ enum class FaultKind
     FunctionRateLimited,
     // EconomyError with the code.
     Economy,
-    // The request is lost: nothing happens and the call never completes.
+    // The request is lost: nothing happens, and the call fails with the request time-out (never, without one).
     NeverAnswers,
-    // The service carries the request out but its answer is lost: the call never completes.
+    // The service carries the request out but its answer is lost: the call fails with the request time-out even
+    // though the server ran it (never completes without a time-out).
     AnswerLost
 };
 
@@ -68,6 +69,8 @@ struct Fault
     }
     static Fault NeverAnswers() { return {FaultKind::NeverAnswers, 0, 0, {}}; }
     static Fault AnswerLost() { return {FaultKind::AnswerLost, 0, 0, {}}; }
+    // The same fault under the name a reader of a time-out test looks for.
+    static Fault CarriedOutThenTimeout() { return AnswerLost(); }
 };
 
 // Test switches of the embedded cloud: offline, latency, calls that never answer, injected failures. Every call
@@ -86,6 +89,13 @@ class CloudFaults
     // Every call made from now on goes unanswered (until switched off).
     static void SetNeverAnswer(bool neverAnswer);
 
+    // As real cloud SDKs do, a call still unanswered this many seconds (real time) after it was made fails with
+    // RequestFailedError(CommonErrorCodes::Timeout), whether or not the service carried it out. 0 or less: calls
+    // wait for ever. Reset() restores the default.
+    static constexpr double DefaultRequestTimeoutSeconds = 15.0;
+    static void SetRequestTimeoutSeconds(double seconds);
+    static double RequestTimeoutSeconds();
+
     // The next `times` calls of the operation fail with the fault (-1: until cleared).
     static void Inject(const std::string& operation, Fault fault, int times = -1);
     static void Clear(const std::string& operation);
@@ -93,7 +103,7 @@ class CloudFaults
     // Calls of the operation made so far (rules' patterns are not expanded here).
     static int CallCount(const std::string& operation);
 
-    // Back to an online, fast, faultless cloud.
+    // Back to an online, fast, faultless cloud with the default request time-out.
     static void Reset();
 };
 

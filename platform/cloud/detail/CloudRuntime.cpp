@@ -217,4 +217,10 @@ std::exception_ptr CloudRuntime::NotInitializedError()
         CloudNotInitializedError("The cloud services are not initialized. Call Cloud::InitializeAsync first."));
 }
 
+std::exception_ptr CloudRuntime::TimeoutError()
+{
+    return std::make_exception_ptr(
+        RequestFailedError(CommonErrorCodes::Timeout, "The cloud did not answer in time (request timed out)."));
+}
+
 } // namespace Engine::Cloud::detail

@@ -49,12 +49,19 @@ class CloudRuntime
     {
         World::TaskCompletionSource<T> source;
         const CallPlan plan = PlanCall(operation);
+        const uint64_t generation = Generation();
+        if (plan.timeoutSeconds > 0)
+            Deliver(plan.timeoutSeconds,
+                    [this, source, generation]() mutable
+                    {
+                        if (generation == Generation())
+                            source.TrySetException(TimeoutError());
+                    });
         if (plan.neverAnswers)
         {
             KeepUnanswered(std::make_shared<World::TaskCompletionSource<T>>(source));
             return source.Task();
         }
-        const uint64_t generation = Generation();
         Deliver(plan.latencySeconds,
                 [this, source, operation, generation, work = std::move(work)]() mutable
                 {
@@ -105,6 +112,7 @@ class CloudRuntime
 
     static int64_t NowMilliseconds();
     static std::exception_ptr NotInitializedError();
+    static std::exception_ptr TimeoutError();
 
   private:
     CloudRuntime() = default;

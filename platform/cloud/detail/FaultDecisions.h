@@ -11,6 +11,8 @@ struct CallPlan
 {
     bool neverAnswers = false;
     double latencySeconds = 0;
+    // 0: the call waits for ever.
+    double timeoutSeconds = 0;
 };
 
 // What they decide when its answer is due.

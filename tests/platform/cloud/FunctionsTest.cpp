@@ -166,7 +166,7 @@ TEST(Functions, AnInjectedFaultCountsDown)
     EXPECT_EQ(CloudFaults::CallCount(CloudOperation::Function("Echo")), 2);
 }
 
-TEST(Functions, ANeverAnsweringCloudLeavesTheCallPending)
+TEST(Functions, WithoutATimeOutANeverAnsweringCloudLeavesTheCallPending)
 {
     CloudTestWorld world;
     world.StartSignedIn();
@@ -177,6 +177,7 @@ TEST(Functions, ANeverAnsweringCloudLeavesTheCallPending)
                                        ++calls;
                                        return IO::JsonValue::MakeObject();
                                    });
+    CloudFaults::SetRequestTimeoutSeconds(0);
     CloudFaults::SetNeverAnswer(true);
     const auto task = Functions::CallAsync("Count", IO::JsonValue());
     world.Step(50);
@@ -189,22 +190,63 @@ TEST(Functions, ANeverAnsweringCloudLeavesTheCallPending)
     EXPECT_FALSE(task.IsCompleted());
 }
 
-TEST(Functions, ALostAnswerRunsTheFunctionButNeverCompletes)
+TEST(Functions, AnUnansweredCallFailsWithTheRequestTimeOut)
+{
+    struct Case
+    {
+        const char* name;
+        bool lostAnswer;
+        int expectedRuns;
+    };
+    const Case cases[] = {{"request lost", false, 0}, {"carried out, then time-out", true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CloudTestWorld world;
+        world.StartSignedIn();
+        int calls = 0;
+        CloudProject::RegisterFunction("Count",
+                                       [&calls](const FunctionRequest&)
+                                       {
+                                           ++calls;
+                                           return IO::JsonValue::MakeObject();
+                                       });
+        if (c.lostAnswer)
+            CloudFaults::Inject(CloudOperation::Function("Count"), Fault::CarriedOutThenTimeout(), 1);
+        else
+            CloudFaults::Inject(CloudOperation::Function("Count"), Fault::NeverAnswers(), 1);
+        const auto task = Functions::CallAsync("Count", IO::JsonValue());
+        world.Step(20);
+        world.Advance(CloudFaults::DefaultRequestTimeoutSeconds - 1);
+        EXPECT_FALSE(task.IsCompleted());
+        EXPECT_EQ(calls, c.expectedRuns);
+        world.Advance(2);
+        ASSERT_TRUE(task.IsCompleted());
+        const auto error = world.ErrorOf(task);
+        ASSERT_TRUE(Is<RequestFailedError>(error));
+        try
+        {
+            std::rethrow_exception(error);
+        }
+        catch (const RequestFailedError& failure)
+        {
+            EXPECT_EQ(failure.ErrorCode(), CommonErrorCodes::Timeout);
+        }
+        // The next call is answered as usual: one lost answer blocks nothing after it.
+        EXPECT_EQ(world.ErrorOf(Functions::CallAsync("Count", IO::JsonValue())), nullptr);
+        EXPECT_EQ(calls, c.expectedRuns + 1);
+    }
+}
+
+TEST(Functions, AnAnsweredCallIsNotFailedLaterByItsTimeOut)
 {
     CloudTestWorld world;
     world.StartSignedIn();
-    int calls = 0;
-    CloudProject::RegisterFunction("Count",
-                                   [&calls](const FunctionRequest&)
-                                   {
-                                       ++calls;
-                                       return IO::JsonValue::MakeObject();
-                                   });
-    CloudFaults::Inject(CloudOperation::Function("Count"), Fault::AnswerLost(), 1);
-    const auto task = Functions::CallAsync("Count", IO::JsonValue());
-    world.Step(20);
-    EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(task.IsCompleted());
+    RegisterEcho();
+    const auto task = Functions::CallAsync("Echo", Args("{}"));
+    EXPECT_EQ(world.ErrorOf(task), nullptr);
+    world.Advance(CloudFaults::DefaultRequestTimeoutSeconds * 2);
+    EXPECT_FALSE(task.IsFaulted());
 }
 
 TEST(Functions, LatencyDelaysTheAnswer)
