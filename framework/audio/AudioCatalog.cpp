@@ -68,7 +68,8 @@ bool AudioCatalog::AddOrUpdateEntry(const AudioEntry& entry, bool overwrite)
     {
         if (!overwrite)
             return false;
-        auto first = std::find_if(entries.begin(), entries.end(), [&](const AudioEntry& e) { return e.Key == entry.Key; });
+        auto first =
+            std::find_if(entries.begin(), entries.end(), [&](const AudioEntry& e) { return e.Key == entry.Key; });
         if (first != entries.end())
             *first = entry;
     }
@@ -149,7 +150,8 @@ std::vector<std::string> AudioDebugOverlay::DrawList(const std::string& title, c
 }
 
 std::vector<std::string>
-AudioDebugOverlay::DrawEvents(const std::string& title, const std::vector<AudioEventHistory::AudioEventDebugEntry>& items)
+AudioDebugOverlay::DrawEvents(const std::string& title,
+                              const std::vector<AudioEventHistory::AudioEventDebugEntry>& items)
 {
     std::vector<std::string> lines{title};
     if (items.empty())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/audio/AudioTypes.h"
-#include "framework/core/IEvent.h"
+#include "framework/records/IEvent.h"
 
 #include <string>
 

@@ -50,10 +50,8 @@ Task<> PersistThroughSaveService(std::weak_ptr<AudioService> owner, std::shared_
 const Engine::Core::FieldList& AudioService::ChannelPreference::Fields()
 {
     using P = ChannelPreference;
-    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<P>()
-                                                    .Add("channel", &P::channel)
-                                                    .Add("volume", &P::volume)
-                                                    .Add("muted", &P::muted);
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<P>().Add("channel", &P::channel).Add("volume", &P::volume).Add("muted", &P::muted);
     return list;
 }
 
@@ -233,8 +231,8 @@ void AudioService::PlayMusic(const std::string& key, const AudioPlaybackOptions&
     Resolved r = Resolve(key, AudioChannel::Music, options);
     if (!r.found)
         return;
-    _currentMusic = _backend->PlayMusic(r.entry, r.options, GetVolume(AudioChannel::Music),
-                                        IsMuted(AudioChannel::Music), {});
+    _currentMusic =
+        _backend->PlayMusic(r.entry, r.options, GetVolume(AudioChannel::Music), IsMuted(AudioChannel::Music), {});
     _history.AddEvent(key, "Music");
     EventBus::Publish(AudioMusicChangedEvent(key, true));
 }

@@ -61,8 +61,8 @@ class FmodAudioBackend : public IAudioRuntimeBackend
     AudioSnapshotHandle PushSnapshot(const std::string& snapshotPath, float fadeInSeconds) override;
     void StopSnapshot(AudioSnapshotHandle handle, float fadeOutSeconds) override;
 
-    AudioHandle PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options, float channelVolume,
-                          bool muted, Engine::World::CancellationToken token) override;
+    AudioHandle PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options, float channelVolume, bool muted,
+                          Engine::World::CancellationToken token) override;
     AudioHandle PlayEffect(const AudioEntry& entry, AudioChannel channel, const AudioPlaybackOptions& options,
                            float channelVolume, bool muted, Engine::World::CancellationToken token) override;
     void StopMusic(float fadeOutSeconds) override;

@@ -315,8 +315,8 @@ void FmodSceneBankLoader::Register()
     s.SceneBanks = AudioSceneBanks::LoadFromResources();
     if (!s.SceneBanks)
         return;
-    s.Loaded = Engine::World::Scenes::SceneLoaded.Add(
-        [](Engine::World::Scene scene, Engine::World::LoadSceneMode) { OnSceneLoaded(scene); });
+    s.Loaded = Engine::World::Scenes::SceneLoaded.Add([](Engine::World::Scene scene, Engine::World::LoadSceneMode)
+                                                      { OnSceneLoaded(scene); });
     s.Unloaded = Engine::World::Scenes::SceneUnloaded.Add([](Engine::World::Scene scene) { OnSceneUnloaded(scene); });
     const Engine::World::Scene active = Engine::World::Scenes::Active();
     if (active.IsValid())

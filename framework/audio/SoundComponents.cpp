@@ -399,7 +399,8 @@ Engine::World::Routine QLFmodLettraDropdownAudio::WaitForList()
             _list = list;
             _isOpen = true;
             _openRequested = false;
-            for (Engine::UI::Toggle* toggle : list->GetAllInChildren<Engine::UI::Toggle>(Engine::World::Inactive::Include))
+            for (Engine::UI::Toggle* toggle :
+                 list->GetAllInChildren<Engine::UI::Toggle>(Engine::World::Inactive::Include))
             {
                 auto* hover = toggle->GetComponent<QLFmodLettraDropdownAudioItemHover>();
                 if (hover == nullptr)
@@ -492,8 +493,7 @@ void QLFmodBusController::ApplyVolume(const std::string& path, float volume)
 }
 
 void QLFmodBusController::ApplySavedPreferences(const std::string& path, const std::string& mutePrefsKey,
-                                                bool defaultOn, const std::string& volumePrefsKey,
-                                                float defaultVolume)
+                                                bool defaultOn, const std::string& volumePrefsKey, float defaultVolume)
 {
     const bool on = ReadOn(mutePrefsKey, defaultOn);
     const float volume = ReadVolume(volumePrefsKey, defaultVolume);

@@ -127,7 +127,7 @@ VantorAudioBackend::PlayingSource::PlayingSource(AudioSource* source, AudioChann
 }
 
 VantorAudioBackend::PlayingSource VantorAudioBackend::PlayingSource::ForMusic(AudioSource* source, float baseVolume,
-                                                                             float fadeOutSeconds)
+                                                                              float fadeOutSeconds)
 {
     return PlayingSource(source, AudioChannel::Music, baseVolume, fadeOutSeconds, AudioHandle::Invalid());
 }
@@ -238,8 +238,8 @@ void VantorAudioHub::Configure(AudioSource& source, const AudioEntry& entry, con
     source.SetSpatialBlend(options.SpatialBlend());
 }
 
-AudioHandle VantorAudioHub::PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options,
-                                      float channelVolume, bool muted, Engine::World::CancellationToken token)
+AudioHandle VantorAudioHub::PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options, float channelVolume,
+                                      bool muted, Engine::World::CancellationToken token)
 {
     if (!entry.VantorClip)
         return AudioHandle::Invalid();
@@ -289,10 +289,10 @@ AudioHandle VantorAudioHub::PlayEffect(const AudioEntry& entry, AudioChannel cha
     _active[KeyOf(handle)] = PlayingSource(source, channel, options.Volume(), options.FadeOutSeconds(), handle);
     source->Play();
     if (options.FadeInSeconds() > 0.0f)
-        RunRoutine(FadeIn(Ref<AudioSource>(source),
-                          FadeTarget{Ref<VantorAudioHub>(this), channel, options.Volume(), channelVolume, muted,
-                                     Generation(channel)},
-                          options.FadeInSeconds(), token));
+        RunRoutine(FadeIn(
+            Ref<AudioSource>(source),
+            FadeTarget{Ref<VantorAudioHub>(this), channel, options.Volume(), channelVolume, muted, Generation(channel)},
+            options.FadeInSeconds(), token));
     if (_paused)
         source->Pause();
     return handle;

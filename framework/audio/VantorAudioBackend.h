@@ -41,8 +41,8 @@ class VantorAudioBackend : public IAudioBackend
     // Finds the hub or makes it.
     VantorAudioBackend();
 
-    AudioHandle PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options, float channelVolume,
-                          bool muted, Engine::World::CancellationToken token) override;
+    AudioHandle PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options, float channelVolume, bool muted,
+                          Engine::World::CancellationToken token) override;
     AudioHandle PlayEffect(const AudioEntry& entry, AudioChannel channel, const AudioPlaybackOptions& options,
                            float channelVolume, bool muted, Engine::World::CancellationToken token) override;
     void StopMusic(float fadeOutSeconds) override;
@@ -65,8 +65,8 @@ class VantorAudioHub : public Engine::World::Component
     // The live hub, made when there is none.
     static VantorAudioHub& GetOrCreate();
 
-    AudioHandle PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options, float channelVolume,
-                          bool muted, Engine::World::CancellationToken token);
+    AudioHandle PlayMusic(const AudioEntry& entry, const AudioPlaybackOptions& options, float channelVolume, bool muted,
+                          Engine::World::CancellationToken token);
     AudioHandle PlayEffect(const AudioEntry& entry, AudioChannel channel, const AudioPlaybackOptions& options,
                            float channelVolume, bool muted, Engine::World::CancellationToken token);
     void StopMusic(float fadeOutSeconds);

@@ -30,8 +30,8 @@ class RecordingBackend : public IAudioBackend
         lastOptions = options;
         return AudioHandle::Create(musicId, AudioChannel::Music);
     }
-    AudioHandle PlayEffect(const AudioEntry& entry, AudioChannel channel, const AudioPlaybackOptions& options,
-                           float, bool, Engine::World::CancellationToken) override
+    AudioHandle PlayEffect(const AudioEntry& entry, AudioChannel channel, const AudioPlaybackOptions& options, float,
+                           bool, Engine::World::CancellationToken) override
     {
         calls.push_back("PlayEffect " + entry.Key + " " + AudioChannelName(channel));
         lastOptions = options;
@@ -76,10 +76,10 @@ class AudioServiceTest : public AudioWorld
         loud.volume = 0.6f;
         loud.pitch = 1.5f;
         catalog->entries.push_back(Entry("tuned", AudioChannel::Ambient, "event:/Level/Hum", loud));
-        EventBus::Subscribe<AudioChannelVolumeChangedEvent>(
-            [this](const AudioChannelVolumeChangedEvent& e) { volumeEvents.push_back(e.Volume); });
-        EventBus::Subscribe<AudioMusicChangedEvent>(
-            [this](const AudioMusicChangedEvent& e) { musicEvents.push_back(e.Key + (e.Playing ? "+" : "-")); });
+        EventBus::Subscribe<AudioChannelVolumeChangedEvent>([this](const AudioChannelVolumeChangedEvent& e)
+                                                            { volumeEvents.push_back(e.Volume); });
+        EventBus::Subscribe<AudioMusicChangedEvent>([this](const AudioMusicChangedEvent& e)
+                                                    { musicEvents.push_back(e.Key + (e.Playing ? "+" : "-")); });
     }
 
     std::shared_ptr<AudioService> MakeWithRecorder(std::shared_ptr<Services::Save::ISaveService> save = nullptr)

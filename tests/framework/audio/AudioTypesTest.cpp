@@ -1,5 +1,5 @@
-#include "framework/audio/AudioCatalog.h"
 #include "framework/audio/AudioTypes.h"
+#include "framework/audio/AudioCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -51,8 +51,8 @@ class FmodBackendTest : public AudioWorld
 TEST_F(FmodBackendTest, AnEffectPlaysAtChannelTimesBaseVolumeAndMuteSilencesIt)
 {
     backend.SetChannelVolume(AudioChannel::Sfx, 0.5f);
-    ASSERT_TRUE(backend.PlayEffect(EventEntry("event:/Level/Hum"), AudioChannel::Sfx, Volume(0.8f), 1, false, {})
-                    .IsValid());
+    ASSERT_TRUE(
+        backend.PlayEffect(EventEntry("event:/Level/Hum"), AudioChannel::Sfx, Volume(0.8f), 1, false, {}).IsValid());
     EXPECT_NEAR(RenderRms(), 0.5f * 0.4f, 1e-3) << "0.5 x 0.8 = 0.4 of the 0.5 level";
     backend.SetChannelMute(AudioChannel::Sfx, true);
     EXPECT_FLOAT_EQ(RenderRms(), 0.0f);
@@ -152,9 +152,8 @@ TEST_F(FmodBackendTest, InstancesStayBoundedAfterAThousandEffects)
 {
     for (int i = 0; i < 1000; ++i)
     {
-        ASSERT_TRUE(
-            backend.PlayEffect(EventEntry("event:/Level/Blip"), AudioChannel::Sfx, Volume(1.0f), 1, false, {})
-                .IsValid());
+        ASSERT_TRUE(backend.PlayEffect(EventEntry("event:/Level/Blip"), AudioChannel::Sfx, Volume(1.0f), 1, false, {})
+                        .IsValid());
         if (i % 10 == 9)
             host.Step();
     }
