@@ -12,8 +12,9 @@ if(QLX_SANITIZE)
   target_link_options(qlx_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(QLX_FUZZ)
-  # Coverage feedback for libFuzzer in every library; only the fuzz executables link the fuzzer's main.
-  target_compile_options(qlx_options INTERFACE -fsanitize=fuzzer-no-link)
+  # Coverage feedback for libFuzzer in every library; only the fuzz executables link the fuzzer's main. clang 14
+  # cannot emit UBSan's function-type check together with coverage in coroutine bodies, so that one check is off.
+  target_compile_options(qlx_options INTERFACE -fsanitize=fuzzer-no-link -fno-sanitize=function)
 endif()
 
 # add_subdirectory for every direct child of ROOT that has a CMakeLists.txt, in name order.

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace Fuzz
@@ -77,6 +79,44 @@ inline std::vector<std::string> Parts(const std::uint8_t* data, std::size_t size
         pos = end + 1;
     }
     return parts;
+}
+
+// A folder of this process for targets that read files, emptied before each input and removed at exit.
+inline const std::filesystem::path& ScratchFolder()
+{
+    static const std::filesystem::path folder = []
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qlx-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            Fail("cannot make a scratch folder");
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(ScratchFolder(), ignored);
+            });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+inline const std::filesystem::path& FreshScratchFolder()
+{
+    const std::filesystem::path& folder = ScratchFolder();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    return folder;
+}
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        Fail("cannot write a scratch file");
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
 }
 
 } // namespace Fuzz
