@@ -89,6 +89,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
                 return Fail(line, "--script needs a script file.");
             line.script = *file;
         }
+        else if (name == "--audio-capture")
+        {
+            auto file = takeValue();
+            if (!file || file->empty())
+                return Fail(line, "--audio-capture needs a WAV file to write.");
+            line.audioCapture = *file;
+        }
         else
         {
             return Fail(line, "Unknown argument: " + arguments[i]);
@@ -107,7 +114,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
 
 std::string CommandLine::Usage(const std::string& program)
 {
-    return "Usage: " + program + " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]";
+    return "Usage: " + program + " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]"
+           " [--audio-capture FILE]";
 }
 
 } // namespace Engine::App
