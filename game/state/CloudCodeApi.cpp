@@ -268,8 +268,8 @@ std::string CloudCodeApi::Describe(const std::optional<CloudDailyState>& d)
            "', lastClaimDayIndex=" + std::to_string(d->lastClaimDayIndex) +
            ", claimMask=" + std::to_string(d->claimMask) + ", missedMask=" + std::to_string(d->missedMask) +
            ", lastPopupSeenDateUtc='" + d->lastPopupSeenDateUtc +
-           "', claimableDayIndex=" + std::to_string(d->claimableDayIndex) + ", canClaimToday=" +
-           Bool(d->canClaimToday) + ", visibleClaimMask=" + std::to_string(d->visibleClaimMask) +
+           "', claimableDayIndex=" + std::to_string(d->claimableDayIndex) +
+           ", canClaimToday=" + Bool(d->canClaimToday) + ", visibleClaimMask=" + std::to_string(d->visibleClaimMask) +
            ", visibleMissedMask=" + std::to_string(d->visibleMissedMask) +
            ", cycleLength=" + std::to_string(d->cycleLength) + "}";
 }
@@ -303,8 +303,9 @@ namespace
 std::string DescribeState(const PlayerStateAnswer& a)
 {
     return "{wallet=" + CloudCodeApi::Describe(a.wallet) + ", summary=" + CloudCodeApi::Describe(a.progressSummary) +
-           ", levels=" + CloudCodeApi::Describe(a.levels) + ", levelBestCoins=" +
-           CloudCodeApi::Describe(a.levelBestCoins) + ", daily=" + CloudCodeApi::Describe(a.daily) + "}";
+           ", levels=" + CloudCodeApi::Describe(a.levels) +
+           ", levelBestCoins=" + CloudCodeApi::Describe(a.levelBestCoins) +
+           ", daily=" + CloudCodeApi::Describe(a.daily) + "}";
 }
 } // namespace
 
@@ -356,7 +357,7 @@ bool CloudCodeApi::IsSignedIn()
 }
 
 CloudCodeApi::Answer<GetPlayerStateResponse> CloudCodeApi::GetPlayerStateAsync(std::vector<int32_t> levelIds,
-                                                                                bool includeProgressSummary)
+                                                                               bool includeProgressSummary)
 {
     if (!IsSignedIn())
         return None<GetPlayerStateResponse>();
@@ -390,9 +391,8 @@ CloudCodeApi::Answer<PurchaseVirtualResponse> CloudCodeApi::PurchaseVirtualAsync
 }
 
 CloudCodeApi::Answer<PurchaseIapResponse> CloudCodeApi::PurchaseIapAsync(std::string purchaseId,
-                                                                         std::string transactionId,
-                                                                         std::string receipt, int32_t localCost,
-                                                                         std::string localCurrency)
+                                                                         std::string transactionId, std::string receipt,
+                                                                         int32_t localCost, std::string localCurrency)
 {
     if (!IsSignedIn() || Strings::IsNullOrWhiteSpace(purchaseId) || Strings::IsNullOrWhiteSpace(receipt))
         return None<PurchaseIapResponse>();
@@ -423,7 +423,7 @@ CloudCodeApi::Answer<ApplyMatchDeltasResponse> CloudCodeApi::ResetProgressAsync(
 }
 
 CloudCodeApi::Answer<ClaimDailyRewardResponse> CloudCodeApi::ClaimDailyRewardAsync(int32_t requestedDayIndex,
-                                                                                    int32_t multiplier)
+                                                                                   int32_t multiplier)
 {
     if (!IsSignedIn())
         return None<ClaimDailyRewardResponse>();

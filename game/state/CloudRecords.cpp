@@ -58,8 +58,7 @@ const FieldList& DailyRewardGrant::Fields()
 
 const FieldList& ItemDelta::Fields()
 {
-    static const FieldList list =
-        FieldList::Of<ItemDelta>().Add("id", &ItemDelta::id).Add("delta", &ItemDelta::delta);
+    static const FieldList list = FieldList::Of<ItemDelta>().Add("id", &ItemDelta::id).Add("delta", &ItemDelta::delta);
     return list;
 }
 

@@ -245,8 +245,8 @@ Engine::World::Task<bool> LevelProgressRuntime::FlushPendingMatchAsync()
         for (const auto& [levelId, result] : sent.progress)
             if (levelId > 0)
                 progress.push_back({levelId, std::clamp(result.stars, 0, 3), std::max(result.bestCoins, 0)});
-        answer = co_await CloudCodeApi::ApplyMatchDeltasAsync(matchId, sent.coins, std::move(items),
-                                                              std::move(progress));
+        answer =
+            co_await CloudCodeApi::ApplyMatchDeltasAsync(matchId, sent.coins, std::move(items), std::move(progress));
     }
     catch (...)
     {

@@ -24,15 +24,48 @@ namespace Strings = Engine::Core::Strings;
 namespace
 {
 
+// The last payload text read or written, with what it parses to. Every call still reads the store afresh; only the
+// parse of a text seen before is skipped, which keeps repeated saves of unchanged progress cheap.
+struct ParsedPayload
+{
+    std::string text;
+    LocalProgressData data;
+    bool valid = false;
+};
+
+ParsedPayload& LastParsed()
+{
+    static ParsedPayload parsed;
+    return parsed;
+}
+
+void Remember(const std::string& text, const LocalProgressData& data)
+{
+    ParsedPayload& parsed = LastParsed();
+    parsed.text = text;
+    parsed.data = data;
+    parsed.valid = true;
+}
+
 // `storedText`, when given, receives the text as stored (for the write-on-change check).
 LocalProgressData LoadLocal(std::string* storedText = nullptr)
 {
     std::string text = Preferences::GetString(LevelProgressStore::PayloadKey, "");
-    if (storedText != nullptr)
-        *storedText = text;
     LocalProgressData local;
     if (Strings::IsNullOrWhiteSpace(text))
+    {
+        if (storedText != nullptr)
+            *storedText = std::move(text);
         return local;
+    }
+    if (const ParsedPayload& parsed = LastParsed(); parsed.valid && parsed.text == text)
+    {
+        if (storedText != nullptr)
+            *storedText = std::move(text);
+        return parsed.data;
+    }
+    if (storedText != nullptr)
+        *storedText = text;
     try
     {
         const Engine::IO::JsonValue root = Engine::IO::JsonValue::Parse(text);
@@ -42,6 +75,7 @@ LocalProgressData LoadLocal(std::string* storedText = nullptr)
             throw Engine::Core::JsonError("The progress payload is not a JSON object.");
         Engine::IO::JsonFieldReader reader;
         reader.ReadRecord(root, LocalProgressData::Fields(), &local, "");
+        Remember(text, local);
     }
     catch (const std::exception& error)
     {
@@ -223,6 +257,7 @@ Engine::World::Task<> LevelProgressStore::SaveAsync(const LevelProgressData& dat
         {
             Preferences::SetString(PayloadKey, text);
             Preferences::Save();
+            Remember(text, next);
         }
     }
     catch (const std::exception& error)

@@ -26,8 +26,7 @@ class LevelProgressStore
     static Engine::World::Task<LevelProgressData> LoadAsync(Engine::World::CancellationToken cancellationToken = {});
     static Engine::World::Task<LevelProgressData> LoadAsync(std::vector<int32_t> levelIds,
                                                             Engine::World::CancellationToken cancellationToken);
-    static Engine::World::Task<LevelProgressData> LoadAsync(std::vector<int32_t> levelIds,
-                                                            bool includeProgressSummary,
+    static Engine::World::Task<LevelProgressData> LoadAsync(std::vector<int32_t> levelIds, bool includeProgressSummary,
                                                             Engine::World::CancellationToken cancellationToken);
     // Merges the record into the stored payload (level results only go up, unless replaceStoredLevels) and writes
     // it when the text changed. Done before it returns. An already cancelled token throws OperationCanceledError

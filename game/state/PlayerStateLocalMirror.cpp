@@ -164,9 +164,11 @@ void PlayerStateLocalMirror::Save(std::string_view playerId, const PlayerStateSn
         AppendLevelList(text, snapshot.levelBestCoins, "value", Floor0);
         text += '}';
 
+        // Payload and flag go to disk in one commit: the flag is never stored without the payload it vouches for,
+        // and a state answer costs one flush instead of two.
         Preferences::SetString(PayloadKeyPrefix + id, text);
+        Preferences::SetInt(InitKeyPrefix + id, 1);
         Preferences::Save();
-        MarkInitializedForPlayer(id);
     }
     catch (const std::exception& error)
     {

@@ -46,10 +46,13 @@ std::vector<GoldenCase> GoldenCases()
          R"({"levelIds":[],"includeProgressSummary":true})",
          R"({payload="{"levelIds":[],"includeProgressSummary":true}"})", true},
         {"state with ids as given", "GetPlayerState",
-         [] { return Answered(CloudCodeApi::GetPlayerStateAsync({3, 1, 3}, false)); },
+         [] {
+             return Answered(CloudCodeApi::GetPlayerStateAsync({3, 1, 3}, false));
+         },
          R"({"levelIds":[3,1,3],"includeProgressSummary":false})",
          R"({payload="{"levelIds":[3,1,3],"includeProgressSummary":false}"})", true},
-        {"match with both lists and a padded id", "ApplyMatchDeltas",
+        {"match with both lists and a padded id",
+         "ApplyMatchDeltas",
          []
          {
              return Answered(CloudCodeApi::ApplyMatchDeltasAsync("  m-1  ", 5, {{"TIME_EXTEND", -1}, {"X", 0}},
@@ -57,7 +60,8 @@ std::vector<GoldenCase> GoldenCases()
          },
          R"({"matchId":"m-1","coinsDelta":5,"itemDeltas":[{"id":"TIME_EXTEND","delta":-1},{"id":"X","delta":0}],)"
          R"("progressDelta":[{"levelId":1,"stars":3,"bestCoins":50},{"levelId":0,"stars":9,"bestCoins":-4}]})",
-         {}, true},
+         {},
+         true},
         {"match without lists", "ApplyMatchDeltas",
          [] { return Answered(CloudCodeApi::ApplyMatchDeltasAsync("m-2", 0, {}, {})); },
          R"({"matchId":"m-2","coinsDelta":0,"itemDeltas":[],"progressDelta":[]})",
@@ -67,15 +71,25 @@ std::vector<GoldenCase> GoldenCases()
          R"({"purchaseId":"BUY_EXTENDER_TIME"})", R"({payload="{"purchaseId":"BUY_EXTENDER_TIME"}"})", true},
         {"claim clamps day and multiplier up", "ClaimDailyReward",
          [] { return Answered(CloudCodeApi::ClaimDailyRewardAsync(-3, 7)); },
-         R"({"requestedDayIndex":0,"multiplier":2})", R"({payload="{"requestedDayIndex":0,"multiplier":2}"})",
+         R"({"requestedDayIndex":0,"multiplier":2})", R"({payload="{"requestedDayIndex":0,"multiplier":2}"})", true},
+        {"claim multiplier 1",
+         "ClaimDailyReward",
+         [] { return Answered(CloudCodeApi::ClaimDailyRewardAsync(2, 1)); },
+         R"({"requestedDayIndex":2,"multiplier":1})",
+         {},
          true},
-        {"claim multiplier 1", "ClaimDailyReward", [] { return Answered(CloudCodeApi::ClaimDailyRewardAsync(2, 1)); },
-         R"({"requestedDayIndex":2,"multiplier":1})", {}, true},
-        {"claim multiplier 0", "ClaimDailyReward", [] { return Answered(CloudCodeApi::ClaimDailyRewardAsync(0, 0)); },
-         R"({"requestedDayIndex":0,"multiplier":1})", {}, true},
-        {"claim multiplier -5", "ClaimDailyReward",
+        {"claim multiplier 0",
+         "ClaimDailyReward",
+         [] { return Answered(CloudCodeApi::ClaimDailyRewardAsync(0, 0)); },
+         R"({"requestedDayIndex":0,"multiplier":1})",
+         {},
+         true},
+        {"claim multiplier -5",
+         "ClaimDailyReward",
          [] { return Answered(CloudCodeApi::ClaimDailyRewardAsync(0, -5)); },
-         R"({"requestedDayIndex":0,"multiplier":1})", {}, true},
+         R"({"requestedDayIndex":0,"multiplier":1})",
+         {},
+         true},
         {"popup seen is an empty record", "MarkDailyPopupSeen",
          [] { return Answered(CloudCodeApi::MarkDailyPopupSeenAsync()); }, "{}", R"({payload="{}"})", true},
         {"debug day is an empty record", "DebugAdvanceDailyDay",
@@ -83,10 +97,9 @@ std::vector<GoldenCase> GoldenCases()
         {"progress reset has no payload at all", "ResetProgress",
          [] { return Answered(CloudCodeApi::ResetProgressAsync()); }, "", "{}", true},
         {"in-app purchase: the receipt only as its length", "PurchaseIap",
-         []
-         {
-             return Answered(CloudCodeApi::PurchaseIapAsync(" 001_bookmarks_pack_small ", "T-77", kLongReceipt, -40,
-                                                            "EUR"));
+         [] {
+             return Answered(
+                 CloudCodeApi::PurchaseIapAsync(" 001_bookmarks_pack_small ", "T-77", kLongReceipt, -40, "EUR"));
          },
          "purchaseId=001_bookmarks_pack_small transactionId=T-77 localCost=0 localCurrency=EUR receiptBytes=" +
              std::to_string(kLongReceipt.size()),
@@ -134,9 +147,8 @@ TEST(CloudCodeApi, NoReceiptTextReachesAnyLogLine)
 {
     StateTestWorld world;
     Log::ScopedCapture log;
-    ASSERT_TRUE(world.Run(CloudCodeApi::PurchaseIapAsync("001_bookmarks_pack_small", "T-9",
-                                                         ServerHostWorld::Receipt("001_bookmarks_pack_small", "T-9"),
-                                                         499, "EUR")));
+    ASSERT_TRUE(world.Run(CloudCodeApi::PurchaseIapAsync(
+        "001_bookmarks_pack_small", "T-9", ServerHostWorld::Receipt("001_bookmarks_pack_small", "T-9"), 499, "EUR")));
     const std::string receipt = ServerHostWorld::Receipt("001_bookmarks_pack_small", "T-9");
     const std::string signature = Engine::IO::JsonValue::Parse(receipt).Get("Signature").AsString();
     ASSERT_FALSE(signature.empty());
@@ -161,7 +173,8 @@ std::vector<GuardCase> BlankTextCases()
     return {
         {"match id of spaces", "ApplyMatchDeltas",
          [] { return Answered(CloudCodeApi::ApplyMatchDeltasAsync("   ", 10, {}, {})); }},
-        {"empty match id", "ApplyMatchDeltas", [] { return Answered(CloudCodeApi::ApplyMatchDeltasAsync("", 0, {}, {})); }},
+        {"empty match id", "ApplyMatchDeltas",
+         [] { return Answered(CloudCodeApi::ApplyMatchDeltasAsync("", 0, {}, {})); }},
         {"blank purchase id", "PurchaseVirtual", [] { return Answered(CloudCodeApi::PurchaseVirtualAsync(" \t")); }},
         {"blank iap purchase id", "PurchaseIap",
          [] { return Answered(CloudCodeApi::PurchaseIapAsync("", "T", "receipt", 1, "EUR")); }},
@@ -333,7 +346,8 @@ TEST(CloudCodeApi, ResponseLinesWriteTheAnswerRecords)
     EXPECT_EQ(claim->reward->coinsDelta, 25);
     const auto claimLines = LinesStartingWith(log, "[CLOUD_CODE] Response ClaimDailyReward");
     ASSERT_EQ(claimLines.size(), 1u);
-    EXPECT_NE(claimLines[0].find(" {success=True, reason='" + claim->reason + "', wallet={coins=125, timeExtend=1, "
+    EXPECT_NE(claimLines[0].find(" {success=True, reason='" + claim->reason +
+                                 "', wallet={coins=125, timeExtend=1, "
                                  "timeStop=1, autoShelf=1}, daily={"),
               std::string::npos)
         << claimLines[0];

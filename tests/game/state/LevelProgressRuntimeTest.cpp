@@ -3,7 +3,6 @@
 #include "game/levels/LevelBakeUtility.h"
 #include "game/state/LevelProgressStore.h"
 
-
 namespace QLX::Playground::Testing
 {
 namespace
@@ -67,12 +66,14 @@ TEST(LevelProgressRuntime, LevelAndRoomContext)
     EXPECT_EQ(end, 19);
     EXPECT_EQ(LevelProgressRuntime::RoomLevelFiles(), (std::map<int32_t, std::string>{{10, "A.qlx"}}));
     EXPECT_EQ(LevelProgressRuntime::ResolveRoomLevelFileName(10), "A.qlx");
-    EXPECT_EQ(LevelProgressRuntime::ResolveRoomLevelFileName(12), QLX::Runtime::LevelBakeUtility::ComposeFileName(1, 12));
+    EXPECT_EQ(LevelProgressRuntime::ResolveRoomLevelFileName(12),
+              QLX::Runtime::LevelBakeUtility::ComposeFileName(1, 12));
     EXPECT_EQ(LevelProgressRuntime::ResolveRoomLevelFileName(0), "");
 
     LevelProgressRuntime::SetRoomContext(3, 25, 20, nullptr);
     EXPECT_FALSE(LevelProgressRuntime::TryGetRoomBounds(start, end));
-    EXPECT_EQ(LevelProgressRuntime::ResolveRoomLevelFileName(21), QLX::Runtime::LevelBakeUtility::ComposeFileName(3, 21));
+    EXPECT_EQ(LevelProgressRuntime::ResolveRoomLevelFileName(21),
+              QLX::Runtime::LevelBakeUtility::ComposeFileName(3, 21));
     EXPECT_TRUE(LevelProgressRuntime::RoomLevelFiles().empty());
 
     Log::ScopedCapture log;

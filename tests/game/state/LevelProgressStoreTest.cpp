@@ -72,8 +72,7 @@ TEST(LevelProgressStore, StoredPayloadsAreCleanedOnLoad)
          false,
          [](const LevelProgressData& d)
          {
-             EXPECT_EQ(d.environmentStars,
-                       (std::vector<EnvironmentStarsEntry>{{"Reading_Hall", 5}, {"Attic", 0}}));
+             EXPECT_EQ(d.environmentStars, (std::vector<EnvironmentStarsEntry>{{"Reading_Hall", 5}, {"Attic", 0}}));
              EXPECT_EQ(d.GetEnvironmentStars(" READING_HALL"), 5);
              EXPECT_EQ(d.GetEnvironmentStars(""), 0);
          }},
@@ -113,8 +112,7 @@ TEST(LevelProgressStore, StoredPayloadsAreCleanedOnLoad)
              EXPECT_EQ(d.lastCompletedLevelId, 4);
              EXPECT_EQ(d.levels.size(), 4u);
          }},
-        {"keys that are missing keep their defaults",
-         R"({"displayName":"Ada"})", false,
+        {"keys that are missing keep their defaults", R"({"displayName":"Ada"})", false,
          [](const LevelProgressData& d)
          {
              EXPECT_EQ(d.version, 6);

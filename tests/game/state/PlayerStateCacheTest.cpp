@@ -46,20 +46,73 @@ void RefreshOnline(StateTestWorld& world, std::vector<int32_t> ids = {})
 TEST(PlayerStateCache, RefreshAsksOnlyForWhatIsMissingOrStale)
 {
     const std::vector<RefreshCase> cases = {
-        {"empty cache: everything, ids without repeats", [](StateTestWorld&) {}, {0, 5, 5, -2, 7}, true, false, 1,
-         "[5,7]", true, true},
-        {"online, neither level loaded: the missing ids as given", [](StateTestWorld& w) { RefreshOnline(w); },
-         {0, 5, 5, -2, 7}, true, false, 1, "[5,5,7]", false, true},
-        {"online, both loaded: no call", [](StateTestWorld& w) { RefreshOnline(w, {5, 7}); }, {0, 5, 5, -2, 7}, true,
-         false, 0, "", false, true},
-        {"online, both loaded, forced: every id once", [](StateTestWorld& w) { RefreshOnline(w, {5, 7}); },
-         {0, 5, 5, -2, 7}, true, true, 1, "[5,7]", true, true},
-        {"online, one loaded: only the other", [](StateTestWorld& w) { RefreshOnline(w, {5}); }, {5, 7}, true, false,
-         1, "[7]", false, true},
+        {"empty cache: everything, ids without repeats",
+         [](StateTestWorld&) {},
+         {0, 5, 5, -2, 7},
+         true,
+         false,
+         1,
+         "[5,7]",
+         true,
+         true},
+        {"online, neither level loaded: the missing ids as given",
+         [](StateTestWorld& w) { RefreshOnline(w); },
+         {0, 5, 5, -2, 7},
+         true,
+         false,
+         1,
+         "[5,5,7]",
+         false,
+         true},
+        {"online, both loaded: no call",
+         [](StateTestWorld& w) {
+             RefreshOnline(w, {5, 7});
+         },
+         {0, 5, 5, -2, 7},
+         true,
+         false,
+         0,
+         "",
+         false,
+         true},
+        {"online, both loaded, forced: every id once",
+         [](StateTestWorld& w) {
+             RefreshOnline(w, {5, 7});
+         },
+         {0, 5, 5, -2, 7},
+         true,
+         true,
+         1,
+         "[5,7]",
+         true,
+         true},
+        {"online, one loaded: only the other",
+         [](StateTestWorld& w) { RefreshOnline(w, {5}); },
+         {5, 7},
+         true,
+         false,
+         1,
+         "[7]",
+         false,
+         true},
         {"online without a summary, none asked for: no call",
-         [](StateTestWorld& w) { ASSERT_TRUE(w.Run(Refresh({}, false))); }, {}, false, false, 0, "", false, true},
+         [](StateTestWorld& w) { ASSERT_TRUE(w.Run(Refresh({}, false))); },
+         {},
+         false,
+         false,
+         0,
+         "",
+         false,
+         true},
         {"online without a summary, summary asked for: a call for it",
-         [](StateTestWorld& w) { ASSERT_TRUE(w.Run(Refresh({}, false))); }, {}, true, false, 1, "[]", true, true},
+         [](StateTestWorld& w) { ASSERT_TRUE(w.Run(Refresh({}, false))); },
+         {},
+         true,
+         false,
+         1,
+         "[]",
+         true,
+         true},
         {"offline after a failed call: every id again",
          [](StateTestWorld& w)
          {
@@ -68,7 +121,13 @@ TEST(PlayerStateCache, RefreshAsksOnlyForWhatIsMissingOrStale)
              ASSERT_TRUE(w.Run(Refresh({}, true, true)));
              ASSERT_FALSE(PlayerStateCache::IsOnline());
          },
-         {5, 7}, true, false, 1, "[5,7]", true, true},
+         {5, 7},
+         true,
+         false,
+         1,
+         "[5,7]",
+         true,
+         true},
         {"hydrated from the mirror: offline, so every id",
          [](StateTestWorld& w)
          {
@@ -76,7 +135,13 @@ TEST(PlayerStateCache, RefreshAsksOnlyForWhatIsMissingOrStale)
              PlayerStateCache::ResetForTests();
              ASSERT_TRUE(PlayerStateCache::TryHydrateFromLocalMirror());
          },
-         {5, 7}, true, false, 1, "[5,7]", true, true},
+         {5, 7},
+         true,
+         false,
+         1,
+         "[5,7]",
+         true,
+         true},
     };
     for (const RefreshCase& c : cases)
     {
@@ -248,12 +313,12 @@ ApplyMatchDeltasResponse Answer(const char* json)
 TEST(PlayerStateCache, AnswersAreCleanedOnTheWayIn)
 {
     StateTestWorld world;
-    PlayerStateCache::ApplyMatchResponse(Answer(
-        R"({"wallet":{"coins":-5,"timeExtend":-1,"timeStop":2,"autoShelf":-9},)"
-        R"("progressSummary":{"totalStars":-3,"lastSelectedLevelId":-7,"lastCompletedLevelId":-2,"version":-4},)"
-        R"("levels":{"12":5,"x1":2,"-3":2,"4":-1},"levelBestCoins":{"12":-30,"5":40,"1e3":9},)"
-        R"("daily":{"cycleLength":0,"claimableDayIndex":-2,"lastClaimDayIndex":-9,"claimMask":6,"missedMask":3,)"
-        R"("visibleClaimMask":-1,"visibleMissedMask":7}})"));
+    PlayerStateCache::ApplyMatchResponse(
+        Answer(R"({"wallet":{"coins":-5,"timeExtend":-1,"timeStop":2,"autoShelf":-9},)"
+               R"("progressSummary":{"totalStars":-3,"lastSelectedLevelId":-7,"lastCompletedLevelId":-2,"version":-4},)"
+               R"("levels":{"12":5,"x1":2,"-3":2,"4":-1},"levelBestCoins":{"12":-30,"5":40,"1e3":9},)"
+               R"("daily":{"cycleLength":0,"claimableDayIndex":-2,"lastClaimDayIndex":-9,"claimMask":6,"missedMask":3,)"
+               R"("visibleClaimMask":-1,"visibleMissedMask":7}})"));
 
     EXPECT_EQ(PlayerStateCache::Wallet(), (CloudWallet{0, 0, 2, 0}));
     EXPECT_EQ(PlayerStateCache::ProgressSummary(), (CloudProgressSummary{0, -7, 0, -4}))
@@ -350,8 +415,8 @@ TEST(PlayerStateCache, LocalChangesFollowTheirRules)
         int32_t total;
         int32_t lastCompleted;
     };
-    for (const Step& s : std::vector<Step>{{3, 1, 1, 3}, {3, 3, 3, 3}, {5, 2, 5, 5}, {3, 0, 2, 5}, {5, 0, 0, 5},
-                                           {5, 0, 0, 5}, {2, 9, 3, 5}})
+    for (const Step& s : std::vector<Step>{
+             {3, 1, 1, 3}, {3, 3, 3, 3}, {5, 2, 5, 5}, {3, 0, 2, 5}, {5, 0, 0, 5}, {5, 0, 0, 5}, {2, 9, 3, 5}})
     {
         SCOPED_TRACE(std::to_string(s.level) + " -> " + std::to_string(s.stars));
         PlayerStateCache::ApplyLocalProgressDelta(s.level, s.stars);

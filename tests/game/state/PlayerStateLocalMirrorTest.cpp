@@ -19,8 +19,8 @@ std::string PayloadKey(const std::string& id)
 TEST(PlayerStateLocalMirror, TheCacheComesBackAfterARestartThroughTheReopenedPreferencesFile)
 {
     StateTestWorld world(DevelopmentServer());
-    ASSERT_TRUE(world.Run(CloudCodeApi::ApplyMatchDeltasAsync("m-1", 50, {{"TIME_PAUSE", -1}},
-                                                              {{1, 3, 50}, {2, 1, 15}})));
+    ASSERT_TRUE(
+        world.Run(CloudCodeApi::ApplyMatchDeltasAsync("m-1", 50, {{"TIME_PAUSE", -1}}, {{1, 3, 50}, {2, 1, 15}})));
     ASSERT_TRUE(world.Run(CloudCodeApi::ClaimDailyRewardAsync(0, 1)));
     ASSERT_TRUE(world.Run(PlayerStateCache::RefreshAsync({1, 2, 3}, true)));
     const auto wallet = PlayerStateCache::Wallet();
@@ -43,8 +43,8 @@ TEST(PlayerStateLocalMirror, TheCacheComesBackAfterARestartThroughTheReopenedPre
     EXPECT_EQ(PlayerStateCache::Wallet(), wallet);
     EXPECT_EQ(PlayerStateCache::ProgressSummary(), summary);
     EXPECT_EQ(PlayerStateCache::Daily(), daily);
-    for (const auto& [level, stars, coins] : std::vector<std::tuple<int32_t, int32_t, int32_t>>{
-             {1, 3, 50}, {2, 1, 15}, {3, 0, 0}})
+    for (const auto& [level, stars, coins] :
+         std::vector<std::tuple<int32_t, int32_t, int32_t>>{{1, 3, 50}, {2, 1, 15}, {3, 0, 0}})
     {
         SCOPED_TRACE(level);
         int32_t value = -1;

@@ -60,7 +60,6 @@ class StateTestWorld : public ServerHostWorld
     {
         return JsonValueHolder{Call("GetPlayerState", payload)};
     }
-
 };
 
 // A development server: the developer functions answer every player.
