@@ -5,15 +5,16 @@
 
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
+#include "framework/records/SceneReadyEvent.h"
+#include "framework/records/SceneTransitionCompletedEvent.h"
+#include "framework/records/SceneTransitionFailedEvent.h"
+#include "framework/records/SceneTransitionProgressEvent.h"
+#include "framework/records/SceneTransitionStartedEvent.h"
 #include "framework/sceneflow/IAppStateHandler.h"
+#include "framework/sceneflow/SceneFlowBootstrap.h"
 #include "framework/sceneflow/SceneFlowConfig.h"
 #include "framework/sceneflow/SceneFlowInterludeContext.h"
-#include "framework/sceneflow/SceneReadyEvent.h"
-#include "framework/sceneflow/SceneTransitionCompletedEvent.h"
-#include "framework/sceneflow/SceneTransitionFailedEvent.h"
-#include "framework/sceneflow/SceneTransitionProgressEvent.h"
-#include "framework/sceneflow/SceneTransitionStartedEvent.h"
 #include "platform/app/TestHost.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/AssetRef.h"
@@ -148,6 +149,7 @@ inline void ResetFrameworkStatics()
     EventBus::ResetForTests();
     ServicesLocator::ResetForTests();
     SceneFlowInterludeContext::ResetState();
+    SceneFlowBootstrap::ClearRequiredServices();
     RecordingHandler::Log().clear();
 }
 

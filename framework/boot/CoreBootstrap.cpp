@@ -1,0 +1,168 @@
+#include "framework/boot/CoreBootstrap.h"
+
+#include "framework/core/DIVovoziDozoSettings.h"
+#include "framework/core/EventBus.h"
+#include "framework/core/ServicesLocator.h"
+#include "framework/services/save/CloudSaveSettings.h"
+#include "framework/services/save/ICloudSaveProvider.h"
+#include "framework/services/save/ILocalSaveProvider.h"
+#include "framework/services/save/ISaveService.h"
+#include "framework/services/save/ISaveSystem.h"
+#include "framework/services/save/JsonLocalSaveProvider.h"
+#include "framework/services/save/NimboCloudSaveProvider.h"
+#include "framework/services/save/SaveService.h"
+#include "framework/services/save/SaveSystemConfiguration.h"
+#include "framework/services/save/SaveSystemService.h"
+#include "framework/services/tutorial/ITutorialService.h"
+#include "framework/services/tutorial/TutorialService.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
+
+#include <exception>
+
+namespace DIVovoziDozo
+{
+
+using Services::Save::ICloudSaveProvider;
+using Services::Save::ILocalSaveProvider;
+using Services::Save::ISaveService;
+
+namespace
+{
+
+template <class T> bool IsRegistered()
+{
+    std::shared_ptr<T> existing;
+    return ServicesLocator::TryGet(existing);
+}
+
+template <class T> std::shared_ptr<T> Registered()
+{
+    std::shared_ptr<T> existing;
+    ServicesLocator::TryGet(existing);
+    return existing;
+}
+
+std::string ShortTypeName(const std::exception& error)
+{
+    if (const auto* engineError = dynamic_cast<const Engine::Core::Error*>(&error))
+        return engineError->TypeName();
+    return Engine::Core::TypeRegistry::TypeNameOf(error);
+}
+
+} // namespace
+
+const Engine::Core::FieldList& CoreBootstrap::Fields()
+{
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<CoreBootstrap>().Add("_settings", &CoreBootstrap::_settings);
+    return list;
+}
+
+void CoreBootstrap::OnCreate()
+{
+    DIVovoziDozoSettings* settings = _settings.Get();
+    if (settings == nullptr)
+        settings = DIVovoziDozoSettings::LoadFromResources();
+    _resolvedSettings = settings;
+    DIVovoziDozoSettings::SetActive(settings);
+    RegisterServices(settings);
+}
+
+void CoreBootstrap::RegisterServices(const DIVovoziDozoSettings* settings)
+{
+    RegisterSaveService(settings);
+    RegisterTutorialService();
+    RegisterSaveSystem(settings);
+}
+
+void CoreBootstrap::RegisterSaveService(const DIVovoziDozoSettings* settings)
+{
+    const bool createLocalProvider = settings == nullptr || settings->CreateLocalJsonProvider();
+    const bool registerSaveService = settings == nullptr || settings->RegisterSaveService();
+    if (!createLocalProvider && !registerSaveService)
+        return;
+
+    std::shared_ptr<ILocalSaveProvider> localProvider = Registered<ILocalSaveProvider>();
+    if (createLocalProvider && !localProvider)
+    {
+        localProvider = std::make_shared<Services::Save::JsonLocalSaveProvider>();
+        ServicesLocator::Register<ILocalSaveProvider>(localProvider);
+    }
+    if (!registerSaveService || IsRegistered<ISaveService>())
+        return;
+
+    std::shared_ptr<ICloudSaveProvider> cloudProvider;
+    const bool cloudSync = settings != nullptr && settings->EnableCloudSync();
+    if (cloudSync)
+        cloudProvider = TryCreateCloudSaveProvider(settings);
+    if (!localProvider)
+        localProvider = std::make_shared<Services::Save::JsonLocalSaveProvider>();
+    // The save service's provider is registered even when the settings ask for no JSON provider.
+    if (!IsRegistered<ILocalSaveProvider>())
+        ServicesLocator::Register<ILocalSaveProvider>(localProvider);
+    ServicesLocator::Register<ISaveService>(
+        std::make_shared<Services::Save::SaveService>(localProvider, cloudProvider, cloudSync));
+}
+
+void CoreBootstrap::RegisterTutorialService()
+{
+    if (!IsRegistered<Services::Tutorial::ITutorialService>())
+        ServicesLocator::Register<Services::Tutorial::ITutorialService>(
+            std::make_shared<Services::Tutorial::TutorialService>());
+}
+
+void CoreBootstrap::RegisterSaveSystem(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterSaveSystem())
+        return;
+    std::shared_ptr<ISaveService> saveService = Registered<ISaveService>();
+    if (!saveService || IsRegistered<SaveSystem::ISaveSystem>())
+        return;
+    const SaveSystem::SaveSystemConfiguration configuration =
+        settings != nullptr ? settings->SaveSystemConfig().ToRuntimeConfiguration()
+                            : SaveSystem::SaveSystemConfiguration::Default();
+    ServicesLocator::Register<SaveSystem::ISaveSystem>(
+        std::make_shared<SaveSystem::SaveSystemService>(saveService, Registered<ILocalSaveProvider>(), configuration));
+}
+
+std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings)
+{
+    const Services::Save::CloudSaveSettings* cloudSettings =
+        settings != nullptr ? settings->CloudSaveSettings() : nullptr;
+    if (cloudSettings == nullptr)
+    {
+        Engine::Core::Log::Info("[SAVEDATA] Cloud sync disabled: CloudSaveSettings missing.");
+        return nullptr;
+    }
+    try
+    {
+        auto provider = std::make_shared<Services::Save::NimboCloudSaveProvider>(cloudSettings);
+        Engine::Core::Log::Info("[SAVEDATA] Nimbo provider created (direct).");
+        return provider;
+    }
+    catch (const std::exception& error)
+    {
+        Engine::Core::Log::Warning("[SAVEDATA] Nimbo provider creation failed (direct): " + ShortTypeName(error));
+        return nullptr;
+    }
+}
+
+void CoreBootstrap::OnStart()
+{
+    // The start-up initialisations (analytics, ads, audio) join here, in that order, as their services arrive.
+    EventBus::Publish(BootCompleted{});
+}
+
+void CoreBootstrap::OnDestroy()
+{
+    if (_resolvedSettings && DIVovoziDozoSettings::Active() == _resolvedSettings.Get())
+        DIVovoziDozoSettings::SetActive(nullptr);
+}
+
+CoreBootstrap::CoreBootstrap() = default;
+CoreBootstrap::~CoreBootstrap() = default;
+
+} // namespace DIVovoziDozo

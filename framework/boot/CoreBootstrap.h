@@ -1,0 +1,61 @@
+#pragma once
+
+#include "framework/records/IEvent.h"
+#include "platform/assets/AssetRef.h"
+#include "platform/engine/Component.h"
+
+#include <memory>
+
+namespace DIVovoziDozo
+{
+
+class DIVovoziDozoSettings;
+namespace Services::Save
+{
+class ICloudSaveProvider;
+}
+
+// The boot scene's component that brings up the framework's core services. When created it makes the settings
+// asset active and registers, each only when nothing is registered under its type yet and as far as the settings
+// allow, the local save provider, the save service, the tutorial service and the save system; when it starts it
+// publishes BootCompleted. Without a settings asset every switch counts as on and cloud sync as off.
+// An error while making a service stops the remaining registrations of this component (callers that look a
+// service up must tolerate its absence).
+class CoreBootstrap : public Engine::World::Component
+{
+  public:
+    CoreBootstrap();
+    ~CoreBootstrap() override;
+
+    // Published once the start-up sequence has run.
+    struct BootCompleted : IEvent
+    {
+    };
+
+    // The cloud-save provider built from the settings' CloudSaveSettings, or null (each outcome is logged).
+    static std::shared_ptr<Services::Save::ICloudSaveProvider>
+    TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings);
+
+    DIVovoziDozoSettings* ResolvedSettings() const { return _resolvedSettings.Get(); }
+
+    static const Engine::Core::FieldList& Fields();
+
+    // Authored: the settings asset of the scene; optional when "DIVovoziDozoSettings" is in the resources folder.
+    Engine::Assets::AssetRef<DIVovoziDozoSettings> _settings;
+
+  protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+  private:
+    // One step per service, in registration order; a step reads only the settings and what is registered.
+    void RegisterServices(const DIVovoziDozoSettings* settings);
+    void RegisterSaveService(const DIVovoziDozoSettings* settings);
+    void RegisterTutorialService();
+    void RegisterSaveSystem(const DIVovoziDozoSettings* settings);
+
+    Engine::Assets::AssetRef<DIVovoziDozoSettings> _resolvedSettings;
+};
+
+} // namespace DIVovoziDozo
