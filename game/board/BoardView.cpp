@@ -30,9 +30,9 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 #include "platform/math/Scalar.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
-#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DecalProjector.h"
 #include "platform/ui/RichTextLabel.h"
@@ -323,8 +323,7 @@ bool BoardView::EnsureLibraryInstance(const std::string& requestedId)
         if (_hasLibraryEntry && anchorProvider && _currentConfig)
         {
             ApplyEnvironmentLayout(_libraryInstance->Transform(), &_activeLibraryEntry);
-            anchorProvider->BuildAnchors(_activeLibraryEntry, &_libraryInstance->Transform(), 0,
-                                         RowsForCurrentLevel());
+            anchorProvider->BuildAnchors(_activeLibraryEntry, &_libraryInstance->Transform(), 0, RowsForCurrentLevel());
         }
         return static_cast<bool>(anchorProvider);
     }
@@ -390,7 +389,8 @@ void BoardView::DestroyLibraryInstance()
 
 void BoardView::ResolveBooksRoot(Engine::World::Transform& reference)
 {
-    if (Engine::World::Transform* current = booksRoot.Get(); current != nullptr && current->IsSelfOrDescendantOf(reference))
+    if (Engine::World::Transform* current = booksRoot.Get();
+        current != nullptr && current->IsSelfOrDescendantOf(reference))
     {
         return;
     }
@@ -606,8 +606,8 @@ void BoardView::SpawnBooks(const LevelRuntimeConfig& config)
             {
                 Engine::World::Transform* chain = nullptr;
                 const bool hasChain = view->TryGetChainAnchor(chain);
-                Log::Info(Format("[LOCKDBG] Spawn bookId={0} slot={1} hasChain={2}", bookId,
-                                 static_cast<int32_t>(slot), hasChain));
+                Log::Info(Format("[LOCKDBG] Spawn bookId={0} slot={1} hasChain={2}", bookId, static_cast<int32_t>(slot),
+                                 hasChain));
                 ++locked;
             }
         }
@@ -1171,7 +1171,8 @@ std::vector<ShelfTagView*> BoardView::ObtainTagViews(ShelfTagMarker& marker, int
         }
         for (int32_t i = 0; i < count; ++i)
         {
-            const float x = count == 1 ? 0.0f : spacing * (static_cast<float>(i) - static_cast<float>(count - 1) / 2.0f);
+            const float x =
+                count == 1 ? 0.0f : spacing * (static_cast<float>(i) - static_cast<float>(count - 1) / 2.0f);
             auto& t = objects[static_cast<size_t>(i)]->Transform();
             t.SetLocalPosition(basePosition + baseRotation * Vector3(x, 0.0f, depth));
             t.SetLocalRotation(baseRotation);

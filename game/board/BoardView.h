@@ -195,7 +195,8 @@ class BoardView final : public Engine::World::Component
     std::vector<Engine::World::Ref<ShelfTagView>> _shelfTagViews;
     std::vector<Engine::World::Ref<Engine::World::SceneObject>> _shelfTagClones;
     // The authored pose of each marker whose own object is its shelf's first tag (arranging moves it).
-    std::vector<std::pair<Engine::World::Ref<ShelfTagMarker>, std::pair<Engine::Math::Vector3, Engine::Math::Quaternion>>>
+    std::vector<
+        std::pair<Engine::World::Ref<ShelfTagMarker>, std::pair<Engine::Math::Vector3, Engine::Math::Quaternion>>>
         _markerBasePoses;
     Engine::World::Ref<LevelRuntimeLoader> _attachedLoader;
     Engine::World::Ref<BoardController> _attachedController;

@@ -26,7 +26,8 @@ const Engine::Core::FieldList& PrimaryDecalMarker::Fields()
 
 const Engine::Core::FieldList& TopDecalMarker::Fields()
 {
-    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<TopDecalMarker>().Include<BookDecalMarker>();
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<TopDecalMarker>().Include<BookDecalMarker>();
     return list;
 }
 
@@ -39,7 +40,8 @@ const Engine::Core::FieldList& BottomDecalMarker::Fields()
 
 const Engine::Core::FieldList& SideDecalMarker::Fields()
 {
-    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<SideDecalMarker>().Include<BookDecalMarker>();
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<SideDecalMarker>().Include<BookDecalMarker>();
     return list;
 }
 

@@ -56,7 +56,8 @@ bool IsMosaicMarker(const BookDecalMarker& marker)
 {
     for (const Engine::World::Transform* t = &marker.Transform(); t != nullptr; t = t->Parent())
     {
-        if (Engine::Core::Strings::Contains(t->Object().Name(), "Mosaic", Engine::Core::StringComparison::OrdinalIgnoreCase))
+        if (Engine::Core::Strings::Contains(t->Object().Name(), "Mosaic",
+                                            Engine::Core::StringComparison::OrdinalIgnoreCase))
         {
             return true;
         }

@@ -186,7 +186,8 @@ void BookView::EnsureChainRoot()
     }
     for (auto* t : Object().GetAllInChildren<Engine::World::Transform>(Inactive::Include))
     {
-        if (Engine::Core::Strings::Equals(t->Object().Name(), "Chain", Engine::Core::StringComparison::OrdinalIgnoreCase))
+        if (Engine::Core::Strings::Equals(t->Object().Name(), "Chain",
+                                          Engine::Core::StringComparison::OrdinalIgnoreCase))
         {
             chainRoot = t;
             return;
@@ -263,8 +264,8 @@ void BookView::PlayChainShake(float duration, float positionStrength, float rota
     Engine::World::Ref<Engine::World::Transform> target(chain);
     if (positionStrength > 0.0f)
     {
-        auto tween = Engine::Tween::Tweens::ShakePosition(*chain, duration, positionStrength, vibrato, randomness,
-                                                          fadeOut);
+        auto tween =
+            Engine::Tween::Tweens::ShakePosition(*chain, duration, positionStrength, vibrato, randomness, fadeOut);
         tween.OnComplete(
             [target, restPosition]
             {

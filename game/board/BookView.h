@@ -47,7 +47,8 @@ class BookView final : public Engine::World::Component
     bool TryGetChainAnchor(Engine::World::Transform*& anchor);
     void PlayChainShake(float duration, float positionStrength, float rotationStrength, int32_t vibrato,
                         float randomness, bool fadeOut, bool useUnscaledTime);
-    void ConfigureAnchorAdjustments(const Engine::Math::Vector3& positionOffset, const Engine::Math::Vector3& eulerOffset);
+    void ConfigureAnchorAdjustments(const Engine::Math::Vector3& positionOffset,
+                                    const Engine::Math::Vector3& eulerOffset);
     void ApplyAnchorAdjustments(Engine::World::Transform* target) const;
     void ApplyAnchorOffsets(Engine::Math::Vector3& position, Engine::Math::Quaternion& rotation) const;
     void SetWorldPose(const Engine::Math::Vector3& position, const Engine::Math::Quaternion& rotation);

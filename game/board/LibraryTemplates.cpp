@@ -4,15 +4,15 @@
 #include "game/board/BookDecalMarker.h"
 #include "game/board/BookHighlightEffect.h"
 #include "game/board/BookView.h"
+#include "game/board/LibraryBaseTag.h"
+#include "game/board/LibraryBookAnchorTag.h"
 #include "game/board/LibraryFrameMarker.h"
+#include "game/board/LibraryShelfTag.h"
 #include "game/board/ShelfAnchorProvider.h"
+#include "game/board/ShelfDescriptorMarker.h"
 #include "game/board/ShelfTagMarker.h"
 #include "game/board/ShelfTagView.h"
 #include "game/board/content/BoardArt.h"
-#include "game/board/LibraryBaseTag.h"
-#include "game/board/LibraryBookAnchorTag.h"
-#include "game/board/LibraryShelfTag.h"
-#include "game/board/ShelfDescriptorMarker.h"
 
 #include "platform/anim/ParticleSystem.h"
 #include "platform/anim/ParticleSystemRenderer.h"
@@ -22,10 +22,10 @@
 #include "platform/engine/Transform.h"
 #include "platform/math/Vector3.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/DecalProjector.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/DecalProjector.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/RichTextLabel.h"
@@ -129,8 +129,7 @@ void BuildShelf(SceneObject& shelves, int32_t index, int32_t shelfCount, int32_t
     AddBox(board, Vector3(width, LibraryTemplates::kBoardThickness, LibraryTemplates::kDepth), BoardWood());
 
     // The shelf's tags hang on the front of its board.
-    SceneObject& rail = Child(shelf, "TagRail",
-                              Vector3(0.0f, -0.06f, -LibraryTemplates::kDepth / 2.0f - 0.016f));
+    SceneObject& rail = Child(shelf, "TagRail", Vector3(0.0f, -0.06f, -LibraryTemplates::kDepth / 2.0f - 0.016f));
     auto* marker = rail.AddComponent<ShelfTagMarker>();
     marker->tagPrefab = Engine::World::TemplateRef(std::string(LibraryTemplates::kShelfTagTemplate));
     marker->colorRuleOverlayId = std::string(LibraryTemplates::kTagColorOverlayId);

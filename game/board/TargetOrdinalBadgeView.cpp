@@ -36,8 +36,7 @@ void TargetOrdinalBadgeView::Configure(const BookOverlayRequest& request, const 
     }
     const TargetNumeralStyle numerals = ResolveNumeralStyle(style, request.NumeralStyle);
     const bool showNext = request.ShowNextOrdinal || (style != nullptr && style->ShowNextOrdinal());
-    label->SetText(
-        BuildLabel(request.Ordinal, request.OrdinalCount, request.DisplayMode, numerals, style, showNext));
+    label->SetText(BuildLabel(request.Ordinal, request.OrdinalCount, request.DisplayMode, numerals, style, showNext));
     label->SetFontSize(kFontSize);
     label->SetAlignment(Engine::UI::TextAlignment::MiddleCenter);
 }

@@ -121,7 +121,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
 
 std::string CommandLine::Usage(const std::string& program)
 {
-    return "Usage: " + program + " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]"
+    return "Usage: " + program +
+           " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]"
            " [--level FILE] [--scene NAME]";
 }
 

@@ -204,13 +204,29 @@ const std::vector<std::vector<P>>& Glyph(char c)
         {'B',
          {{{0.15f, 0}, {0.15f, 1}, {0.62f, 1}, {0.8f, 0.88f}, {0.8f, 0.64f}, {0.62f, 0.52f}, {0.15f, 0.52f}},
           {{0.62f, 0.52f}, {0.85f, 0.4f}, {0.85f, 0.13f}, {0.66f, 0}, {0.15f, 0}}}},
-        {'C', {{{0.85f, 0.84f}, {0.66f, 1}, {0.36f, 1}, {0.15f, 0.8f}, {0.15f, 0.2f}, {0.36f, 0}, {0.66f, 0},
-                {0.85f, 0.16f}}}},
+        {'C',
+         {{{0.85f, 0.84f},
+           {0.66f, 1},
+           {0.36f, 1},
+           {0.15f, 0.8f},
+           {0.15f, 0.2f},
+           {0.36f, 0},
+           {0.66f, 0},
+           {0.85f, 0.16f}}}},
         {'D', {{{0.15f, 0}, {0.15f, 1}, {0.55f, 1}, {0.85f, 0.74f}, {0.85f, 0.26f}, {0.55f, 0}, {0.15f, 0}}}},
         {'E', {{{0.85f, 1}, {0.15f, 1}, {0.15f, 0}, {0.85f, 0}}, {{0.15f, 0.5f}, {0.68f, 0.5f}}}},
         {'F', {{{0.85f, 1}, {0.15f, 1}, {0.15f, 0}}, {{0.15f, 0.5f}, {0.68f, 0.5f}}}},
-        {'G', {{{0.85f, 0.84f}, {0.66f, 1}, {0.36f, 1}, {0.15f, 0.8f}, {0.15f, 0.2f}, {0.36f, 0}, {0.66f, 0},
-                {0.85f, 0.2f}, {0.85f, 0.46f}, {0.55f, 0.46f}}}},
+        {'G',
+         {{{0.85f, 0.84f},
+           {0.66f, 1},
+           {0.36f, 1},
+           {0.15f, 0.8f},
+           {0.15f, 0.2f},
+           {0.36f, 0},
+           {0.66f, 0},
+           {0.85f, 0.2f},
+           {0.85f, 0.46f},
+           {0.55f, 0.46f}}}},
         {'H', {{{0.15f, 0}, {0.15f, 1}}, {{0.85f, 0}, {0.85f, 1}}, {{0.15f, 0.5f}, {0.85f, 0.5f}}}},
         {'I', {{{0.5f, 0}, {0.5f, 1}}, {{0.28f, 1}, {0.72f, 1}}, {{0.28f, 0}, {0.72f, 0}}}},
         {'J', {{{0.75f, 1}, {0.75f, 0.25f}, {0.55f, 0}, {0.36f, 0}, {0.18f, 0.2f}}}},
@@ -218,16 +234,44 @@ const std::vector<std::vector<P>>& Glyph(char c)
         {'L', {{{0.15f, 1}, {0.15f, 0}, {0.85f, 0}}}},
         {'M', {{{0.1f, 0}, {0.1f, 1}, {0.5f, 0.42f}, {0.9f, 1}, {0.9f, 0}}}},
         {'N', {{{0.15f, 0}, {0.15f, 1}, {0.85f, 0}, {0.85f, 1}}}},
-        {'O', {{{0.36f, 0}, {0.15f, 0.2f}, {0.15f, 0.8f}, {0.36f, 1}, {0.64f, 1}, {0.85f, 0.8f}, {0.85f, 0.2f},
-                {0.64f, 0}, {0.36f, 0}}}},
+        {'O',
+         {{{0.36f, 0},
+           {0.15f, 0.2f},
+           {0.15f, 0.8f},
+           {0.36f, 1},
+           {0.64f, 1},
+           {0.85f, 0.8f},
+           {0.85f, 0.2f},
+           {0.64f, 0},
+           {0.36f, 0}}}},
         {'P', {{{0.15f, 0}, {0.15f, 1}, {0.68f, 1}, {0.85f, 0.85f}, {0.85f, 0.6f}, {0.68f, 0.45f}, {0.15f, 0.45f}}}},
-        {'Q', {{{0.36f, 0}, {0.15f, 0.2f}, {0.15f, 0.8f}, {0.36f, 1}, {0.64f, 1}, {0.85f, 0.8f}, {0.85f, 0.2f},
-                {0.64f, 0}, {0.36f, 0}},
-               {{0.55f, 0.28f}, {0.92f, 0}}}},
-        {'R', {{{0.15f, 0}, {0.15f, 1}, {0.68f, 1}, {0.85f, 0.85f}, {0.85f, 0.6f}, {0.68f, 0.45f}, {0.15f, 0.45f}},
-               {{0.5f, 0.45f}, {0.85f, 0}}}},
-        {'S', {{{0.85f, 0.85f}, {0.66f, 1}, {0.34f, 1}, {0.15f, 0.85f}, {0.15f, 0.62f}, {0.34f, 0.5f}, {0.66f, 0.5f},
-                {0.85f, 0.38f}, {0.85f, 0.15f}, {0.66f, 0}, {0.34f, 0}, {0.15f, 0.15f}}}},
+        {'Q',
+         {{{0.36f, 0},
+           {0.15f, 0.2f},
+           {0.15f, 0.8f},
+           {0.36f, 1},
+           {0.64f, 1},
+           {0.85f, 0.8f},
+           {0.85f, 0.2f},
+           {0.64f, 0},
+           {0.36f, 0}},
+          {{0.55f, 0.28f}, {0.92f, 0}}}},
+        {'R',
+         {{{0.15f, 0}, {0.15f, 1}, {0.68f, 1}, {0.85f, 0.85f}, {0.85f, 0.6f}, {0.68f, 0.45f}, {0.15f, 0.45f}},
+          {{0.5f, 0.45f}, {0.85f, 0}}}},
+        {'S',
+         {{{0.85f, 0.85f},
+           {0.66f, 1},
+           {0.34f, 1},
+           {0.15f, 0.85f},
+           {0.15f, 0.62f},
+           {0.34f, 0.5f},
+           {0.66f, 0.5f},
+           {0.85f, 0.38f},
+           {0.85f, 0.15f},
+           {0.66f, 0},
+           {0.34f, 0},
+           {0.15f, 0.15f}}}},
         {'T', {{{0.1f, 1}, {0.9f, 1}}, {{0.5f, 1}, {0.5f, 0}}}},
         {'U', {{{0.15f, 1}, {0.15f, 0.2f}, {0.36f, 0}, {0.64f, 0}, {0.85f, 0.2f}, {0.85f, 1}}}},
         {'V', {{{0.1f, 1}, {0.5f, 0}, {0.9f, 1}}}},
@@ -293,12 +337,20 @@ Shape LanguageForm(int form, float cx, float cy, float r)
                         {{cx - r * 0.8f, cy + r * 0.8f}, {cx + r * 0.8f, cy - r * 0.8f}}},
                        r * 0.55f);
     case 7:
-        return Minus(Disc(cx, cy - r * 0.35f, r * 1.1f), Polygon({{0, 0}, {1, 0}, {1, cy - r * 0.35f}, {0, cy - r * 0.35f}}));
+        return Minus(Disc(cx, cy - r * 0.35f, r * 1.1f),
+                     Polygon({{0, 0}, {1, 0}, {1, cy - r * 0.35f}, {0, cy - r * 0.35f}}));
     case 8:
-        return Polygon({{cx, cy + r}, {cx + r, cy - r * 0.2f}, {cx + r * 0.45f, cy - r * 0.2f}, {cx + r * 0.45f, cy - r},
-                        {cx - r * 0.45f, cy - r}, {cx - r * 0.45f, cy - r * 0.2f}, {cx - r, cy - r * 0.2f}});
+        return Polygon({{cx, cy + r},
+                        {cx + r, cy - r * 0.2f},
+                        {cx + r * 0.45f, cy - r * 0.2f},
+                        {cx + r * 0.45f, cy - r},
+                        {cx - r * 0.45f, cy - r},
+                        {cx - r * 0.45f, cy - r * 0.2f},
+                        {cx - r, cy - r * 0.2f}});
     default:
-        return Polygon({{cx - r, cy - r * 0.8f}, {cx + r, cy - r * 0.8f}, {cx + r * 0.5f, cy + r * 0.8f},
+        return Polygon({{cx - r, cy - r * 0.8f},
+                        {cx + r, cy - r * 0.8f},
+                        {cx + r * 0.5f, cy + r * 0.8f},
                         {cx - r * 0.5f, cy + r * 0.8f}});
     }
 }
@@ -336,11 +388,17 @@ Shape GenreForm(int form)
         return Union([](float x, float y) { return Disc(0.3f, 0.3f, 0.48f)(x, y) && Disc(0.7f, 0.7f, 0.48f)(x, y); },
                      Strokes({{{0.2f, 0.2f}, {0.62f, 0.62f}}}, 0.05f));
     case 3: // key
-        return Union(Minus(Disc(0.3f, 0.62f, 0.2f), Disc(0.3f, 0.62f, 0.09f)),
-                     Strokes({{{0.45f, 0.5f}, {0.85f, 0.2f}}, {{0.72f, 0.3f}, {0.82f, 0.42f}}, {{0.62f, 0.37f}, {0.7f, 0.47f}}},
-                             0.09f));
+        return Union(
+            Minus(Disc(0.3f, 0.62f, 0.2f), Disc(0.3f, 0.62f, 0.09f)),
+            Strokes({{{0.45f, 0.5f}, {0.85f, 0.2f}}, {{0.72f, 0.3f}, {0.82f, 0.42f}}, {{0.62f, 0.37f}, {0.7f, 0.47f}}},
+                    0.09f));
     case 4: // crown
-        return Polygon({{0.12f, 0.22f}, {0.88f, 0.22f}, {0.9f, 0.72f}, {0.7f, 0.48f}, {0.5f, 0.82f}, {0.3f, 0.48f},
+        return Polygon({{0.12f, 0.22f},
+                        {0.88f, 0.22f},
+                        {0.9f, 0.72f},
+                        {0.7f, 0.48f},
+                        {0.5f, 0.82f},
+                        {0.3f, 0.48f},
                         {0.1f, 0.72f}});
     case 5: // heart
         return Union(Union(Disc(0.34f, 0.6f, 0.2f), Disc(0.66f, 0.6f, 0.2f)),
@@ -348,16 +406,25 @@ Shape GenreForm(int form)
     case 6: // drop
         return Union(Disc(0.5f, 0.38f, 0.26f), Polygon({{0.26f, 0.46f}, {0.74f, 0.46f}, {0.5f, 0.9f}}));
     case 7: // sun
-        return Union(Disc(0.5f, 0.5f, 0.2f),
-                     Strokes({{{0.5f, 0.08f}, {0.5f, 0.22f}}, {{0.5f, 0.78f}, {0.5f, 0.92f}},
-                              {{0.08f, 0.5f}, {0.22f, 0.5f}}, {{0.78f, 0.5f}, {0.92f, 0.5f}},
-                              {{0.2f, 0.2f}, {0.3f, 0.3f}}, {{0.7f, 0.7f}, {0.8f, 0.8f}},
-                              {{0.2f, 0.8f}, {0.3f, 0.7f}}, {{0.7f, 0.3f}, {0.8f, 0.2f}}},
-                             0.08f));
+        return Union(Disc(0.5f, 0.5f, 0.2f), Strokes({{{0.5f, 0.08f}, {0.5f, 0.22f}},
+                                                      {{0.5f, 0.78f}, {0.5f, 0.92f}},
+                                                      {{0.08f, 0.5f}, {0.22f, 0.5f}},
+                                                      {{0.78f, 0.5f}, {0.92f, 0.5f}},
+                                                      {{0.2f, 0.2f}, {0.3f, 0.3f}},
+                                                      {{0.7f, 0.7f}, {0.8f, 0.8f}},
+                                                      {{0.2f, 0.8f}, {0.3f, 0.7f}},
+                                                      {{0.7f, 0.3f}, {0.8f, 0.2f}}},
+                                                     0.08f));
     case 8: // bolt
-        return Polygon({{0.58f, 0.92f}, {0.22f, 0.46f}, {0.46f, 0.46f}, {0.36f, 0.08f}, {0.78f, 0.56f}, {0.54f, 0.56f}});
+        return Polygon(
+            {{0.58f, 0.92f}, {0.22f, 0.46f}, {0.46f, 0.46f}, {0.36f, 0.08f}, {0.78f, 0.56f}, {0.54f, 0.56f}});
     default: // bell
-        return Union(Polygon({{0.18f, 0.24f}, {0.82f, 0.24f}, {0.7f, 0.4f}, {0.68f, 0.68f}, {0.5f, 0.82f}, {0.32f, 0.68f},
+        return Union(Polygon({{0.18f, 0.24f},
+                              {0.82f, 0.24f},
+                              {0.7f, 0.4f},
+                              {0.68f, 0.68f},
+                              {0.5f, 0.82f},
+                              {0.32f, 0.68f},
                               {0.3f, 0.4f}}),
                      Disc(0.5f, 0.16f, 0.08f));
     }
@@ -373,8 +440,8 @@ Shape GenreShape(int index)
     case 1:
         return Union(Placed(form, 0.2f, 0.2f, 0.8f, 0.8f), Minus(Disc(0.5f, 0.5f, 0.48f), Disc(0.5f, 0.5f, 0.41f)));
     case 2:
-        return Union(Placed(form, 0.12f, 0.26f, 0.88f, 1.0f), Polygon({{0.15f, 0.04f}, {0.85f, 0.04f}, {0.85f, 0.14f},
-                                                                       {0.15f, 0.14f}}));
+        return Union(Placed(form, 0.12f, 0.26f, 0.88f, 1.0f),
+                     Polygon({{0.15f, 0.04f}, {0.85f, 0.04f}, {0.85f, 0.14f}, {0.15f, 0.14f}}));
     case 3:
         return Minus(Disc(0.5f, 0.5f, 0.47f), Placed(form, 0.16f, 0.16f, 0.84f, 0.84f));
     default:
@@ -524,7 +591,7 @@ std::shared_ptr<Texture> BoardArt::Letter(int32_t index)
                   [i]
                   {
                       std::string text = i < 26 ? std::string(1, static_cast<char>('A' + i))
-                                                 : std::string("A") + static_cast<char>('A' + (i - 26));
+                                                : std::string("A") + static_cast<char>('A' + (i - 26));
                       return text.size() == 1 ? Ink(64, 64, Word(text, 0.22f, 0.16f, 0.78f, 0.84f, 0.11f))
                                               : Ink(64, 64, Word(text, 0.04f, 0.24f, 0.96f, 0.76f, 0.09f));
                   });
@@ -534,12 +601,9 @@ std::shared_ptr<Texture> BoardArt::MosaicStrip(int32_t picture, int32_t column)
 {
     const int p = ((picture % kMosaicPictures) + kMosaicPictures) % kMosaicPictures;
     const int c = std::clamp(column, 0, kMosaicColumns - 1);
-    return Cached("Mosaic_" + std::to_string(p) + "_" + std::to_string(c),
-                  [p, c]
-                  {
-                      return Painted(32, 96, [p, c](float u, float v)
-                                     { return MosaicPaint(p, static_cast<float>(c) + u, v); });
-                  });
+    return Cached(
+        "Mosaic_" + std::to_string(p) + "_" + std::to_string(c), [p, c]
+        { return Painted(32, 96, [p, c](float u, float v) { return MosaicPaint(p, static_cast<float>(c) + u, v); }); });
 }
 
 std::shared_ptr<Texture> BoardArt::Badge()
@@ -592,8 +656,8 @@ std::shared_ptr<Texture> BoardArt::Highlight()
                       return Painted(32, 128,
                                      [](float u, float v)
                                      {
-                                         const float edge = std::min(std::min(u, 1.0f - u) * 4.0f,
-                                                                     std::min(v, 1.0f - v) * 16.0f);
+                                         const float edge =
+                                             std::min(std::min(u, 1.0f - u) * 4.0f, std::min(v, 1.0f - v) * 16.0f);
                                          const float a = std::clamp(1.0f - edge, 0.0f, 1.0f);
                                          return Color(1.0f, 0.92f, 0.45f, a);
                                      });
@@ -602,8 +666,7 @@ std::shared_ptr<Texture> BoardArt::Highlight()
 
 std::shared_ptr<Texture> BoardArt::TagSwatch()
 {
-    return Cached("TagSwatch",
-                  [] { return Ink(64, 64, Polygon(RegularPolygon(4, 0.5f, 0.5f, 0.5f, 45.0f))); });
+    return Cached("TagSwatch", [] { return Ink(64, 64, Polygon(RegularPolygon(4, 0.5f, 0.5f, 0.5f, 45.0f))); });
 }
 
 std::shared_ptr<Texture> BoardArt::SoftDot()

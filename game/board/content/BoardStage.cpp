@@ -94,7 +94,8 @@ BoardStage::Result BoardStage::Build(const std::string& defaultLibraryId)
     view->libraryCatalog = libraries;
     view->environmentCatalog =
         Engine::Assets::Resources::Load<LibraryEnvironmentCatalog>("Catalogs/LibraryEnvironmentCatalog");
-    view->gameMasterSettings = Engine::Assets::Resources::Load<GameMasterSettings>(BoardContent::GameMasterSettingsPath);
+    view->gameMasterSettings =
+        Engine::Assets::Resources::Load<GameMasterSettings>(BoardContent::GameMasterSettingsPath);
     view->fallbackLibraryId = defaultLibraryId;
 
     auto& cameraObject = SceneObject::Create("Main Camera");
@@ -135,16 +136,28 @@ std::shared_ptr<const LevelRuntimeConfig> BoardStage::FallbackLevel()
         book.VolumeIndex = book.LetterIndex = i;
         catalog.push_back(book);
         const std::string letter(1, static_cast<char>('A' + i % 26));
-        visuals.emplace_back(kTemplates[i % 3],
-                             std::vector<BookOverlayRequest>{BookOverlayRequest(
-                                 "LETTER_" + letter, SpineOverlayUsage::Primary, 100, 0, 0,
-                                 TargetDisplayMode::GlyphOnly, TargetNumeralStyle::Arabic, false)});
+        visuals.emplace_back(kTemplates[i % 3], std::vector<BookOverlayRequest>{BookOverlayRequest(
+                                                    "LETTER_" + letter, SpineOverlayUsage::Primary, 100, 0, 0,
+                                                    TargetDisplayMode::GlyphOnly, TargetNumeralStyle::Arabic, false)});
     }
-    return std::make_shared<const LevelRuntimeConfig>(
-        12345, BoardDimensions(2, 1, 4), RuleId::Language, RuleId::HeightOrder, 120,
-        std::string(LibraryTemplates::kSmallLibraryId), catalog, std::vector<int32_t>{2, 3, 0, 1, 6, 7, 4, 5},
-        std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}, visuals, LevelDisorderSnapshot(6, 2, 0, 0.0f, 0.0f),
-        LevelQolSettings(false, 0, 0), 6.0f, std::vector<bool>(8, false), std::vector<bool>(8, false), 1);
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = 12345,
+        .dimensions = BoardDimensions(2, 1, 4),
+        .primaryRule = RuleId::Language,
+        .secondaryRule = RuleId::HeightOrder,
+        .timeSeconds = 120,
+        .libraryId = std::string(LibraryTemplates::kSmallLibraryId),
+        .catalog = catalog,
+        .startLayout = std::vector<int32_t>{2, 3, 0, 1, 6, 7, 4, 5},
+        .goalLayout = std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7},
+        .visuals = visuals,
+        .disorder = LevelDisorderSnapshot(6, 2, 0, 0.0f, 0.0f),
+        .qolSettings = LevelQolSettings(false, 0, 0),
+        .estimatedMinSwaps = 6.0f,
+        .lockedBooks = std::vector<bool>(8, false),
+        .blockedSlots = std::vector<bool>(8, false),
+        .logicalBandsPerShelf = 1,
+    });
 }
 
 // Framing ---------------------------------------------------------------------------------------------------------

@@ -72,10 +72,21 @@ class BoardViewTest : public BoardSceneTest
             visuals.assign(n, BookVisualDescriptor("BOOK_GENERIC", {}));
         if (start.empty())
             start = BoardTestBooks::Identity(n);
-        return std::make_shared<const LevelRuntimeConfig>(
-            7, dims, primary, secondary, 60, std::move(libraryId), books, start, BoardTestBooks::Identity(n),
-            visuals, LevelDisorderSnapshot(), LevelQolSettings(), 0.0f, std::vector<bool>(n, false),
-            std::vector<bool>(n, false), bands);
+        return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+            .seed = 7,
+            .dimensions = dims,
+            .primaryRule = primary,
+            .secondaryRule = secondary,
+            .timeSeconds = 60,
+            .libraryId = std::move(libraryId),
+            .catalog = books,
+            .startLayout = start,
+            .goalLayout = BoardTestBooks::Identity(n),
+            .visuals = visuals,
+            .lockedBooks = std::vector<bool>(n, false),
+            .blockedSlots = std::vector<bool>(n, false),
+            .logicalBandsPerShelf = bands,
+        });
     }
 
     // n books grouped by colour, `group(i)` choosing each one's group.

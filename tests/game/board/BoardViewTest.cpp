@@ -76,7 +76,8 @@ TEST_F(BoardViewTest, ShowsOneBookPerSlotStandingOnItsAnchor)
 TEST_F(BoardViewTest, AnEmptyLibraryIdShowsTheDefaultLibrary)
 {
     BuildBoard();
-    Show(Level(BoardDimensions(3, 1, 8), RuleId::ColorPalette, RuleId::None, "", Books(24, [](int i) { return i / 8; })));
+    Show(Level(BoardDimensions(3, 1, 8), RuleId::ColorPalette, RuleId::None, "",
+               Books(24, [](int i) { return i / 8; })));
     EXPECT_EQ(view->ActiveLibraryId(), "LIBRARY_DEFAULT");
     ASSERT_NE(view->LibraryInstance(), nullptr);
     EXPECT_EQ(view->LibraryInstance()->Name(), "LIBRARY_DEFAULT_Runtime");
@@ -121,8 +122,8 @@ TEST_F(BoardViewTest, TooFewAnchorsFallBackToTheProceduralGrid)
     Log::ScopedCapture capture;
     Show(Level(BoardDimensions(2, 1, 7), RuleId::ColorPalette, RuleId::None, "LIBRARY_TIER02",
                Books(14, [](int i) { return i / 7; })));
-    EXPECT_TRUE(capture.Contains(LogType::Warning,
-                                 "[BoardView] Anchor count mismatch (12/14). Generating procedural anchors for shelves=2."));
+    EXPECT_TRUE(capture.Contains(
+        LogType::Warning, "[BoardView] Anchor count mismatch (12/14). Generating procedural anchors for shelves=2."));
     ASSERT_TRUE(view->UsesProceduralAnchors());
     const auto& root = view->LibraryInstance()->Transform();
     struct Case

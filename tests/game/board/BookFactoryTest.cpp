@@ -12,9 +12,9 @@
 #include "game/board/content/BoardContent.h"
 
 #include "platform/assets/Asset.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
-#include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
@@ -61,8 +61,8 @@ class BookParts : public BoardSceneTest
     static BookOverlayRequest Ordinal(int32_t ordinal, int32_t count, TargetDisplayMode mode, TargetNumeralStyle style,
                                       bool showNext)
     {
-        return BookOverlayRequest("RUNE_ORDINAL_BADGE", SpineOverlayUsage::TargetOrder, 90, ordinal, count, mode,
-                                  style, showNext);
+        return BookOverlayRequest("RUNE_ORDINAL_BADGE", SpineOverlayUsage::TargetOrder, 90, ordinal, count, mode, style,
+                                  showNext);
     }
 
     BookView* Make(std::vector<BookOverlayRequest> overlaysOnSpine, int32_t colorIndex = 0,
@@ -334,10 +334,8 @@ TEST_F(BookParts, ShelfTagsShowOverlaysOrPlainColours)
         Color expected;
     };
     const Case kCases[] = {
-        {"", 2, false, Color(0, 0, 1, 1)},
-        {"CLEAR", 0, false, Color(1, 1, 1, 1)},
-        {"RED", 0, false, Color(1, 0, 0, 1)},
-        {"MISSING", 3, false, Color(0, 1, 0, 1)},
+        {"", 2, false, Color(0, 0, 1, 1)},    {"CLEAR", 0, false, Color(1, 1, 1, 1)},
+        {"RED", 0, false, Color(1, 0, 0, 1)}, {"MISSING", 3, false, Color(0, 1, 0, 1)},
         {"RED", 3, true, Color(0, 1, 0, 1)},
     };
     for (const Case& c : kCases)

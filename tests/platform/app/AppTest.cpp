@@ -218,8 +218,8 @@ TEST(CommandLineTest, TakesALevelFileAndASceneName)
     ASSERT_TRUE(line.IsValid()) << line.error;
     EXPECT_EQ(line.level, "Levels/a b.qlx");
     EXPECT_EQ(line.scene, "GamePlay");
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--level"}, {"--level", ""}, {"--scene"},
-                                                 {"--scene="}})
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--level"}, {"--level", ""}, {"--scene"}, {"--scene="}})
         EXPECT_FALSE(CommandLine::Parse(bad).IsValid()) << bad.front();
 }
 
