@@ -377,6 +377,10 @@ TEST_F(RuntimeLevelConfiguratorTest, StartParksEveryControlAndOpensTheLevelScene
 
     host.Step();
     EXPECT_EQ(ActiveScene(), "GamePlay");
+    // Leaving the scene saved once more, from widgets still standing: Start's choices survive.
+    EXPECT_EQ(Preferences::GetInt(Key("primaryRule")), int(RuleId::ImageMosaic));
+    EXPECT_EQ(Preferences::GetFloat(Key("cycMin")), 2.0f);
+    EXPECT_EQ(Preferences::GetInt(Key("rowsValue")), 2);
 }
 
 TEST_F(RuntimeLevelConfiguratorTest, ChoicesComeBackOnTheNextPanel)
