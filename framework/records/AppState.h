@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/EnumNames.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,8 @@ enum class AppState : std::int32_t
     Interlude = 11,
 };
 
+// Member names in declaration order, for AppStateName and the type registry.
+Engine::Core::EnumNames<AppState> AppStateNames();
 // The member name ("Home"); the number as text for a value outside the enumeration.
 std::string AppStateName(AppState state);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace QLX::Runtime
 {
@@ -48,25 +49,27 @@ template <class Fn> std::string JoinRow(int32_t count, Fn&& item)
 
 } // namespace
 
+namespace
+{
+using Reason = BoardController::SwapFailureReason;
+constexpr std::pair<const char*, Reason> kReasonNames[] = {
+    {"None", Reason::None},
+    {"MissingGridOrValidator", Reason::MissingGridOrValidator},
+    {"InvalidIndex", Reason::InvalidIndex},
+    {"SlotBlocked", Reason::SlotBlocked},
+    {"BookLocked", Reason::BookLocked},
+    {"SwapNotApplied", Reason::SwapNotApplied},
+};
+} // namespace
+
+Engine::Core::EnumNames<BoardController::SwapFailureReason> SwapFailureReasonNames()
+{
+    return kReasonNames;
+}
+
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason)
 {
-    using Reason = BoardController::SwapFailureReason;
-    switch (reason)
-    {
-    case Reason::None:
-        return "None";
-    case Reason::MissingGridOrValidator:
-        return "MissingGridOrValidator";
-    case Reason::InvalidIndex:
-        return "InvalidIndex";
-    case Reason::SlotBlocked:
-        return "SlotBlocked";
-    case Reason::BookLocked:
-        return "BookLocked";
-    case Reason::SwapNotApplied:
-        return "SwapNotApplied";
-    }
-    return "?";
+    return Engine::Core::NameIn(SwapFailureReasonNames(), reason, "?");
 }
 
 BoardController::BoardController() = default;

@@ -9,6 +9,7 @@
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/MoveHistory.h"
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Event.h"
 #include "platform/core/Fields.h"
 #include "platform/engine/Component.h"
@@ -132,6 +133,9 @@ class BoardController : public Engine::World::Component
     Engine::World::Ref<LevelRuntimeLoader> _subscribedLoader;
 };
 
+// Member names in declaration order, for SwapFailureReasonName and the type registry.
+Engine::Core::EnumNames<BoardController::SwapFailureReason> SwapFailureReasonNames();
+// "?" for an unnamed value.
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason);
 
 } // namespace QLX::Runtime

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/board/RuleId.h"
+#include "platform/core/EnumNames.h"
 
 #include <cstdint>
 
@@ -45,6 +46,10 @@ enum class TargetNumeralStyle : uint8_t
     RomanUpper = 1,
     RomanLower = 2,
 };
+
+// Member names in declaration order, for the type registry.
+Engine::Core::EnumNames<TargetDisplayMode> TargetDisplayModeNames();
+Engine::Core::EnumNames<TargetNumeralStyle> TargetNumeralStyleNames();
 
 // The attributes of one book; its Id equals its index in the level's catalog. Fields in record order.
 struct BookMeta

@@ -1,32 +1,33 @@
 #include "game/board/RuleId.h"
 
+#include <utility>
+
 namespace QLX::Runtime
 {
 
+namespace
+{
+constexpr std::pair<const char*, RuleId> kNames[] = {
+    {"None", RuleId::None},
+    {"ColorPalette", RuleId::ColorPalette},
+    {"Language", RuleId::Language},
+    {"Volumes", RuleId::Volumes},
+    {"HeightOrder", RuleId::HeightOrder},
+    {"Genre", RuleId::Genre},
+    {"Alphabetical", RuleId::Alphabetical},
+    {"ImageMosaic", RuleId::ImageMosaic},
+    {"TargetOrder", RuleId::TargetOrder},
+};
+} // namespace
+
+Engine::Core::EnumNames<RuleId> RuleIdNames()
+{
+    return kNames;
+}
+
 const char* RuleIdName(RuleId rule)
 {
-    switch (rule)
-    {
-    case RuleId::None:
-        return "None";
-    case RuleId::ColorPalette:
-        return "ColorPalette";
-    case RuleId::Language:
-        return "Language";
-    case RuleId::Volumes:
-        return "Volumes";
-    case RuleId::HeightOrder:
-        return "HeightOrder";
-    case RuleId::Genre:
-        return "Genre";
-    case RuleId::Alphabetical:
-        return "Alphabetical";
-    case RuleId::ImageMosaic:
-        return "ImageMosaic";
-    case RuleId::TargetOrder:
-        return "TargetOrder";
-    }
-    return "?";
+    return Engine::Core::NameIn(RuleIdNames(), rule, "?");
 }
 
 } // namespace QLX::Runtime

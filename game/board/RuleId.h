@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/EnumNames.h"
+
 #include <cstdint>
 
 namespace QLX::Runtime
@@ -30,7 +32,9 @@ inline constexpr bool IsRuleInMask(RuleId rule, uint32_t mask)
     return value >= 0 && value < 32 && ((mask >> value) & 1u) != 0;
 }
 
-// Member name of a rule as logs write it ("ColorPalette"); the integer for an unnamed value.
+// Member names in declaration order, for RuleIdName and the type registry.
+Engine::Core::EnumNames<RuleId> RuleIdNames();
+// Member name of a rule as logs write it ("ColorPalette"); "?" for an unnamed value.
 const char* RuleIdName(RuleId rule);
 
 } // namespace QLX::Runtime

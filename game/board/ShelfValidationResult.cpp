@@ -1,22 +1,28 @@
 #include "game/board/ShelfValidationResult.h"
 
+#include <utility>
+
 namespace QLX::Runtime
 {
 
+namespace
+{
+constexpr std::pair<const char*, ShelfRuleIssue> kIssueNames[] = {
+    {"None", ShelfRuleIssue::None},
+    {"MissingData", ShelfRuleIssue::MissingData},
+    {"GroupMismatch", ShelfRuleIssue::GroupMismatch},
+    {"OrderMismatch", ShelfRuleIssue::OrderMismatch},
+};
+} // namespace
+
+Engine::Core::EnumNames<ShelfRuleIssue> ShelfRuleIssueNames()
+{
+    return kIssueNames;
+}
+
 const char* ShelfRuleIssueName(ShelfRuleIssue issue)
 {
-    switch (issue)
-    {
-    case ShelfRuleIssue::None:
-        return "None";
-    case ShelfRuleIssue::MissingData:
-        return "MissingData";
-    case ShelfRuleIssue::GroupMismatch:
-        return "GroupMismatch";
-    case ShelfRuleIssue::OrderMismatch:
-        return "OrderMismatch";
-    }
-    return "?";
+    return Engine::Core::NameIn(ShelfRuleIssueNames(), issue, "?");
 }
 
 } // namespace QLX::Runtime

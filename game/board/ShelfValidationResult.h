@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/EnumNames.h"
+
 #include <cstdint>
 
 namespace QLX::Runtime
@@ -14,6 +16,9 @@ enum class ShelfRuleIssue : int32_t
     OrderMismatch = 3,
 };
 
+// Member names in declaration order, for ShelfRuleIssueName and the type registry.
+Engine::Core::EnumNames<ShelfRuleIssue> ShelfRuleIssueNames();
+// "?" for an unnamed value.
 const char* ShelfRuleIssueName(ShelfRuleIssue issue);
 
 // The result of one row (shelf, row inside the shelf).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Demangle.h"
+#include "platform/core/EnumNames.h"
 #include "platform/core/Fields.h"
 
 #include <cstdint>
@@ -77,6 +78,17 @@ class TypeRegistry
     requires std::is_enum_v<E>
     static void RegisterEnum(std::string fullName, std::string module,
                              std::initializer_list<std::pair<const char*, E>> members)
+    {
+        std::vector<EnumMember> list;
+        for (const auto& [name, value] : members)
+            list.push_back({name, static_cast<int64_t>(value)});
+        AddEnum(typeid(E), std::move(fullName), std::move(module), std::move(list));
+    }
+
+    // The same from the enum's own name table (EnumNames.h).
+    template <class E>
+    requires std::is_enum_v<E>
+    static void RegisterEnum(std::string fullName, std::string module, EnumNames<E> members)
     {
         std::vector<EnumMember> list;
         for (const auto& [name, value] : members)

@@ -149,3 +149,25 @@ TEST(TypeRegistry, EnumNamesReachFormat)
     EXPECT_EQ(TypeRegistry::EnumValue(typeid(Mode), "Hard"), 1);
     EXPECT_EQ(TypeRegistry::EnumValue(typeid(Mode), "hard"), std::nullopt);
 }
+
+namespace
+{
+enum class Speed
+{
+    Slow = 0,
+    Fast = 3,
+};
+constexpr std::pair<const char*, Speed> kSpeedNames[] = {{"Slow", Speed::Slow}, {"Fast", Speed::Fast}};
+} // namespace
+
+TEST(TypeRegistry, AnEnumRegisteredFromItsNameTableNamesWhatItsNameFunctionNames)
+{
+    const EnumNames<Speed> names = kSpeedNames;
+    TypeRegistry::RegisterEnum<Speed>("RegistryTest.Speed", "RegistryTest", names);
+    for (const Speed value : {Speed::Slow, Speed::Fast})
+    {
+        EXPECT_EQ(TypeRegistry::EnumName(typeid(Speed), static_cast<int64_t>(value)), NameIn(names, value, "?"));
+    }
+    EXPECT_EQ(TypeRegistry::EnumValue(typeid(Speed), "Fast"), 3);
+    EXPECT_STREQ(NameIn(names, static_cast<Speed>(1), "?"), "?");
+}
