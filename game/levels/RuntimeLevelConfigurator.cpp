@@ -81,13 +81,7 @@ Engine::World::SceneObject* FindFirstNamed(Engine::World::Transform& root, const
 
 bool EndsWithValue(const std::string& name)
 {
-    constexpr std::string_view suffix = "value";
-    if (name.size() < suffix.size())
-        return false;
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    return true;
+    return Engine::Core::Strings::EndsWith(name, "Value", Engine::Core::StringComparison::OrdinalIgnoreCase);
 }
 
 const std::string& TextOf(const Engine::World::Ref<TextInput>& field)
