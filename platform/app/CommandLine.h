@@ -8,8 +8,8 @@
 namespace Engine::App
 {
 
-// The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N, --script FILE,
-// --audio-capture FILE (also --name=value).
+// The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N, --script FILE (also
+// --name=value), --level FILE, --scene NAME, --audio-capture FILE.
 struct CommandLine
 {
     bool headless = false;
@@ -21,6 +21,10 @@ struct CommandLine
     std::optional<std::int64_t> frames;
     // An automation script to replay (see AutomationScript).
     std::string script;
+    // A level file to open in the program's level scene (see AppMainOptions::parkLevel).
+    std::string level;
+    // A registered scene to open first instead of the program's first scene.
+    std::string scene;
     // Where to write everything the mixer rendered during the run, as a WAV file, when the app quits.
     std::string audioCapture;
     // Set when the arguments are bad; the rest is then meaningless.
