@@ -11,6 +11,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
@@ -159,6 +160,44 @@ TEST_F(SoundComponentsTest, AButtonPlaysItsOutcomeOnPointerDownOnlyWhenInteracta
         EXPECT_NEAR(RenderRms(), c.rms, 1e-3) << static_cast<int>(c.outcome) << " " << c.interactable;
         host.Advance(0.1);
     }
+}
+
+TEST_F(SoundComponentsTest, ADropdownSoundsItsListOpeningAndClosingAndStopsLookingAfterSixFrames)
+{
+    UseMiddleware();
+    auto& object = SceneObject::Create("Language");
+    object.SetActive(false);
+    object.AddComponent<Engine::UI::Dropdown>();
+    auto* audio = object.AddComponent<QLFmodLettraDropdownAudio>();
+    audio->openEvent = EventRef("event:/Level/Blip");
+    audio->closeEvent = EventRef("event:/Level/Blip");
+    audio->itemHoverEvent = EventRef("event:/Level/Blip");
+    object.SetActive(true);
+    auto pointer = Pointer();
+
+    audio->OnPointerClick(pointer);
+    EXPECT_TRUE(audio->OpenRequested());
+    host.Step(6);
+    EXPECT_FALSE(audio->OpenRequested()) << "no list after six frames: it stops looking";
+    EXPECT_FLOAT_EQ(RenderRms(), 0.0f);
+
+    audio->OnPointerClick(pointer);
+    auto& list = SceneObject::Create("Dropdown List", object);
+    auto& item = SceneObject::Create("Item", list);
+    item.AddComponent<Engine::UI::Toggle>();
+    host.Step();
+    EXPECT_TRUE(audio->IsOpen());
+    EXPECT_NEAR(RenderRms(), 0.5f, 1e-3) << "the open sound";
+    auto* hover = item.GetComponent<QLFmodLettraDropdownAudioItemHover>();
+    ASSERT_NE(hover, nullptr) << "each item toggle reports hovering";
+    host.Advance(0.1);
+    hover->OnPointerEnter(pointer);
+    EXPECT_NEAR(RenderRms(), 0.5f, 1e-3);
+    host.Advance(0.1);
+    list.SetActive(false);
+    host.Step();
+    EXPECT_FALSE(audio->IsOpen());
+    EXPECT_NEAR(RenderRms(), 0.5f, 1e-3) << "the close sound";
 }
 
 TEST_F(SoundComponentsTest, ASnapshotTriggerDucksWhileEnabledAndABusControllerSetsItsBus)
