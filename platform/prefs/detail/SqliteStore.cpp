@@ -248,6 +248,21 @@ SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
         error = ErrorText(_db, rc);
         return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
     }
+    // A header that forbids writing reads well and then fails every save, run after run: that is the file's
+    // damage. A file the file system will not let us write may be fine, and is only reported.
+    if (sqlite3_db_readonly(_db, "main") == 1)
+    {
+        error = "the file is read-only";
+        return OpenStatus::Failed;
+    }
+    std::string probeError;
+    if (!Execute("BEGIN IMMEDIATE", probeError))
+    {
+        error = "it cannot be written: " + probeError;
+        return (sqlite3_errcode(_db) & 0xFF) == SQLITE_READONLY || IsDamage(sqlite3_errcode(_db)) ? OpenStatus::Damaged
+                                                                                                  : OpenStatus::Failed;
+    }
+    Execute("ROLLBACK", probeError);
     return OpenStatus::Ok;
 }
 
