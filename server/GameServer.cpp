@@ -398,9 +398,9 @@ Answer GameServer::Impl::ApplyMatchDeltas(const Context& ctx, const Json& payloa
     bounds.maxLevelsPerMatch = settings.limits.maxLevelsPerMatch;
     bounds.winCoinsByStars = settings.winCoinsByStars;
     bounds.maxCoinsPerPrivilegedMatch = settings.limits.maxCoinsPerPrivilegedMatch;
-    bounds.floorCoinsAvailable = std::min<int64_t>(
-        settings.limits.floorCoinsPerMatch,
-        std::max<int64_t>(0, settings.limits.floorCoinsPerDay - store.FloorCoinsUsed(player.playerId, day)));
+    bounds.floorCoinsPerMatch = settings.limits.floorCoinsPerMatch;
+    bounds.floorCoinsLeftToday =
+        std::max<int64_t>(0, settings.limits.floorCoinsPerDay - store.FloorCoinsUsed(player.playerId, day));
 
     const MatchOutcome outcome = MatchRules::Evaluate(request, player, ledger, bounds);
     player.wallet.coins += outcome.coinsApplied;

@@ -122,9 +122,12 @@ void ApplyCoins(int64_t coinsDelta, int64_t levelPay, const PlayerRecord& player
     if (coinDifference > 0)
     {
         const int64_t levelCap = 2 * levelPay;
-        const int64_t cap = bounds.privileged
-                                ? bounds.maxCoinsPerPrivilegedMatch
-                                : SaturatingAdd(levelCap, std::max<int64_t>(0, bounds.floorCoinsAvailable));
+        // Counted per match id like the other deltas: a resent match finds its allowance already used.
+        const int64_t floorAvailable = std::max<int64_t>(
+            0, std::min(SaturatingAdd(bounds.floorCoinsPerMatch, -std::max<int64_t>(0, ledger.floorCoins)),
+                        bounds.floorCoinsLeftToday));
+        const int64_t cap =
+            bounds.privileged ? bounds.maxCoinsPerPrivilegedMatch : SaturatingAdd(levelCap, floorAvailable);
         outcome.coinsApplied = std::min(coinDifference, cap);
         if (!bounds.privileged)
             outcome.floorCoinsUsed = std::max<int64_t>(0, outcome.coinsApplied - levelCap);
@@ -161,7 +164,9 @@ MatchOutcome MatchRules::Evaluate(const MatchRequest& request, const PlayerRecor
     ApplyCoins(request.coinsDelta, levelPay, player, ledger, bounds, outcome);
     const ItemTotals items = SumItems(request.itemDeltas, outcome.adjustments);
     ApplyItemSpends(items, player.wallet, ledger, outcome);
-    outcome.ledger = MatchLedger{true, request.coinsDelta, items.timeExtend, items.timeStop, items.autoShelf};
+    outcome.ledger =
+        MatchLedger{true,           request.coinsDelta, items.timeExtend,
+                    items.timeStop, items.autoShelf,    SaturatingAdd(ledger.floorCoins, outcome.floorCoinsUsed)};
     return outcome;
 }
 

@@ -13,9 +13,9 @@ namespace DIVovoziDozo::Services::Save
 class SaveBlob
 {
   public:
-    SaveBlob(std::int32_t version, std::int64_t updatedAtUnix, std::string payloadJson, std::string hash);
+    SaveBlob(std::int64_t version, std::int64_t updatedAtUnix, std::string payloadJson, std::string hash);
 
-    std::int32_t Version() const { return _version; }
+    std::int64_t Version() const { return _version; }
     std::int64_t UpdatedAtUnix() const { return _updatedAtUnix; }
     const std::string& PayloadJson() const { return _payloadJson; }
     const std::string& Hash() const { return _hash; }
@@ -27,7 +27,7 @@ class SaveBlob
     bool operator==(const SaveBlob& other) const = default;
 
   private:
-    std::int32_t _version;
+    std::int64_t _version;
     std::int64_t _updatedAtUnix;
     std::string _payloadJson;
     std::string _hash;

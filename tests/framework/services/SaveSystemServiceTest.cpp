@@ -2,6 +2,7 @@
 #include "SaveTestWorld.h"
 
 #include "framework/core/EventBus.h"
+#include "framework/services/save/CloudSaveUnavailableError.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveService.h"
 #include "framework/services/save/SaveSlotChangedEvent.h"
@@ -378,10 +379,12 @@ TEST_F(SaveSystemServiceTest, AFailedReReadKeepsTheSlotList)
     world.Await(system->CreateSlotAsync("B", false));
     const SaveSlotInfoPtr active = system->ActiveSlot();
 
+    // The cloud cannot be read: the sync says so and the device's list stays.
     cloud->loadOutcome = CountingCloudProvider::Outcome::Throw;
-    EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(world.ErrorOf(system->SyncCloudAsync())));
+    EXPECT_TRUE(Testing::Is<Services::Save::CloudSaveUnavailableError>(world.ErrorOf(system->SyncCloudAsync())));
     EXPECT_EQ(Names(*system), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(system->ActiveSlot(), active);
+    ASSERT_NE(system->ActiveSlot(), nullptr);
+    EXPECT_EQ(system->ActiveSlot()->SlotId(), active->SlotId());
 
     // The next change keeps every earlier slot in the stored list.
     cloud->loadOutcome = CountingCloudProvider::Outcome::Accept;
@@ -456,18 +459,33 @@ TEST_F(SaveSystemServiceTest, AFailedDeviceWriteFaultsTheOperationAndChangesNoth
 
 TEST_F(SaveSystemServiceTest, AFailedInitialisationIsTriedAgainByTheNextCall)
 {
-    saveService->EnableCloudSync(cloud);
-    cloud->loadOutcome = CountingCloudProvider::Outcome::Throw;
+    local->failWrites = true;
     auto system = MakeSystem();
     EXPECT_NE(world.ErrorOf(system->InitializeAsync()), nullptr);
     EXPECT_FALSE(system->IsInitialized());
     EXPECT_TRUE(events.lines.empty());
 
-    cloud->loadOutcome = CountingCloudProvider::Outcome::Accept;
+    local->failWrites = false;
     const SaveSlotInfoPtr slot = world.Await(system->CreateSlotAsync("Second", false));
     EXPECT_TRUE(system->IsInitialized());
     EXPECT_EQ(Names(*system), (std::vector<std::string>{"Profile 1", "Second"}));
     EXPECT_NE(system->ActiveSlot(), slot);
+}
+
+TEST_F(SaveSystemServiceTest, AnUnreadableCloudStillLetsTheDeviceStart)
+{
+    // Offline at the first start: the device copy is all there is, and the default slot is made from it.
+    saveService->EnableCloudSync(cloud);
+    cloud->loadOutcome = CountingCloudProvider::Outcome::Throw;
+    auto system = MakeSystem();
+    world.Await(system->InitializeAsync());
+    EXPECT_TRUE(system->IsInitialized());
+    EXPECT_EQ(Names(*system), (std::vector<std::string>{"Profile 1"}));
+    world.Await(system->SaveAsync(Progress{3, "offline"}));
+    EXPECT_EQ(world.Await(system->LoadAsync<Progress>()).coins, 3);
+    // Nothing made without seeing the cloud's list went over it.
+    world.Step(2);
+    EXPECT_EQ(cloud->store.count(kMetaKey), 0u);
 }
 
 TEST_F(SaveSystemServiceTest, CloudSyncMergesTheSlotListAndEverySlot)
