@@ -57,37 +57,13 @@ constexpr const char* kModule = BoardModule::ModuleName;
 
 void RegisterEnums()
 {
-    TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", kModule,
-                                       {{"None", RuleId::None},
-                                        {"ColorPalette", RuleId::ColorPalette},
-                                        {"Language", RuleId::Language},
-                                        {"Volumes", RuleId::Volumes},
-                                        {"HeightOrder", RuleId::HeightOrder},
-                                        {"Genre", RuleId::Genre},
-                                        {"Alphabetical", RuleId::Alphabetical},
-                                        {"ImageMosaic", RuleId::ImageMosaic},
-                                        {"TargetOrder", RuleId::TargetOrder}});
-    TypeRegistry::RegisterEnum<ShelfRuleIssue>("QLX.Runtime.ShelfRuleIssue", kModule,
-                                               {{"None", ShelfRuleIssue::None},
-                                                {"MissingData", ShelfRuleIssue::MissingData},
-                                                {"GroupMismatch", ShelfRuleIssue::GroupMismatch},
-                                                {"OrderMismatch", ShelfRuleIssue::OrderMismatch}});
+    TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", kModule, kRuleIdNames);
+    TypeRegistry::RegisterEnum<ShelfRuleIssue>("QLX.Runtime.ShelfRuleIssue", kModule, kShelfRuleIssueNames);
     using Reason = BoardController::SwapFailureReason;
     TypeRegistry::RegisterEnum<Reason>("QLX.Runtime.BoardController.SwapFailureReason", kModule,
-                                       {{"None", Reason::None},
-                                        {"MissingGridOrValidator", Reason::MissingGridOrValidator},
-                                        {"InvalidIndex", Reason::InvalidIndex},
-                                        {"SlotBlocked", Reason::SlotBlocked},
-                                        {"BookLocked", Reason::BookLocked},
-                                        {"SwapNotApplied", Reason::SwapNotApplied}});
-    TypeRegistry::RegisterEnum<TargetDisplayMode>("QLX.Runtime.TargetDisplayMode", kModule,
-                                                  {{"GlyphOnly", TargetDisplayMode::GlyphOnly},
-                                                   {"GlyphPlusOrdinal", TargetDisplayMode::GlyphPlusOrdinal},
-                                                   {"OrdinalOnly", TargetDisplayMode::OrdinalOnly}});
-    TypeRegistry::RegisterEnum<TargetNumeralStyle>("QLX.Runtime.TargetNumeralStyle", kModule,
-                                                   {{"Arabic", TargetNumeralStyle::Arabic},
-                                                    {"RomanUpper", TargetNumeralStyle::RomanUpper},
-                                                    {"RomanLower", TargetNumeralStyle::RomanLower}});
+                                       kSwapFailureReasonNames);
+    TypeRegistry::RegisterEnum<TargetDisplayMode>("QLX.Runtime.TargetDisplayMode", kModule, kTargetDisplayModeNames);
+    TypeRegistry::RegisterEnum<TargetNumeralStyle>("QLX.Runtime.TargetNumeralStyle", kModule, kTargetNumeralStyleNames);
     TypeRegistry::RegisterEnum<SpineOverlayUsage>("QLX.Runtime.SpineOverlayUsage", kModule,
                                                   {{"None", SpineOverlayUsage::None},
                                                    {"Primary", SpineOverlayUsage::Primary},

@@ -1,6 +1,7 @@
 #include "platform/iap/ReceiptKey.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
 #include "platform/io/File.h"
 #include "platform/io/Hex.h"
@@ -25,11 +26,7 @@ namespace
 
 std::string Trimmed(const std::string& text)
 {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+    return Core::Strings::Trim(text, " \t\r\n");
 }
 
 // Writes a fresh key beside the target and links it into place without replacing: when another reader created

@@ -1,5 +1,6 @@
 #include "platform/input/detail/Interaction.h"
 
+#include "platform/core/Strings.h"
 #include "platform/input/detail/InputLog.h"
 
 #include <algorithm>
@@ -252,17 +253,7 @@ class MultiTapInteraction final : public Interaction
 
 std::string Trim(const std::string& text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-    {
-        ++begin;
-    }
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-    {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return Core::Strings::Trim(text, " \t\n\v\f\r");
 }
 
 bool ParseNumber(const std::string& text, float& out)
