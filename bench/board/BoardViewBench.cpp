@@ -76,11 +76,11 @@ std::shared_ptr<const LevelRuntimeConfig> DressedLevel(int32_t seed)
                 BookOverlayRequest(Engine::Core::Format("LANGUAGE_{0:00}", book.LanguageIcon + 1),
                                    SpineOverlayUsage::Primary, 100, 0, 0, TargetDisplayMode::GlyphOnly,
                                    TargetNumeralStyle::Arabic, false),
-                BookOverlayRequest(Engine::Core::Format("VOLUME_{0}", std::vector<const char*>{
-                                                                          "I", "II", "III", "IV", "V", "VI", "VII",
-                                                                          "VIII", "IX", "X"}[i % 10]),
-                                   SpineOverlayUsage::Secondary, 80, 0, 0, TargetDisplayMode::GlyphOnly,
-                                   TargetNumeralStyle::Arabic, false),
+                BookOverlayRequest(
+                    Engine::Core::Format("VOLUME_{0}", std::vector<const char*>{"I", "II", "III", "IV", "V", "VI",
+                                                                                "VII", "VIII", "IX", "X"}[i % 10]),
+                    SpineOverlayUsage::Secondary, 80, 0, 0, TargetDisplayMode::GlyphOnly, TargetNumeralStyle::Arabic,
+                    false),
                 BookOverlayRequest("RUNE_ORDINAL_BADGE", SpineOverlayUsage::TargetOrder, 90, book.TargetOrdinal,
                                    kColumns, TargetDisplayMode::OrdinalOnly, TargetNumeralStyle::Arabic, false)});
         locked.push_back(i % 17 == 3);

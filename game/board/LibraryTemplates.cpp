@@ -376,7 +376,8 @@ float LibraryTemplates::BookHeight(std::string_view bookId)
 
 void LibraryTemplates::RegisterLibrary(const std::string& id, int32_t shelves, int32_t columns)
 {
-    Engine::World::Templates::Register(id, [shelves, columns](SceneObject& root) { BuildLibrary(root, shelves, columns); });
+    Engine::World::Templates::Register(id,
+                                       [shelves, columns](SceneObject& root) { BuildLibrary(root, shelves, columns); });
 }
 
 void LibraryTemplates::RegisterAll()

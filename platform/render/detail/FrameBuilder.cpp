@@ -214,7 +214,8 @@ void FrameBuilder::SubmitDecals()
             continue;
         const Math::Vector3 size = decal->Size();
         const Math::Vector3 scale = ScaleOf(decal->Transform().LocalToWorldMatrix());
-        const float radius = 0.5f * std::sqrt(size.x * size.x * scale.x * scale.x + size.y * size.y * scale.y * scale.y);
+        const float radius =
+            0.5f * std::sqrt(size.x * size.x * scale.x * scale.x + size.y * size.y * scale.y * scale.y);
         if (!InFrustum(decal->Transform().Position(), radius))
             continue;
         const Surface s = Resolve(*material, nullptr);

@@ -9,8 +9,8 @@
 #include "platform/math/Vector4.h"
 
 #include <cstddef>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 

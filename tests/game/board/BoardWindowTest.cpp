@@ -10,13 +10,13 @@
 
 #include "platform/core/Format.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/render/DecalProjector.h"
-#include "platform/render/Light.h"
-#include "platform/render/RenderSettings.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DecalProjector.h"
+#include "platform/render/Light.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/render/Texture.h"
 
@@ -74,10 +74,9 @@ class BoardWindowTest : public BoardViewTest
     {
         Show(level);
         Step(2, 1.0 / 60.0);
-        const std::string path =
-            (std::filesystem::temp_directory_path() / (std::string("qlx-board-") + name + "-" +
-                                                       std::to_string(getpid()) + ".png"))
-                .string();
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  (std::string("qlx-board-") + name + "-" + std::to_string(getpid()) + ".png"))
+                                     .string();
         EXPECT_TRUE(Engine::Render::Screenshot(path));
         Step(1, 1.0 / 60.0);
         window->Present();
@@ -177,12 +176,11 @@ TEST_F(BoardWindowTest, ASymbolLevelShowsDefaultBodiesWithDifferentSymbols)
         books[static_cast<size_t>(i)].LanguageIcon = i;
         visuals.emplace_back("BOOK_GENERIC",
                              std::vector<BookOverlayRequest>{BookOverlayRequest(
-                                 Engine::Core::Format("LANGUAGE_{0:00}", i + 1), SpineOverlayUsage::Primary, 100, 0,
-                                 0, TargetDisplayMode::GlyphOnly, TargetNumeralStyle::Arabic, false)});
+                                 Engine::Core::Format("LANGUAGE_{0:00}", i + 1), SpineOverlayUsage::Primary, 100, 0, 0,
+                                 TargetDisplayMode::GlyphOnly, TargetNumeralStyle::Arabic, false)});
     }
-    auto shot = Shoot(Level(BoardDimensions(2, 1, 6), RuleId::Language, RuleId::None, "LIBRARY_TIER02", books, 1,
-                            visuals),
-                      "symbol");
+    auto shot = Shoot(
+        Level(BoardDimensions(2, 1, 6), RuleId::Language, RuleId::None, "LIBRARY_TIER02", books, 1, visuals), "symbol");
     ASSERT_NE(shot, nullptr);
     std::vector<std::vector<Color32>> symbols;
     const Color32 firstBody = At(*shot, Spine(*stage.View->GetOccupant(0), 0.28f));
@@ -197,7 +195,8 @@ TEST_F(BoardWindowTest, ASymbolLevelShowsDefaultBodiesWithDifferentSymbols)
         EXPECT_LT(own, 40.0f);
         for (int32_t other = 0; other < palette->Count(); ++other)
             if (palette->GetEntry(other).Name() != fallback.Name())
-                EXPECT_LT(own, LitDistance(body, palette->GetEntry(other).BaseColor())) << palette->GetEntry(other).Name();
+                EXPECT_LT(own, LitDistance(body, palette->GetEntry(other).BaseColor()))
+                    << palette->GetEntry(other).Name();
         // The symbol's ink stands out from the body somewhere in its square.
         int strongest = 0;
         std::vector<Color32> samples;
@@ -234,9 +233,9 @@ TEST_F(BoardWindowTest, ASolvedMosaicRowShowsThePictureStripByStrip)
                                                  SpineOverlayUsage::Primary, 100, 0, 0, TargetDisplayMode::GlyphOnly,
                                                  TargetNumeralStyle::Arabic, false)});
     }
-    auto shot = Shoot(Level(BoardDimensions(2, 1, 6), RuleId::ImageMosaic, RuleId::None, "LIBRARY_TIER02", books, 1,
-                            visuals),
-                      "mosaic");
+    auto shot =
+        Shoot(Level(BoardDimensions(2, 1, 6), RuleId::ImageMosaic, RuleId::None, "LIBRARY_TIER02", books, 1, visuals),
+              "mosaic");
     ASSERT_NE(shot, nullptr);
     for (int32_t slot = 0; slot < 12; ++slot)
     {
