@@ -375,6 +375,13 @@ TEST(Preferences, ADamagedDatabaseIsMovedAsideLoggedAndReplaced)
                                "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;")},
         {"extra table", DatabaseOf(std::string(kOwnTable) + "CREATE TABLE other (x);")},
         {"extra index", DatabaseOf(std::string(kOwnTable) + "CREATE INDEX by_type ON prefs (type);")},
+        // Reads well, but its header's write version forbids every save.
+        {"header forbids writing",
+         [](const std::string& p)
+         {
+             MakeDatabase(p);
+             Overwrite(p, 18, std::string(1, '\x0B'));
+         }},
         {"oversized value", DatabaseOf(std::string(kOwnTable) +
                                        "INSERT INTO prefs VALUES ('key1', 2, CAST(zeroblob(17000000) AS TEXT));")},
     };
