@@ -2,8 +2,8 @@
 #include "platform/engine/Routines.h"
 
 #include "framework/core/EventBus.h"
+#include "framework/records/SceneTransitionRequestEvent.h"
 #include "framework/sceneflow/SceneFlowInterludeContext.h"
-#include "framework/sceneflow/SceneTransitionRequestEvent.h"
 
 namespace FlowDemo
 {

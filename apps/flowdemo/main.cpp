@@ -2,6 +2,7 @@
 // progress, and a popup opened and closed with the mouse. In a window by default, --headless without one.
 #include "FlowDemoScenes.h"
 
+#include "framework/boot/BootModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/core/EventBus.h"
 #include "framework/sceneflow/SceneFlowModule.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     options.registerContent = [sinceStart](bool)
     {
         DIVovoziDozo::CoreModule::RegisterTypes();
+        DIVovoziDozo::BootModule::RegisterTypes();
         DIVovoziDozo::SceneFlow::SceneFlowModule::RegisterTypes();
         DIVovoziDozo::UI::UIModule::RegisterTypes();
         FlowDemo::FlowDemoScenes::Register();

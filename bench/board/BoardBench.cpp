@@ -63,11 +63,22 @@ std::shared_ptr<const LevelRuntimeConfig> MakeConfig()
     const auto catalog = MakeCatalog();
     std::vector<int32_t> goal(kSlots);
     std::iota(goal.begin(), goal.end(), 0);
-    return std::make_shared<const LevelRuntimeConfig>(
-        1, BoardDimensions(kShelves, kRows, kColumns), RuleId::ColorPalette, RuleId::Volumes, 180, "LIBRARY_TIER10",
-        catalog, MakeStart(), goal, std::vector<BookVisualDescriptor>(kSlots), LevelDisorderSnapshot(),
-        LevelQolSettings(false, 3, 5), 0.0f, std::vector<bool>(kSlots, false), std::vector<bool>(kSlots, false),
-        kBands);
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = 1,
+        .dimensions = BoardDimensions(kShelves, kRows, kColumns),
+        .primaryRule = RuleId::ColorPalette,
+        .secondaryRule = RuleId::Volumes,
+        .timeSeconds = 180,
+        .libraryId = "LIBRARY_TIER10",
+        .catalog = catalog,
+        .startLayout = MakeStart(),
+        .goalLayout = goal,
+        .visuals = std::vector<BookVisualDescriptor>(kSlots),
+        .qolSettings = LevelQolSettings(false, 3, 5),
+        .lockedBooks = std::vector<bool>(kSlots, false),
+        .blockedSlots = std::vector<bool>(kSlots, false),
+        .logicalBandsPerShelf = kBands,
+    });
 }
 
 void BM_BoardValidatorEvaluate(benchmark::State& state)

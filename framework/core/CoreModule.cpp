@@ -1,7 +1,6 @@
 #include "framework/core/CoreModule.h"
 
 #include "framework/core/AudioBackendType.h"
-#include "framework/core/CoreBootstrap.h"
 #include "framework/core/CoroutineRunner.h"
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/core/EventSystemUtility.h"
@@ -24,9 +23,6 @@ void CoreModule::RegisterTypes()
         {{"Vantor", AudioBackendType::Vantor}, {"Fmod", AudioBackendType::Fmod}});
     Engine::Assets::RegisterAssetType<DIVovoziDozoSettings>("DIVovoziDozo.DIVovoziDozoSettings", ModuleName);
     TypeRegistry::Register<CoroutineRunner>("DIVovoziDozo.CoroutineRunner", ModuleName)
-        .Bases<Engine::World::Component>()
-        .Factory();
-    TypeRegistry::Register<CoreBootstrap>("DIVovoziDozo.CoreBootstrap", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
     TypeRegistry::Register<LocalizationBootstrap>("DIVovoziDozo.LocalizationBootstrap", ModuleName)

@@ -1,6 +1,5 @@
 #include "framework/core/DIVovoziDozoSettings.h"
 
-#include "framework/services/save/CloudSaveSettings.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Fields.h"
 #include "platform/engine/Template.h"
@@ -13,11 +12,6 @@ Engine::Assets::AssetRef<DIVovoziDozoSettings> DIVovoziDozoSettings::_active;
 DIVovoziDozoSettings* DIVovoziDozoSettings::LoadFromResources()
 {
     return Engine::Assets::Resources::Load<DIVovoziDozoSettings>(DefaultResourcesPath).Get();
-}
-
-Services::Save::CloudSaveSettings* DIVovoziDozoSettings::CloudSaveSettings() const
-{
-    return dynamic_cast<Services::Save::CloudSaveSettings*>(_cloudSaveSettings.Get());
 }
 
 const Engine::Core::FieldList& DIVovoziDozoSettings::Fields()

@@ -28,9 +28,9 @@ class UICoreConfig;
 
 // The framework's one settings asset: which core services the boot registers and initialises, and the
 // configuration of cloud save, the save system, audio, the scene flow, the loading overlay and its failure popup,
-// the UI core and localisation. Nothing writes it at run time. Assets of the modules above this one (the scene-flow
-// table, the UI-core table) are held as plain asset references: their accessors are templates that resolve once the
-// caller includes the type's header.
+// the UI core and localisation. Nothing writes it at run time. Assets of the modules above this one (the cloud-save
+// settings, the scene-flow table, the UI-core table) are held as plain asset references: their accessors are templates
+// that resolve once the caller includes the type's header.
 class DIVovoziDozoSettings : public Engine::Assets::Asset
 {
   public:
@@ -47,7 +47,10 @@ class DIVovoziDozoSettings : public Engine::Assets::Asset
     Engine::Assets::Asset* AuthPlatformSettings() const { return _authPlatformSettings.Get(); }
     bool CreateLocalJsonProvider() const { return _createLocalJsonProvider; }
     bool RegisterSaveService() const { return _registerSaveService; }
-    Services::Save::CloudSaveSettings* CloudSaveSettings() const;
+    template <class T = Services::Save::CloudSaveSettings> T* CloudSaveSettings() const
+    {
+        return dynamic_cast<T*>(_cloudSaveSettings.Get());
+    }
     // Only with cloud-save settings assigned.
     bool EnableCloudSync() const { return _enableCloudSync && _cloudSaveSettings.IsAlive(); }
     bool RegisterSaveSystem() const { return _registerSaveSystem; }

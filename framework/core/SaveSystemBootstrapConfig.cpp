@@ -5,12 +5,6 @@
 namespace DIVovoziDozo
 {
 
-SaveSystem::SaveSystemConfiguration SaveSystemBootstrapConfig::ToRuntimeConfiguration() const
-{
-    return SaveSystem::SaveSystemConfiguration(_metadataKey, _slotKeyPrefix, _autoCreateDefaultSlot,
-                                               _selectDefaultSlotOnInit, _defaultSlotDisplayName, _defaultCloudEnabled);
-}
-
 const Engine::Core::FieldList& SaveSystemBootstrapConfig::Fields()
 {
     using C = SaveSystemBootstrapConfig;

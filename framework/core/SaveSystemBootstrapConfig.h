@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/services/save/SaveSystemConfiguration.h"
-
 #include <string>
 
 namespace Engine::Core
@@ -11,14 +9,23 @@ class FieldList;
 
 namespace DIVovoziDozo
 {
+namespace SaveSystem
+{
+class SaveSystemConfiguration;
+}
 
 // The save-system options the core boot uses when it makes the save system, held inside the framework settings.
 class SaveSystemBootstrapConfig
 {
   public:
     // A new configuration from (metadata key, slot key prefix, auto-create, select-on-init as set-active, default
-    // slot name, default cloud flag).
-    SaveSystem::SaveSystemConfiguration ToRuntimeConfiguration() const;
+    // slot name, default cloud flag). The configuration type belongs to the save services above this module: the
+    // template resolves once the caller includes its header.
+    template <class Configuration = SaveSystem::SaveSystemConfiguration> Configuration ToRuntimeConfiguration() const
+    {
+        return Configuration(_metadataKey, _slotKeyPrefix, _autoCreateDefaultSlot, _selectDefaultSlotOnInit,
+                             _defaultSlotDisplayName, _defaultCloudEnabled);
+    }
 
     static const Engine::Core::FieldList& Fields();
 

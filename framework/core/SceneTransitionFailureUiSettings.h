@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
 #include "platform/engine/TemplateRef.h"
 
 #include <string>

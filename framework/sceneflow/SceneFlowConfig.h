@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
 #include "framework/sceneflow/SceneFlowStateDefinition.h"
 #include "platform/assets/Asset.h"
 

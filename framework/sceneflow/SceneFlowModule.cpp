@@ -1,6 +1,6 @@
 #include "framework/sceneflow/SceneFlowModule.h"
 
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
 #include "framework/sceneflow/DefaultAppStateHandler.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
 #include "framework/sceneflow/SceneFlowConfig.h"

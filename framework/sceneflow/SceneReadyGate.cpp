@@ -1,7 +1,7 @@
 #include "framework/sceneflow/SceneReadyGate.h"
 
 #include "framework/core/EventBus.h"
-#include "framework/sceneflow/SceneReadyEvent.h"
+#include "framework/records/SceneReadyEvent.h"
 #include "platform/core/Fields.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"

@@ -1,9 +1,9 @@
 #include "framework/ui/BottomNavigationController.h"
 
 #include "framework/core/EventBus.h"
-#include "framework/sceneflow/SceneTransitionCompletedEvent.h"
-#include "framework/sceneflow/SceneTransitionRequestEvent.h"
-#include "framework/sceneflow/SceneTransitionStartedEvent.h"
+#include "framework/records/SceneTransitionCompletedEvent.h"
+#include "framework/records/SceneTransitionRequestEvent.h"
+#include "framework/records/SceneTransitionStartedEvent.h"
 #include "framework/ui/BottomNavigationItemBinding.h"
 #include "platform/engine/SceneObject.h"
 

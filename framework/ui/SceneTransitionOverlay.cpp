@@ -1,7 +1,7 @@
 #include "framework/ui/SceneTransitionOverlay.h"
 
 #include "framework/core/EventBus.h"
-#include "framework/sceneflow/SceneTransitionCancelRequestEvent.h"
+#include "framework/records/SceneTransitionCancelRequestEvent.h"
 #include "platform/core/Fields.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Routine.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/SceneTransitionOverlayStyle.h"
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routines.h"

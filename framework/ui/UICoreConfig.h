@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
 #include "framework/ui/UIScreenTransitionSettings.h"
 #include "platform/assets/Asset.h"
 #include "platform/engine/TemplateRef.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/IService.h"
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
 #include "framework/ui/UIScreenTransitionSettings.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/engine/Component.h"

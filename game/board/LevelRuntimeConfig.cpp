@@ -45,19 +45,18 @@ void CheckPermutation(const std::vector<int32_t>& layout, size_t catalogSize, co
 
 } // namespace
 
-LevelRuntimeConfig::LevelRuntimeConfig(int32_t seed, BoardDimensions dimensions, RuleId primaryRule,
-                                       RuleId secondaryRule, int32_t timeSeconds, std::string libraryId,
-                                       std::optional<std::vector<BookMeta>> catalog,
-                                       std::optional<std::vector<int32_t>> startLayout,
-                                       std::optional<std::vector<int32_t>> goalLayout,
-                                       std::optional<std::vector<BookVisualDescriptor>> visuals,
-                                       LevelDisorderSnapshot disorder, LevelQolSettings qolSettings,
-                                       float estimatedMinSwaps, std::optional<std::vector<bool>> lockedBooks,
-                                       std::optional<std::vector<bool>> blockedSlots, int32_t logicalBandsPerShelf)
-    : _seed(seed), _dimensions(std::move(dimensions)), _primaryRule(primaryRule), _secondaryRule(secondaryRule),
-      _timeSeconds(timeSeconds), _libraryId(std::move(libraryId)), _disorder(disorder), _qol(qolSettings),
-      _estimatedMinSwaps(estimatedMinSwaps), _logicalBandsPerShelf(logicalBandsPerShelf < 2 ? 1 : logicalBandsPerShelf)
+LevelRuntimeConfig::LevelRuntimeConfig(Params params)
+    : _seed(params.seed), _dimensions(std::move(params.dimensions)), _primaryRule(params.primaryRule),
+      _secondaryRule(params.secondaryRule), _timeSeconds(params.timeSeconds), _libraryId(std::move(params.libraryId)),
+      _disorder(params.disorder), _qol(params.qolSettings), _estimatedMinSwaps(params.estimatedMinSwaps),
+      _logicalBandsPerShelf(params.logicalBandsPerShelf < 2 ? 1 : params.logicalBandsPerShelf)
 {
+    auto& catalog = params.catalog;
+    auto& startLayout = params.startLayout;
+    auto& goalLayout = params.goalLayout;
+    auto& visuals = params.visuals;
+    auto& lockedBooks = params.lockedBooks;
+    auto& blockedSlots = params.blockedSlots;
     const auto totalSlots = static_cast<size_t>(_dimensions.TotalSlots());
     if (!catalog)
     {

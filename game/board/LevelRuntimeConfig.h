@@ -20,18 +20,35 @@ namespace QLX::Runtime
 class LevelRuntimeConfig
 {
   public:
+    // What a config is made of, named at the call site:
+    //   LevelRuntimeConfig({.seed = 7, .dimensions = dims, .primaryRule = RuleId::ColorPalette, ...})
+    // The arrays are optional so that an absent one is refused with its name rather than read as empty.
+    struct Params
+    {
+        int32_t seed = 0;
+        BoardDimensions dimensions{};
+        RuleId primaryRule = RuleId::None;
+        RuleId secondaryRule = RuleId::None;
+        int32_t timeSeconds = 0;
+        std::string libraryId{};
+        std::optional<std::vector<BookMeta>> catalog{};
+        std::optional<std::vector<int32_t>> startLayout{};
+        std::optional<std::vector<int32_t>> goalLayout{};
+        std::optional<std::vector<BookVisualDescriptor>> visuals{};
+        LevelDisorderSnapshot disorder{};
+        LevelQolSettings qolSettings{};
+        float estimatedMinSwaps = 0.0f;
+        std::optional<std::vector<bool>> lockedBooks{};
+        std::optional<std::vector<bool>> blockedSlots{};
+        int32_t logicalBandsPerShelf = 1;
+    };
+
     // Checks, in this order, and throws at the first failure (parameter named, no config made): absent catalog,
     // start and goal layouts; layout lengths against TotalSlots; an empty catalog; absent visuals and their
     // length; absent locked books and blocked slots and their lengths. Level files are shared between players,
     // so it then refuses layouts holding book ids outside the catalog, and layouts that do not place every
     // catalog book exactly once.
-    LevelRuntimeConfig(int32_t seed, BoardDimensions dimensions, RuleId primaryRule, RuleId secondaryRule,
-                       int32_t timeSeconds, std::string libraryId, std::optional<std::vector<BookMeta>> catalog,
-                       std::optional<std::vector<int32_t>> startLayout, std::optional<std::vector<int32_t>> goalLayout,
-                       std::optional<std::vector<BookVisualDescriptor>> visuals, LevelDisorderSnapshot disorder,
-                       LevelQolSettings qolSettings, float estimatedMinSwaps,
-                       std::optional<std::vector<bool>> lockedBooks, std::optional<std::vector<bool>> blockedSlots,
-                       int32_t logicalBandsPerShelf);
+    explicit LevelRuntimeConfig(Params params);
 
     int32_t Seed() const { return _seed; }
     const BoardDimensions& Dimensions() const { return _dimensions; }

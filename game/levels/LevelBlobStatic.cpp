@@ -310,10 +310,24 @@ std::shared_ptr<const LevelRuntimeConfig> LevelBlobStatic::ToRuntimeConfig() con
     if (!ColumnsPerShelf.empty())
         perShelf = ColumnsPerShelf;
     const BoardDimensions dimensions(Shelves, RowsPerShelf, Columns, perShelf);
-    return std::make_shared<const LevelRuntimeConfig>(Seed, dimensions, PrimaryRule, SecondaryRule, TimeSeconds,
-                                                      LibraryId, Catalog, StartLayout, GoalLayout, Visuals, Disorder,
-                                                      QoL, EstimatedMinSwaps, LockedBooks, BlockedSlots,
-                                                      LogicalBandsPerShelf < 2 ? 1 : LogicalBandsPerShelf);
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = Seed,
+        .dimensions = dimensions,
+        .primaryRule = PrimaryRule,
+        .secondaryRule = SecondaryRule,
+        .timeSeconds = TimeSeconds,
+        .libraryId = LibraryId,
+        .catalog = Catalog,
+        .startLayout = StartLayout,
+        .goalLayout = GoalLayout,
+        .visuals = Visuals,
+        .disorder = Disorder,
+        .qolSettings = QoL,
+        .estimatedMinSwaps = EstimatedMinSwaps,
+        .lockedBooks = LockedBooks,
+        .blockedSlots = BlockedSlots,
+        .logicalBandsPerShelf = LogicalBandsPerShelf < 2 ? 1 : LogicalBandsPerShelf,
+    });
 }
 
 } // namespace QLX::Runtime

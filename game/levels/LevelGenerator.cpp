@@ -50,12 +50,25 @@ std::shared_ptr<const LevelRuntimeConfig> LevelGenerator::Generate(int32_t seed,
     detail::LockData locks = LevelGenDisorder::CreateLockData(shape, ctx.start, ctx.goal,
                                                               static_cast<int32_t>(ctx.catalog.size()), p, random);
 
-    return std::make_shared<LevelRuntimeConfig>(
-        seed, shape, p.primaryRule, p.secondaryRule, timeSeconds, layout.libraryId, ctx.catalog, ctx.start, ctx.goal,
-        visuals,
-        LevelDisorderSnapshot(ctx.misplacements, ctx.cycles, ctx.decoys, p.lockedBooksPercent, p.blockedSlotsPercent),
-        LevelQolSettings(p.smartSwapEnabled, p.hintLimit, p.undoLimit), estimatedMinSwaps, locks.lockedBooks,
-        locks.blockedSlots, bands);
+    return std::make_shared<LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = seed,
+        .dimensions = shape,
+        .primaryRule = p.primaryRule,
+        .secondaryRule = p.secondaryRule,
+        .timeSeconds = timeSeconds,
+        .libraryId = layout.libraryId,
+        .catalog = ctx.catalog,
+        .startLayout = ctx.start,
+        .goalLayout = ctx.goal,
+        .visuals = visuals,
+        .disorder = LevelDisorderSnapshot(ctx.misplacements, ctx.cycles, ctx.decoys, p.lockedBooksPercent,
+                                          p.blockedSlotsPercent),
+        .qolSettings = LevelQolSettings(p.smartSwapEnabled, p.hintLimit, p.undoLimit),
+        .estimatedMinSwaps = estimatedMinSwaps,
+        .lockedBooks = locks.lockedBooks,
+        .blockedSlots = locks.blockedSlots,
+        .logicalBandsPerShelf = bands,
+    });
 }
 
 } // namespace QLX::Runtime

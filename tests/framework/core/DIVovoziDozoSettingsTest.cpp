@@ -1,6 +1,7 @@
 #include "framework/core/DIVovoziDozoSettings.h"
 
 #include "framework/services/save/CloudSaveSettings.h"
+#include "framework/services/save/SaveSystemConfiguration.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/AssetRegistry.h"
 

@@ -3,10 +3,10 @@
 #include "SceneFlowTestSupport.h"
 
 #include "framework/core/DIVovoziDozoSettings.h"
+#include "framework/records/SceneReadyEvent.h"
+#include "framework/records/SceneTransitionCancelRequestEvent.h"
+#include "framework/records/SceneTransitionRequestEvent.h"
 #include "framework/sceneflow/SceneFlowController.h"
-#include "framework/sceneflow/SceneReadyEvent.h"
-#include "framework/sceneflow/SceneTransitionCancelRequestEvent.h"
-#include "framework/sceneflow/SceneTransitionRequestEvent.h"
 #include "framework/ui/UICoreRoot.h"
 #include "framework/ui/UIPopup.h"
 #include "framework/ui/UIPopupManager.h"

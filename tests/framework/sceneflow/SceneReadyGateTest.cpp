@@ -2,7 +2,7 @@
 
 #include "SceneFlowTestSupport.h"
 
-#include "framework/sceneflow/SceneReadyEvent.h"
+#include "framework/records/SceneReadyEvent.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Ref.h"
 #include "platform/render/MeshRenderer.h"

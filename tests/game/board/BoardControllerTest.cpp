@@ -46,10 +46,20 @@ std::shared_ptr<const LevelRuntimeConfig> MakeConfig(const LevelSpec& spec)
     {
         blocked[static_cast<size_t>(slot)] = true;
     }
-    return std::make_shared<const LevelRuntimeConfig>(1, spec.dims, spec.primary, spec.secondary, 60, "", catalog,
-                                                      spec.start.empty() ? Identity(books) : spec.start,
-                                                      Identity(books), std::vector<BookVisualDescriptor>(books),
-                                                      LevelDisorderSnapshot(), spec.qol, 0.0f, locked, blocked, 1);
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = 1,
+        .dimensions = spec.dims,
+        .primaryRule = spec.primary,
+        .secondaryRule = spec.secondary,
+        .timeSeconds = 60,
+        .catalog = catalog,
+        .startLayout = spec.start.empty() ? Identity(books) : spec.start,
+        .goalLayout = Identity(books),
+        .visuals = std::vector<BookVisualDescriptor>(books),
+        .qolSettings = spec.qol,
+        .lockedBooks = locked,
+        .blockedSlots = blocked,
+    });
 }
 
 // A loader and a controller on the level object, with every controller event recorded in order.

@@ -26,10 +26,19 @@ std::shared_ptr<const LevelRuntimeConfig> TimedLevel(int seconds, bool startSolv
 {
     const auto catalog = Numbered({Book(1), Book(2)});
     const std::vector<int32_t> start = startSolved ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{1, 0};
-    return std::make_shared<const LevelRuntimeConfig>(
-        1, BoardDimensions(1, 1, 2), RuleId::None, RuleId::Volumes, seconds, "", catalog, start, Identity(2),
-        std::vector<BookVisualDescriptor>(2), LevelDisorderSnapshot(), LevelQolSettings(), 0.0f,
-        std::vector<bool>(2, false), std::vector<bool>(2, false), 1);
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = 1,
+        .dimensions = BoardDimensions(1, 1, 2),
+        .primaryRule = RuleId::None,
+        .secondaryRule = RuleId::Volumes,
+        .timeSeconds = seconds,
+        .catalog = catalog,
+        .startLayout = start,
+        .goalLayout = Identity(2),
+        .visuals = std::vector<BookVisualDescriptor>(2),
+        .lockedBooks = std::vector<bool>(2, false),
+        .blockedSlots = std::vector<bool>(2, false),
+    });
 }
 
 // The level object (loader, controller) and the HUD's countdown, which finds both by itself.

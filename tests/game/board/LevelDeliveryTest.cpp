@@ -28,10 +28,20 @@ std::shared_ptr<const LevelRuntimeConfig> Config(int seed, int slots = 2)
     }
     const auto catalog = Numbered(books);
     const auto n = static_cast<size_t>(slots);
-    return std::make_shared<const LevelRuntimeConfig>(
-        seed, BoardDimensions(1, 1, slots), RuleId::ColorPalette, RuleId::None, 30, "LIB", catalog, Identity(n),
-        Identity(n), std::vector<BookVisualDescriptor>(n), LevelDisorderSnapshot(), LevelQolSettings(), 0.0f,
-        std::vector<bool>(n, false), std::vector<bool>(n, false), 1);
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = seed,
+        .dimensions = BoardDimensions(1, 1, slots),
+        .primaryRule = RuleId::ColorPalette,
+        .secondaryRule = RuleId::None,
+        .timeSeconds = 30,
+        .libraryId = "LIB",
+        .catalog = catalog,
+        .startLayout = Identity(n),
+        .goalLayout = Identity(n),
+        .visuals = std::vector<BookVisualDescriptor>(n),
+        .lockedBooks = std::vector<bool>(n, false),
+        .blockedSlots = std::vector<bool>(n, false),
+    });
 }
 
 class LoaderFixture : public BoardSceneTest

@@ -38,9 +38,24 @@ struct ConfigArgs
 
     LevelRuntimeConfig Make() const
     {
-        return LevelRuntimeConfig(7, dims, RuleId::ColorPalette, RuleId::Volumes, 90, libraryId, catalog, start, goal,
-                                  visuals, LevelDisorderSnapshot(3, 1, 2, 0.25f, 0.5f), LevelQolSettings(true, 2, 3),
-                                  4.5f, locked, blocked, bands);
+        return LevelRuntimeConfig({
+            .seed = 7,
+            .dimensions = dims,
+            .primaryRule = RuleId::ColorPalette,
+            .secondaryRule = RuleId::Volumes,
+            .timeSeconds = 90,
+            .libraryId = libraryId,
+            .catalog = catalog,
+            .startLayout = start,
+            .goalLayout = goal,
+            .visuals = visuals,
+            .disorder = LevelDisorderSnapshot(3, 1, 2, 0.25f, 0.5f),
+            .qolSettings = LevelQolSettings(true, 2, 3),
+            .estimatedMinSwaps = 4.5f,
+            .lockedBooks = locked,
+            .blockedSlots = blocked,
+            .logicalBandsPerShelf = bands,
+        });
     }
 
     BoardDimensions dims;
@@ -257,8 +272,19 @@ TEST(LevelRuntimeConfig, ZeroTimeAndPerShelfColumnsAreValid)
     EXPECT_EQ(config.BlockedSlots().size(), 15u);
     ConfigArgs zeroTime;
     EXPECT_NO_THROW({
-        LevelRuntimeConfig c(1, zeroTime.dims, RuleId::None, RuleId::None, 0, "", zeroTime.catalog, zeroTime.start,
-                             zeroTime.goal, zeroTime.visuals, {}, {}, 0.0f, zeroTime.locked, zeroTime.blocked, 1);
+        LevelRuntimeConfig c({
+            .seed = 1,
+            .dimensions = zeroTime.dims,
+            .primaryRule = RuleId::None,
+            .secondaryRule = RuleId::None,
+            .timeSeconds = 0,
+            .catalog = zeroTime.catalog,
+            .startLayout = zeroTime.start,
+            .goalLayout = zeroTime.goal,
+            .visuals = zeroTime.visuals,
+            .lockedBooks = zeroTime.locked,
+            .blockedSlots = zeroTime.blocked,
+        });
         EXPECT_EQ(c.TimeSeconds(), 0);
     });
 }

@@ -99,9 +99,24 @@ std::shared_ptr<const LevelRuntimeConfig> VariableColumnsConfig()
     locked[2] = true;
     std::vector<bool> blocked(9, false);
     blocked[5] = true;
-    return std::make_shared<const LevelRuntimeConfig>(
-        -42, shape, RuleId::Genre, RuleId::TargetOrder, 90, "LIBRARY_TIER03", catalog, start, goal, visuals,
-        LevelDisorderSnapshot(6, 3, 1, 0.25f, 0.125f), LevelQolSettings(true, 3, -1), 4.5f, locked, blocked, 2);
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = -42,
+        .dimensions = shape,
+        .primaryRule = RuleId::Genre,
+        .secondaryRule = RuleId::TargetOrder,
+        .timeSeconds = 90,
+        .libraryId = "LIBRARY_TIER03",
+        .catalog = catalog,
+        .startLayout = start,
+        .goalLayout = goal,
+        .visuals = visuals,
+        .disorder = LevelDisorderSnapshot(6, 3, 1, 0.25f, 0.125f),
+        .qolSettings = LevelQolSettings(true, 3, -1),
+        .estimatedMinSwaps = 4.5f,
+        .lockedBooks = locked,
+        .blockedSlots = blocked,
+        .logicalBandsPerShelf = 2,
+    });
 }
 
 } // namespace

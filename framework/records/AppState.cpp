@@ -1,4 +1,4 @@
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
 
 #include <array>
 

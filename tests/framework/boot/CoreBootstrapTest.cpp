@@ -1,5 +1,6 @@
-#include "framework/core/CoreBootstrap.h"
+#include "framework/boot/CoreBootstrap.h"
 
+#include "framework/boot/BootModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/core/EventBus.h"
@@ -55,6 +56,7 @@ class CoreBootstrapTest : public testing::Test
         ServicesLocator::ResetForTests();
         CoreModule::ResetStatics();
         CoreModule::RegisterTypes();
+        BootModule::RegisterTypes();
         // No settings asset in the resources folder unless a test puts one there.
         const std::string empty = host.DataFolder() + "/EmptyResources";
         std::filesystem::create_directories(empty);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/IEvent.h"
+#include "framework/records/IEvent.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/engine/Component.h"
 
@@ -49,7 +49,11 @@ class CoreBootstrap : public Engine::World::Component
     void OnDestroy() override;
 
   private:
+    // One step per service, in registration order; a step reads only the settings and what is registered.
     void RegisterServices(const DIVovoziDozoSettings* settings);
+    void RegisterSaveService(const DIVovoziDozoSettings* settings);
+    void RegisterTutorialService();
+    void RegisterSaveSystem(const DIVovoziDozoSettings* settings);
 
     Engine::Assets::AssetRef<DIVovoziDozoSettings> _resolvedSettings;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/IEvent.h"
-#include "framework/sceneflow/AppState.h"
+#include "framework/records/AppState.h"
+#include "framework/records/IEvent.h"
 
 namespace DIVovoziDozo::SceneFlow
 {

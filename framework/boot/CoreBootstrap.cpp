@@ -1,4 +1,4 @@
-#include "framework/core/CoreBootstrap.h"
+#include "framework/boot/CoreBootstrap.h"
 
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/core/EventBus.h"
@@ -73,48 +73,59 @@ void CoreBootstrap::OnCreate()
 
 void CoreBootstrap::RegisterServices(const DIVovoziDozoSettings* settings)
 {
+    RegisterSaveService(settings);
+    RegisterTutorialService();
+    RegisterSaveSystem(settings);
+}
+
+void CoreBootstrap::RegisterSaveService(const DIVovoziDozoSettings* settings)
+{
     const bool createLocalProvider = settings == nullptr || settings->CreateLocalJsonProvider();
     const bool registerSaveService = settings == nullptr || settings->RegisterSaveService();
-    if (createLocalProvider || registerSaveService)
-    {
-        std::shared_ptr<ILocalSaveProvider> localProvider = Registered<ILocalSaveProvider>();
-        if (createLocalProvider && !localProvider)
-        {
-            localProvider = std::make_shared<Services::Save::JsonLocalSaveProvider>();
-            ServicesLocator::Register<ILocalSaveProvider>(localProvider);
-        }
-        if (registerSaveService && !IsRegistered<ISaveService>())
-        {
-            std::shared_ptr<ICloudSaveProvider> cloudProvider;
-            const bool cloudSync = settings != nullptr && settings->EnableCloudSync();
-            if (cloudSync)
-                cloudProvider = TryCreateCloudSaveProvider(settings);
-            if (!localProvider)
-                localProvider = std::make_shared<Services::Save::JsonLocalSaveProvider>();
-            // The save service's provider is registered even when the settings ask for no JSON provider.
-            if (!IsRegistered<ILocalSaveProvider>())
-                ServicesLocator::Register<ILocalSaveProvider>(localProvider);
-            ServicesLocator::Register<ISaveService>(
-                std::make_shared<Services::Save::SaveService>(localProvider, cloudProvider, cloudSync));
-        }
-    }
+    if (!createLocalProvider && !registerSaveService)
+        return;
 
+    std::shared_ptr<ILocalSaveProvider> localProvider = Registered<ILocalSaveProvider>();
+    if (createLocalProvider && !localProvider)
+    {
+        localProvider = std::make_shared<Services::Save::JsonLocalSaveProvider>();
+        ServicesLocator::Register<ILocalSaveProvider>(localProvider);
+    }
+    if (!registerSaveService || IsRegistered<ISaveService>())
+        return;
+
+    std::shared_ptr<ICloudSaveProvider> cloudProvider;
+    const bool cloudSync = settings != nullptr && settings->EnableCloudSync();
+    if (cloudSync)
+        cloudProvider = TryCreateCloudSaveProvider(settings);
+    if (!localProvider)
+        localProvider = std::make_shared<Services::Save::JsonLocalSaveProvider>();
+    // The save service's provider is registered even when the settings ask for no JSON provider.
+    if (!IsRegistered<ILocalSaveProvider>())
+        ServicesLocator::Register<ILocalSaveProvider>(localProvider);
+    ServicesLocator::Register<ISaveService>(
+        std::make_shared<Services::Save::SaveService>(localProvider, cloudProvider, cloudSync));
+}
+
+void CoreBootstrap::RegisterTutorialService()
+{
     if (!IsRegistered<Services::Tutorial::ITutorialService>())
         ServicesLocator::Register<Services::Tutorial::ITutorialService>(
             std::make_shared<Services::Tutorial::TutorialService>());
+}
 
-    if (settings == nullptr || settings->RegisterSaveSystem())
-    {
-        std::shared_ptr<ISaveService> saveService = Registered<ISaveService>();
-        if (saveService && !IsRegistered<SaveSystem::ISaveSystem>())
-        {
-            const SaveSystem::SaveSystemConfiguration configuration =
-                settings != nullptr ? settings->SaveSystemConfig().ToRuntimeConfiguration()
-                                    : SaveSystem::SaveSystemConfiguration::Default();
-            ServicesLocator::Register<SaveSystem::ISaveSystem>(std::make_shared<SaveSystem::SaveSystemService>(
-                saveService, Registered<ILocalSaveProvider>(), configuration));
-        }
-    }
+void CoreBootstrap::RegisterSaveSystem(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterSaveSystem())
+        return;
+    std::shared_ptr<ISaveService> saveService = Registered<ISaveService>();
+    if (!saveService || IsRegistered<SaveSystem::ISaveSystem>())
+        return;
+    const SaveSystem::SaveSystemConfiguration configuration =
+        settings != nullptr ? settings->SaveSystemConfig().ToRuntimeConfiguration()
+                            : SaveSystem::SaveSystemConfiguration::Default();
+    ServicesLocator::Register<SaveSystem::ISaveSystem>(
+        std::make_shared<SaveSystem::SaveSystemService>(saveService, Registered<ILocalSaveProvider>(), configuration));
 }
 
 std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings)
