@@ -1,5 +1,6 @@
 #include "platform/playgames/PlayGamesPlatform.h"
 
+#include "platform/playgames/ServerAuthCode.h"
 #include "platform/playgames/detail/PlayGamesState.h"
 
 namespace Engine::PlayGames
@@ -61,7 +62,10 @@ void PlayGamesPlatform::RequestServerSideAccess(bool forceRefresh, std::function
             detail::PlayGamesState& st = detail::State();
             std::string code;
             if (st.Available && st.Authenticated && !st.CodeAccount.empty())
-                code = st.CodeAccount + "#" + std::to_string(st.NextCode++);
+            {
+                code = ServerAuthCode::Issue(st.CodeAccount);
+                ++st.NextCode;
+            }
             if (callback)
                 detail::Callback([callback, code] { callback(code); });
         });

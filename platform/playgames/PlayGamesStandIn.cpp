@@ -36,6 +36,16 @@ void PlayGamesStandIn::SetServerCodeAccount(std::string accountId)
     detail::State().NextCode = 1;
 }
 
+void PlayGamesStandIn::SetAuthCodeKey(std::string key)
+{
+    detail::SetAuthCodeKeySetting(std::move(key));
+}
+
+int PlayGamesStandIn::ServerCodesIssued()
+{
+    return detail::State().NextCode - 1;
+}
+
 void PlayGamesStandIn::SetServerCodeAnswers(bool answers)
 {
     detail::State().CodesAnswer = answers;
@@ -91,6 +101,7 @@ void PlayGamesStandIn::ResetForTests()
     detail::JoinWorkers();
     detail::NextGeneration();
     detail::State() = detail::PlayGamesState{};
+    detail::SetAuthCodeKeySetting({});
 }
 
 } // namespace Engine::PlayGames

@@ -34,6 +34,10 @@ struct PlayGamesState
 };
 
 PlayGamesState& State();
+// The sign-in code key from settings (empty: environment variable, then key file). Kept apart from the scripted
+// state, which the worker threads never touch.
+std::string AuthCodeKeySetting();
+void SetAuthCodeKeySetting(std::string key);
 
 // Runs fn on the main thread after the delay, at the earliest on the next frame; dropped after a reset.
 void After(std::function<void()> fn);
