@@ -219,6 +219,20 @@ struct GameServer::Impl
         }
     }
 
+    using Handler = Answer (Impl::*)(const Context& ctx, const Json& input);
+    // One entry per server function, read by both the dispatch and FunctionNames(). A function that reads a
+    // payload gets it parsed and runs inside one store transaction; the others get the call's arguments and open
+    // their own.
+    struct Function
+    {
+        const char* name;
+        Handler handler;
+        bool readsPayload;
+    };
+    static const std::vector<Function>& Functions();
+    static const Function* FindFunction(const std::string& name);
+    Answer CallWithPayload(const Function& function, const Context& ctx, const Json& args, size_t maxBytes);
+
     Answer GetPlayerState(const Context& ctx, const Json& payload);
     Answer ApplyMatchDeltas(const Context& ctx, const Json& payload);
     Answer PurchaseVirtual(const Context& ctx, const Json& payload);
@@ -226,7 +240,7 @@ struct GameServer::Impl
     Answer ClaimDailyReward(const Context& ctx, const Json& payload);
     Answer MarkDailyPopupSeen(const Context& ctx, const Json& payload);
     Answer DebugAdvanceDailyDay(const Context& ctx, const Json& payload);
-    Answer ResetProgress(const Context& ctx);
+    Answer ResetProgress(const Context& ctx, const Json& args);
 
     ServerSettings settings;
     EconomyCatalog economy;
@@ -266,8 +280,8 @@ const Json& ListMember(const Json& object, const char* key)
 FunctionAnswer GameServer::Impl::Call(const FunctionCall& call)
 {
     std::lock_guard lock(mutex);
-    const auto& names = GameServer::FunctionNames();
-    if (std::find(names.begin(), names.end(), call.name) == names.end())
+    const Function* function = FindFunction(call.name);
+    if (function == nullptr)
         return {FunctionStatus::Error, {}, 404, "Function '" + call.name + "' not found."};
     if (!IsPrintableId(call.playerId))
         return {FunctionStatus::Error, {}, 401, "No authenticated player."};
@@ -284,34 +298,8 @@ FunctionAnswer GameServer::Impl::Call(const FunctionCall& call)
     {
         const size_t maxBytes = static_cast<size_t>(settings.limits.maxPayloadBytes);
         const Json args = ParseObjectText(call.argumentsJson, maxBytes + 1024, "argument set");
-        Answer answer;
-        if (call.name == "ResetProgress")
-        {
-            answer = ResetProgress(ctx);
-        }
-        else
-        {
-            const auto payloadIt = args.find("payload");
-            if (payloadIt == args.end() || !payloadIt->is_string())
-                throw Refusal{400, "The argument 'payload' is required and must be a string."};
-            const Json payload = ParseObjectText(payloadIt->get<std::string>(), maxBytes, "payload");
-            PlayerStore::Transaction transaction(store);
-            if (call.name == "GetPlayerState")
-                answer = GetPlayerState(ctx, payload);
-            else if (call.name == "ApplyMatchDeltas")
-                answer = ApplyMatchDeltas(ctx, payload);
-            else if (call.name == "PurchaseVirtual")
-                answer = PurchaseVirtual(ctx, payload);
-            else if (call.name == "PurchaseIap")
-                answer = PurchaseIap(ctx, payload);
-            else if (call.name == "ClaimDailyReward")
-                answer = ClaimDailyReward(ctx, payload);
-            else if (call.name == "MarkDailyPopupSeen")
-                answer = MarkDailyPopupSeen(ctx, payload);
-            else
-                answer = DebugAdvanceDailyDay(ctx, payload);
-            transaction.Commit();
-        }
+        const Answer answer = function->readsPayload ? CallWithPayload(*function, ctx, args, maxBytes)
+                                                     : (this->*function->handler)(ctx, args);
         return {FunctionStatus::Ok, answer.dump(), 0, {}};
     }
     catch (const Refusal& refusal)
@@ -323,6 +311,44 @@ FunctionAnswer GameServer::Impl::Call(const FunctionCall& call)
         Log::Error("[SERVER] " + call.name + " failed for playerId=" + call.playerId + ": " + error.what());
         return {FunctionStatus::Error, {}, 500, "The server could not complete the call."};
     }
+}
+
+const std::vector<GameServer::Impl::Function>& GameServer::Impl::Functions()
+{
+    static const std::vector<Function> functions = {
+        {"GetPlayerState", &Impl::GetPlayerState, true},
+        {"ApplyMatchDeltas", &Impl::ApplyMatchDeltas, true},
+        {"PurchaseVirtual", &Impl::PurchaseVirtual, true},
+        {"PurchaseIap", &Impl::PurchaseIap, true},
+        {"ClaimDailyReward", &Impl::ClaimDailyReward, true},
+        {"MarkDailyPopupSeen", &Impl::MarkDailyPopupSeen, true},
+        {"DebugAdvanceDailyDay", &Impl::DebugAdvanceDailyDay, true},
+        {"ResetProgress", &Impl::ResetProgress, false},
+    };
+    return functions;
+}
+
+const GameServer::Impl::Function* GameServer::Impl::FindFunction(const std::string& name)
+{
+    for (const Function& function : Functions())
+    {
+        if (name == function.name)
+            return &function;
+    }
+    return nullptr;
+}
+
+Answer GameServer::Impl::CallWithPayload(const Function& function, const Context& ctx, const Json& args,
+                                         size_t maxBytes)
+{
+    const auto payloadIt = args.find("payload");
+    if (payloadIt == args.end() || !payloadIt->is_string())
+        throw Refusal{400, "The argument 'payload' is required and must be a string."};
+    const Json payload = ParseObjectText(payloadIt->get<std::string>(), maxBytes, "payload");
+    PlayerStore::Transaction transaction(store);
+    Answer answer = (this->*function.handler)(ctx, payload);
+    transaction.Commit();
+    return answer;
 }
 
 Answer GameServer::Impl::GetPlayerState(const Context& ctx, const Json& payload)
@@ -570,7 +596,7 @@ Answer GameServer::Impl::DebugAdvanceDailyDay(const Context& ctx, const Json&)
     return answer;
 }
 
-Answer GameServer::Impl::ResetProgress(const Context& ctx)
+Answer GameServer::Impl::ResetProgress(const Context& ctx, const Json&)
 {
     RequirePrivileged(ctx);
     PlayerStore::Transaction transaction(store);
@@ -612,9 +638,13 @@ FunctionAnswer GameServer::Call(const FunctionCall& call)
 
 const std::vector<std::string>& GameServer::FunctionNames()
 {
-    static const std::vector<std::string> names = {"GetPlayerState",       "ApplyMatchDeltas", "PurchaseVirtual",
-                                                   "PurchaseIap",          "ClaimDailyReward", "MarkDailyPopupSeen",
-                                                   "DebugAdvanceDailyDay", "ResetProgress"};
+    static const std::vector<std::string> names = []
+    {
+        std::vector<std::string> list;
+        for (const Impl::Function& function : Impl::Functions())
+            list.emplace_back(function.name);
+        return list;
+    }();
     return names;
 }
 

@@ -1,16 +1,42 @@
 #include "framework/boot/BootModule.h"
 
 #include "framework/boot/CoreBootstrap.h"
+#include "framework/core/ServicesLocator.h"
+#include "framework/sceneflow/SceneFlowBootstrap.h"
+#include "framework/services/save/ISaveService.h"
 #include "platform/core/TypeRegistry.h"
+
+#include <memory>
 
 namespace DIVovoziDozo
 {
+
+namespace
+{
+
+template <class T> bool IsRegistered()
+{
+    std::shared_ptr<T> existing;
+    return ServicesLocator::TryGet(existing);
+}
+
+void RegisterRequiredServices()
+{
+    using SceneFlow::SceneFlowBootstrap;
+    SceneFlowBootstrap::AddRequiredService("save", [] { return IsRegistered<Services::Save::ISaveService>(); });
+    // Sign-in and audio are not part of the build yet: they count as missing and the wait runs to its time-out.
+    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return false; });
+    SceneFlowBootstrap::AddRequiredService("audio", [] { return false; });
+}
+
+} // namespace
 
 void BootModule::RegisterTypes()
 {
     Engine::Core::TypeRegistry::Register<CoreBootstrap>("DIVovoziDozo.CoreBootstrap", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
+    RegisterRequiredServices();
 }
 
 } // namespace DIVovoziDozo

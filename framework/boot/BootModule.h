@@ -3,7 +3,8 @@
 namespace DIVovoziDozo
 {
 
-// The boot's explicit registration: the core boot component. Apps call it beside CoreModule::RegisterTypes.
+// The boot's explicit registration: the core boot component, and the services the scene-flow host waits for
+// before it starts the flow. Apps call it beside the other modules' RegisterTypes.
 class BootModule
 {
   public:

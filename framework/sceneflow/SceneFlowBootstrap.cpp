@@ -3,7 +3,6 @@
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/LocalizationBootstrap.h"
-#include "framework/core/ServicesLocator.h"
 #include "framework/records/SceneReadyEvent.h"
 #include "framework/records/SceneTransitionCancelRequestEvent.h"
 #include "framework/records/SceneTransitionCompletedEvent.h"
@@ -13,7 +12,6 @@
 #include "framework/records/SceneTransitionStartedEvent.h"
 #include "framework/sceneflow/SceneFlowConfig.h"
 #include "framework/sceneflow/SceneFlowController.h"
-#include "framework/services/save/ISaveService.h"
 #include "framework/ui/SceneTransitionOverlay.h"
 #include "framework/ui/UICoreConfig.h"
 #include "framework/ui/UICoreRoot.h"
@@ -28,11 +26,52 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 
+#include <utility>
+#include <vector>
+
 namespace DIVovoziDozo::SceneFlow
 {
 
 using Engine::World::Routine;
 using Engine::World::Wait::NextFrame;
+
+namespace
+{
+
+struct RequiredService
+{
+    std::string name;
+    std::function<bool()> isRegistered;
+};
+
+std::vector<RequiredService>& RequiredServices()
+{
+    static std::vector<RequiredService> services;
+    return services;
+}
+
+} // namespace
+
+void SceneFlowBootstrap::AddRequiredService(std::string name, std::function<bool()> isRegistered)
+{
+    if (!isRegistered)
+        throw Engine::Core::ArgumentNullError("isRegistered");
+    auto& services = RequiredServices();
+    for (RequiredService& service : services)
+    {
+        if (service.name == name)
+        {
+            service.isRegistered = std::move(isRegistered);
+            return;
+        }
+    }
+    services.push_back({std::move(name), std::move(isRegistered)});
+}
+
+void SceneFlowBootstrap::ClearRequiredServices()
+{
+    RequiredServices().clear();
+}
 
 SceneFlowBootstrap::SceneFlowBootstrap() : _controller(std::make_shared<SceneFlowController>()) {}
 
@@ -74,13 +113,15 @@ DIVovoziDozoSettings* SceneFlowBootstrap::ResolveSettings()
 
 bool SceneFlowBootstrap::CoreServicesRegistered() const
 {
-    // The flow waits for the sign-in, save and audio services. The sign-in and audio services are not part of the
-    // build yet, so they count as missing and the wait runs to its time-out.
-    std::shared_ptr<Services::Save::ISaveService> save;
-    const bool saveRegistered = ServicesLocator::TryGet(save);
-    constexpr bool signInRegistered = false;
-    constexpr bool audioRegistered = false;
-    return saveRegistered && signInRegistered && audioRegistered;
+    const auto& services = RequiredServices();
+    if (services.empty())
+        return false;
+    for (const RequiredService& service : services)
+    {
+        if (!service.isRegistered())
+            return false;
+    }
+    return true;
 }
 
 Routine SceneFlowBootstrap::StartSequence()

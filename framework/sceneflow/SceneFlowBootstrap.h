@@ -8,6 +8,7 @@
 #include "platform/engine/Routines.h"
 #include "platform/engine/TemplateRef.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +56,13 @@ class SceneFlowBootstrap : public Engine::World::Component
 
     // The failure popup's text from its template and the failure's reason.
     static std::string FormatFailureMessage(const std::string& messageTemplate, const std::string& reason);
+
+    // The services the flow waits for before it starts (sign-in, save, audio) belong to modules above this one, so
+    // the app's composition names one probe per service at start-up; a probe named again replaces the earlier one.
+    // The wait ends early only when probes are named and every one finds its service.
+    static void AddRequiredService(std::string name, std::function<bool()> isRegistered);
+    // Forgets every probe (per-test reset).
+    static void ClearRequiredServices();
 
     static const Engine::Core::FieldList& Fields();
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace QLX::Server::Testing
 {
 namespace
@@ -42,6 +45,23 @@ TEST(GameServer, MalformedCallsAreErrorsWithStatus)
         EXPECT_EQ(answer.errorStatus, c.status);
         EXPECT_FALSE(answer.message.empty());
     }
+}
+
+TEST(GameServer, EveryListedFunctionReachesItsOwnHandler)
+{
+    // Only the developer functions refuse a player who is not a tester; any other name answering 403 would have
+    // reached a developer handler.
+    const std::set<std::string> developerOnly = {"DebugAdvanceDailyDay", "ResetProgress"};
+    for (const std::string& name : GameServer::FunctionNames())
+    {
+        SCOPED_TRACE(name);
+        ServerHarness h;
+        const FunctionAnswer answer = h.Raw(name, R"({"payload":"{}"})");
+        EXPECT_NE(answer.errorStatus, 404);
+        EXPECT_EQ(answer.errorStatus == 403, developerOnly.count(name) == 1) << answer.message;
+    }
+    ServerHarness h;
+    EXPECT_EQ(h.Raw("debugAdvanceDailyDay", R"({"payload":"{}"})").errorStatus, 404);
 }
 
 TEST(GameServer, ResetProgressTakesNoArguments)

@@ -43,8 +43,8 @@ class SceneFlowBootstrapTest : public testing::Test
         ResetFrameworkStatics();
     }
 
-    // Boots a scene holding the host with this table (service wait of 1 s, which runs out: the sign-in and audio
-    // services are not part of the build).
+    // Boots a scene holding the host with this table (service wait of 1 s, which runs out: no test names the
+    // services the flow waits for unless it says so).
     void Boot(std::vector<SceneFlowStateDefinition> states, bool waitForStart = true)
     {
         config = MakeConfig(AppState::MainMenu, std::move(states));
@@ -95,6 +95,30 @@ TEST_F(SceneFlowBootstrapTest, RequestsBeforeTheStartOrDuringATransitionAreDropp
     host.Step(10);
     EXPECT_EQ(recorder->lines, (Lines{"Started MainMenu->Home Home", "Completed Home Home"}));
     EXPECT_EQ(bootstrap->Controller().CurrentState(), AppState::Home);
+}
+
+TEST_F(SceneFlowBootstrapTest, FlowStartsAsSoonAsEveryRequiredServiceIsFound)
+{
+    bool saveFound = false;
+    SceneFlowBootstrap::AddRequiredService("save", [&saveFound] { return saveFound; });
+    SceneFlowBootstrap::AddRequiredService("audio", [] { return true; });
+    Boot({State(AppState::MainMenu, "Menu"), State(AppState::Home, "Home")}, false);
+    host.Advance(0.5);
+    EXPECT_FALSE(bootstrap->IsControllerInitialised());
+
+    saveFound = true;
+    host.Step(5);
+    EXPECT_TRUE(bootstrap->IsControllerInitialised());
+    EXPECT_EQ(bootstrap->Controller().CurrentState(), AppState::MainMenu);
+}
+
+TEST_F(SceneFlowBootstrapTest, AProbeNamedAgainReplacesTheEarlierOne)
+{
+    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return false; });
+    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return true; });
+    Boot({State(AppState::MainMenu, "Menu")}, false);
+    host.Step(5);
+    EXPECT_TRUE(bootstrap->IsControllerInitialised());
 }
 
 TEST_F(SceneFlowBootstrapTest, ReadyWaitEndsWithTheSceneOrItsRealTimeTimeOut)

@@ -12,6 +12,7 @@
 #include "framework/records/SceneTransitionProgressEvent.h"
 #include "framework/records/SceneTransitionStartedEvent.h"
 #include "framework/sceneflow/IAppStateHandler.h"
+#include "framework/sceneflow/SceneFlowBootstrap.h"
 #include "framework/sceneflow/SceneFlowConfig.h"
 #include "framework/sceneflow/SceneFlowInterludeContext.h"
 #include "platform/app/TestHost.h"
@@ -148,6 +149,7 @@ inline void ResetFrameworkStatics()
     EventBus::ResetForTests();
     ServicesLocator::ResetForTests();
     SceneFlowInterludeContext::ResetState();
+    SceneFlowBootstrap::ClearRequiredServices();
     RecordingHandler::Log().clear();
 }
 
