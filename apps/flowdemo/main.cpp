@@ -5,8 +5,10 @@
 #include "framework/boot/BootModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/core/EventBus.h"
+#include "framework/playgames/GooglePlayGamesModule.h"
+#include "framework/records/SceneTransitionCompletedEvent.h"
 #include "framework/sceneflow/SceneFlowModule.h"
-#include "framework/sceneflow/SceneTransitionCompletedEvent.h"
+#include "framework/services/ServicesModule.h"
 #include "framework/ui/UIModule.h"
 #include "platform/app/AppMain.h"
 #include "platform/core/Log.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv)
     {
         DIVovoziDozo::CoreModule::RegisterTypes();
         DIVovoziDozo::BootModule::RegisterTypes();
+        DIVovoziDozo::Services::ServicesModule::RegisterTypes();
+        DIVovoziDozo::Services::Auth::GooglePlayGamesModule::RegisterTypes();
         DIVovoziDozo::SceneFlow::SceneFlowModule::RegisterTypes();
         DIVovoziDozo::UI::UIModule::RegisterTypes();
         FlowDemo::FlowDemoScenes::Register();

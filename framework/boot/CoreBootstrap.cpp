@@ -175,8 +175,9 @@ void CoreBootstrap::RegisterSignInService(const DIVovoziDozoSettings* settings)
     if (settings != nullptr && !settings->RegisterAuthService())
         return;
     const auto* authSettings =
-        settings != nullptr ? dynamic_cast<const Services::Auth::AuthPlatformSettings*>(settings->AuthPlatformSettings())
-                            : nullptr;
+        settings != nullptr
+            ? dynamic_cast<const Services::Auth::AuthPlatformSettings*>(settings->AuthPlatformSettings())
+            : nullptr;
     Services::Auth::AuthServiceRegistrar::EnsureRegistered(authSettings);
 }
 

@@ -70,7 +70,8 @@ GooglePlayGamesAuth::GooglePlayGamesAuth(const AndroidAuthSettings* settings)
     : _settings(settings != nullptr ? *settings : AndroidAuthSettings())
 {
     if (!g_avatarLoaderRegistered.exchange(true))
-        AvatarCache::RegisterAvatarLoader(AuthProvider::GooglePlayGames, &GooglePlayGamesAuth::LoadGooglePlayAvatarAsync);
+        AvatarCache::RegisterAvatarLoader(AuthProvider::GooglePlayGames,
+                                          &GooglePlayGamesAuth::LoadGooglePlayAvatarAsync);
 }
 
 void GooglePlayGamesAuth::ResetForTests()
@@ -245,8 +246,8 @@ Task<ExternalAuthToken> GooglePlayGamesAuth::TokenCore(std::shared_ptr<GooglePla
     {
         TaskCompletionSource<std::string> source;
         RegistrationScope registration(token.Register([source] { source.TrySetCanceled(); }));
-        PlayGames::Instance().RequestServerSideAccess(settings.ForceRefreshAuthCode(), [source](const std::string& c)
-                                                      { source.TrySetResult(c); });
+        PlayGames::Instance().RequestServerSideAccess(settings.ForceRefreshAuthCode(),
+                                                      [source](const std::string& c) { source.TrySetResult(c); });
         code = co_await source.Task();
     }
     co_await ResumeOnMainThread{};

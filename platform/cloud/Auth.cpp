@@ -195,7 +195,8 @@ World::Task<> Auth::SignInWithGooglePlayGamesAsync(const std::string& authCode)
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInWithGooglePlayGames, [authCode]
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInWithGooglePlayGames,
+                                                   [authCode]
                                                    {
                                                        RequireSignedOut();
                                                        SignInExternal(kGooglePlayGames, RedeemPlayGamesCode(authCode));
@@ -206,7 +207,8 @@ World::Task<> Auth::LinkWithGooglePlayGamesAsync(const std::string& authCode)
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::LinkWithGooglePlayGames, [authCode]
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::LinkWithGooglePlayGames,
+                                                   [authCode]
                                                    {
                                                        // No code is spent on a link that cannot happen.
                                                        RequireSession();

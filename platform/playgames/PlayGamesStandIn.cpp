@@ -86,6 +86,11 @@ std::vector<bool> PlayGamesStandIn::ServerAccessRequests()
     return detail::State().AccessRequests;
 }
 
+int PlayGamesStandIn::OffMainThreadReads()
+{
+    return detail::OffMainThreadReads();
+}
+
 bool PlayGamesStandIn::DebugLogEnabled()
 {
     return detail::State().DebugLog;
@@ -101,6 +106,7 @@ void PlayGamesStandIn::ResetForTests()
     detail::JoinWorkers();
     detail::NextGeneration();
     detail::State() = detail::PlayGamesState{};
+    detail::OffMainThreadReads() = 0;
     detail::SetAuthCodeKeySetting({});
 }
 

@@ -45,6 +45,8 @@ class PlayGamesStandIn
     static int AutomaticSignIns();
     static std::vector<bool> ServerAccessRequests();
     static bool DebugLogEnabled();
+    // How often the signed-in flag or the local user was read off the main thread.
+    static int OffMainThreadReads();
     static std::optional<PlayGamesClientConfiguration> InitializedConfiguration();
 
     // Restores the defaults and waits for worker threads.

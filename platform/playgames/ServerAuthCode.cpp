@@ -46,7 +46,8 @@ std::optional<std::string> FromHex(const std::string& hex)
 
 std::string ToHex(const std::string& text)
 {
-    return IO::Hex::Lower(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return IO::Hex::Lower(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 } // namespace

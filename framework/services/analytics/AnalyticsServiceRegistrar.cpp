@@ -43,7 +43,7 @@ void AnalyticsServiceRegistrar::EnsureRegistered(bool preferNimbo)
         service = factory();
     if (!service && preferNimbo)
         service = Services::detail::CreateByName<IAnalyticsService>(NimboAnalyticsService::TypeName,
-                                                                     NimboAnalyticsService::ModuleName);
+                                                                    NimboAnalyticsService::ModuleName);
     if (!service)
         service = std::make_shared<NullAnalyticsService>();
     ServicesLocator::Register<IAnalyticsService>(service);

@@ -36,8 +36,8 @@ class AnalyticsValue
     AnalyticsValue(bool value) : _value(value) {}
     template <class T>
     requires(!std::is_arithmetic_v<T> && !std::is_convertible_v<T, std::string> &&
-             !std::is_same_v<std::decay_t<T>, AnalyticsValue>)
-    AnalyticsValue(const T& other) : _value(OtherText{Engine::Core::ToString(other)})
+             !std::is_same_v<std::decay_t<T>, AnalyticsValue>) AnalyticsValue(const T& other)
+        : _value(OtherText{Engine::Core::ToString(other)})
     {
     }
 

@@ -13,7 +13,7 @@ class NullAnalyticsService : public IAnalyticsService
     bool IsAvailable() const override { return false; }
     bool IsInitialized() const override { return true; }
     Engine::World::Task<> InitializeAsync(Engine::World::CancellationToken token) override;
-    bool SendEvent(const std::string&, const AnalyticsParameters*) override { return false; }
+    bool SendEvent(const std::string&, const AnalyticsParameters* = nullptr) override { return false; }
 };
 
 } // namespace DIVovoziDozo::Services::Analytics

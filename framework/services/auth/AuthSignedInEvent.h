@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/IEvent.h"
+#include "framework/records/IEvent.h"
 #include "framework/services/auth/PlayerIdentity.h"
 
 #include <utility>

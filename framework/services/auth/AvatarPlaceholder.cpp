@@ -39,9 +39,8 @@ std::shared_ptr<Engine::Render::Texture> MakeTexture()
             const bool inHead = std::sqrt(dx * dx + headDy * headDy) < size * 0.18f;
             const float shoulderDy = y - (centre - size * 0.42f);
             const bool inShoulders =
-                y < centre - size * 0.08f && (dx * dx) / (size * size * 0.09f) + (shoulderDy * shoulderDy) /
-                                                                                     (size * size * 0.12f) <
-                                                 1.0f;
+                y < centre - size * 0.08f &&
+                (dx * dx) / (size * size * 0.09f) + (shoulderDy * shoulderDy) / (size * size * 0.12f) < 1.0f;
             Color32 colour = inHead || inShoulders ? figure : disc;
             colour.a = static_cast<std::uint8_t>(std::lround(255.0f * coverage));
             pixels[static_cast<size_t>(y) * size + x] = colour;

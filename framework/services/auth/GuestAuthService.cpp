@@ -30,8 +30,8 @@ PlayerIdentityPtr GuestAuthService::LoadGuestIdentity()
         Preferences::SetString(GuestIdKey, id);
         Preferences::Save();
     }
-    auto identity =
-        std::make_shared<const PlayerIdentity>(id, "Guest-" + id.substr(0, 8), std::string(), AuthProvider::Guest, true);
+    auto identity = std::make_shared<const PlayerIdentity>(id, "Guest-" + id.substr(0, 8), std::string(),
+                                                           AuthProvider::Guest, true);
     std::lock_guard lock(_lock);
     // A sign-in that raced this one keeps the identity it stored first.
     if (!_current)

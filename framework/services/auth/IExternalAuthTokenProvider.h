@@ -15,7 +15,8 @@ class IExternalAuthTokenProvider
   public:
     virtual ~IExternalAuthTokenProvider() = default;
     virtual AuthProvider Provider() const = 0;
-    virtual Engine::World::Task<ExternalAuthToken> GetExternalAuthTokenAsync(Engine::World::CancellationToken token) = 0;
+    virtual Engine::World::Task<ExternalAuthToken>
+    GetExternalAuthTokenAsync(Engine::World::CancellationToken token) = 0;
 };
 
 } // namespace DIVovoziDozo::Services::Auth

@@ -17,8 +17,7 @@ std::string OrEmpty(const char* text)
 PlayerIdentity::PlayerIdentity(const char* userId, const char* displayName, const char* avatarUrl,
                                AuthProvider provider, bool isAuthenticated,
                                std::shared_ptr<Engine::Render::Texture> avatarTexture)
-    : PlayerIdentity(userId != nullptr ? std::string(userId)
-                                       : throw Engine::Core::ArgumentNullError("userId"),
+    : PlayerIdentity(userId != nullptr ? std::string(userId) : throw Engine::Core::ArgumentNullError("userId"),
                      OrEmpty(displayName), OrEmpty(avatarUrl), provider, isAuthenticated, std::move(avatarTexture))
 {
 }

@@ -1,9 +1,9 @@
 #include "framework/services/economy/EconomyServiceRegistrar.h"
 
 #include "framework/core/ServicesLocator.h"
-#include "framework/services/economy/NimboEconomyService.h"
-#include "framework/services/economy/LocalEconomyService.h"
 #include "framework/services/detail/TypeLookup.h"
+#include "framework/services/economy/LocalEconomyService.h"
+#include "framework/services/economy/NimboEconomyService.h"
 
 #include <mutex>
 
@@ -43,7 +43,7 @@ void EconomyServiceRegistrar::EnsureRegistered(bool preferNimbo)
         service = factory();
     if (!service && preferNimbo)
         service = Services::detail::CreateByName<IEconomyService>(NimboEconomyService::TypeName,
-                                                                     NimboEconomyService::ModuleName);
+                                                                  NimboEconomyService::ModuleName);
     if (!service)
         service = std::make_shared<LocalEconomyService>();
     ServicesLocator::Register<IEconomyService>(service);

@@ -15,8 +15,8 @@ Task<bool> LocalEconomyService::SyncConfigurationAsync(Engine::World::Cancellati
     return Task<bool>::FromResult(true);
 }
 
-Task<std::shared_ptr<EconomyVirtualPurchase>> LocalEconomyService::GetVirtualPurchaseAsync(const std::string&,
-                                                                                           Engine::World::CancellationToken)
+Task<std::shared_ptr<EconomyVirtualPurchase>>
+LocalEconomyService::GetVirtualPurchaseAsync(const std::string&, Engine::World::CancellationToken)
 {
     return Task<std::shared_ptr<EconomyVirtualPurchase>>::FromResult(nullptr);
 }

@@ -18,7 +18,8 @@ namespace
 
 EconomyItemQuantity MapEntry(const Cloud::EconomyQuantity& entry)
 {
-    const bool currency = Engine::Core::Strings::Equals(entry.Item.Type, "CURRENCY", Engine::Core::StringComparison::OrdinalIgnoreCase);
+    const bool currency =
+        Engine::Core::Strings::Equals(entry.Item.Type, "CURRENCY", Engine::Core::StringComparison::OrdinalIgnoreCase);
     return EconomyItemQuantity{entry.Item.Id, ClampToInt32(entry.Amount),
                                currency ? EconomyItemType::Currency : EconomyItemType::Inventory};
 }
@@ -92,8 +93,8 @@ Task<bool> NimboEconomyService::EnsureConfigurationAsync(CancellationToken token
     return SyncConfigurationAsync(token);
 }
 
-Task<std::shared_ptr<EconomyVirtualPurchase>> NimboEconomyService::GetVirtualPurchaseAsync(const std::string& purchaseId,
-                                                                                           CancellationToken token)
+Task<std::shared_ptr<EconomyVirtualPurchase>>
+NimboEconomyService::GetVirtualPurchaseAsync(const std::string& purchaseId, CancellationToken token)
 {
     auto keep = weak_from_this().lock();
     const std::string id = purchaseId;
@@ -148,8 +149,7 @@ Task<EconomyCurrencyBalance> NimboEconomyService::IncrementBalanceAsync(std::str
 {
     auto keep = weak_from_this().lock();
     if (amount < 0)
-        co_return co_await DecrementBalanceAsync(currencyId, Negated(amount),
-                                                 token);
+        co_return co_await DecrementBalanceAsync(currencyId, Negated(amount), token);
     if (!SignedIn())
         co_return EconomyCurrencyBalance{currencyId, 0};
     try
@@ -168,8 +168,7 @@ Task<EconomyCurrencyBalance> NimboEconomyService::DecrementBalanceAsync(std::str
 {
     auto keep = weak_from_this().lock();
     if (amount < 0)
-        co_return co_await IncrementBalanceAsync(currencyId, Negated(amount),
-                                                 token);
+        co_return co_await IncrementBalanceAsync(currencyId, Negated(amount), token);
     if (!SignedIn())
         co_return EconomyCurrencyBalance{currencyId, 0};
     try

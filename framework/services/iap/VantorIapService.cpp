@@ -78,8 +78,7 @@ bool VantorIapService::IsInitialized() const
     return IsAvailable();
 }
 
-Task<bool> VantorIapService::InitializeAsync(const std::vector<IapProductDefinition>& products,
-                                             CancellationToken token)
+Task<bool> VantorIapService::InitializeAsync(const std::vector<IapProductDefinition>& products, CancellationToken token)
 {
     if (IsInitialized())
     {

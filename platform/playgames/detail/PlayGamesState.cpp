@@ -55,6 +55,12 @@ void SetAuthCodeKeySetting(std::string key)
     g_keySetting = std::move(key);
 }
 
+std::atomic<int>& OffMainThreadReads()
+{
+    static std::atomic<int> reads{0};
+    return reads;
+}
+
 PlayGamesState& State()
 {
     static PlayGamesState state;

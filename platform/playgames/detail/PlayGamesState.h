@@ -2,6 +2,7 @@
 
 #include "platform/playgames/PlayGamesStandIn.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct PlayGamesState
 };
 
 PlayGamesState& State();
+// Reads of the signed-in state or the local user made off the main thread (the plugin is not safe there).
+std::atomic<int>& OffMainThreadReads();
 // The sign-in code key from settings (empty: environment variable, then key file). Kept apart from the scripted
 // state, which the worker threads never touch.
 std::string AuthCodeKeySetting();
