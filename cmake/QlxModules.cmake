@@ -11,6 +11,11 @@ if(QLX_SANITIZE)
   target_compile_options(qlx_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qlx_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QLX_FUZZ)
+  # Coverage feedback for libFuzzer in every library; only the fuzz executables link the fuzzer's main. clang 14
+  # cannot emit UBSan's function-type check together with coverage in coroutine bodies, so that one check is off.
+  target_compile_options(qlx_options INTERFACE -fsanitize=fuzzer-no-link -fno-sanitize=function)
+endif()
 
 # add_subdirectory for every direct child of ROOT that has a CMakeLists.txt, in name order.
 function(qlx_add_module_dirs root)

@@ -41,8 +41,10 @@ struct MatchBounds
     int lastLevelId = 1000;
     int maxLevelsPerMatch = 10;
     std::array<int, 4> winCoinsByStars{5, 15, 30, 50};
-    // Floor-tap coins this call may still add beyond what its levels pay.
-    int64_t floorCoinsAvailable = 0;
+    // Floor-tap coins one match may add beyond what its levels pay, over all its calls, and what the player's daily
+    // allowance still holds.
+    int64_t floorCoinsPerMatch = 0;
+    int64_t floorCoinsLeftToday = 0;
     int64_t maxCoinsPerPrivilegedMatch = 1000000;
 };
 

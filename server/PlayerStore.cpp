@@ -24,7 +24,7 @@ CREATE TABLE IF NOT EXISTS levels(
 CREATE TABLE IF NOT EXISTS matches(
   player_id TEXT NOT NULL, match_id TEXT NOT NULL, coins INTEGER NOT NULL, time_extend INTEGER NOT NULL,
   time_stop INTEGER NOT NULL, auto_shelf INTEGER NOT NULL, updated_unix INTEGER NOT NULL,
-  PRIMARY KEY(player_id, match_id));
+  floor_coins INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(player_id, match_id));
 CREATE TABLE IF NOT EXISTS iap_transactions(
   transaction_id TEXT PRIMARY KEY, player_id TEXT NOT NULL, product_id TEXT NOT NULL, coins INTEGER NOT NULL,
   credited_unix INTEGER NOT NULL);
@@ -118,6 +118,10 @@ PlayerStore::PlayerStore(const std::string& path)
     if (!path.empty())
         Execute("PRAGMA journal_mode=WAL;");
     Execute(kSchema);
+    // Stores made before matches counted their floor-tap coins gain the column (0: nothing counted yet).
+    Statement columns(_db, "SELECT COUNT(*) FROM pragma_table_info('matches') WHERE name = 'floor_coins';");
+    if (columns.Step() && columns.Int(0) == 0)
+        Execute("ALTER TABLE matches ADD COLUMN floor_coins INTEGER NOT NULL DEFAULT 0;");
 }
 
 PlayerStore::~PlayerStore()
@@ -237,12 +241,12 @@ void PlayerStore::DeleteLevels(const std::string& playerId)
 
 MatchLedger PlayerStore::LoadMatch(const std::string& playerId, const std::string& matchId)
 {
-    Statement select(_db, "SELECT coins, time_extend, time_stop, auto_shelf FROM matches "
+    Statement select(_db, "SELECT coins, time_extend, time_stop, auto_shelf, floor_coins FROM matches "
                           "WHERE player_id = ?1 AND match_id = ?2;");
     select.Bind(1, playerId).Bind(2, matchId);
     MatchLedger ledger;
     if (select.Step())
-        ledger = MatchLedger{true, select.Int(0), select.Int(1), select.Int(2), select.Int(3)};
+        ledger = MatchLedger{true, select.Int(0), select.Int(1), select.Int(2), select.Int(3), select.Int(4)};
     return ledger;
 }
 
@@ -250,10 +254,11 @@ void PlayerStore::SaveMatch(const std::string& playerId, const std::string& matc
                             int64_t nowUnixSeconds)
 {
     Statement upsert(_db, "INSERT INTO matches(player_id, match_id, coins, time_extend, time_stop, auto_shelf, "
-                          "updated_unix) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(player_id, match_id) DO "
+                          "updated_unix, floor_coins) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+                          "ON CONFLICT(player_id, match_id) DO "
                           "UPDATE SET coins = excluded.coins, time_extend = excluded.time_extend, "
                           "time_stop = excluded.time_stop, auto_shelf = excluded.auto_shelf, "
-                          "updated_unix = excluded.updated_unix;");
+                          "updated_unix = excluded.updated_unix, floor_coins = excluded.floor_coins;");
     upsert.Bind(1, playerId)
         .Bind(2, matchId)
         .Bind(3, ledger.coins)
@@ -261,6 +266,7 @@ void PlayerStore::SaveMatch(const std::string& playerId, const std::string& matc
         .Bind(5, ledger.timeStop)
         .Bind(6, ledger.autoShelf)
         .Bind(7, nowUnixSeconds)
+        .Bind(8, ledger.floorCoins)
         .Run();
 }
 

@@ -47,6 +47,8 @@ struct MatchLedger
     int64_t timeExtend = 0;
     int64_t timeStop = 0;
     int64_t autoShelf = 0;
+    // Floor-tap coins this match id was paid so far: the allowance holds per match, however often it is sent.
+    int64_t floorCoins = 0;
 };
 
 // The server's own store, on SQLite: wallets, level results, daily cycles, match ledgers, credited transactions

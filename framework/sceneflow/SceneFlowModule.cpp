@@ -17,19 +17,7 @@ using Engine::Core::TypeRegistry;
 
 void SceneFlowModule::RegisterTypes()
 {
-    TypeRegistry::RegisterEnum<AppState>("DIVovoziDozo.SceneFlow.AppState", ModuleName,
-                                         {{"Bootstrap", AppState::Bootstrap},
-                                          {"MainMenu", AppState::MainMenu},
-                                          {"Gameplay", AppState::Gameplay},
-                                          {"Results", AppState::Results},
-                                          {"Meta", AppState::Meta},
-                                          {"Home", AppState::Home},
-                                          {"Map", AppState::Map},
-                                          {"PreLevel", AppState::PreLevel},
-                                          {"Shop", AppState::Shop},
-                                          {"Collections", AppState::Collections},
-                                          {"Inbox", AppState::Inbox},
-                                          {"Interlude", AppState::Interlude}});
+    TypeRegistry::RegisterEnum<AppState>("DIVovoziDozo.SceneFlow.AppState", ModuleName, kAppStateNames);
     Engine::Assets::RegisterAssetType<SceneFlowConfig>("DIVovoziDozo.SceneFlow.SceneFlowConfig", ModuleName);
     TypeRegistry::Register<SceneFlowBootstrap>("DIVovoziDozo.SceneFlow.SceneFlowBootstrap", ModuleName)
         .Bases<Engine::World::Component>()

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace QLX::Runtime
 {
@@ -50,23 +51,7 @@ template <class Fn> std::string JoinRow(int32_t count, Fn&& item)
 
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason)
 {
-    using Reason = BoardController::SwapFailureReason;
-    switch (reason)
-    {
-    case Reason::None:
-        return "None";
-    case Reason::MissingGridOrValidator:
-        return "MissingGridOrValidator";
-    case Reason::InvalidIndex:
-        return "InvalidIndex";
-    case Reason::SlotBlocked:
-        return "SlotBlocked";
-    case Reason::BookLocked:
-        return "BookLocked";
-    case Reason::SwapNotApplied:
-        return "SwapNotApplied";
-    }
-    return "?";
+    return Engine::Core::NameIn(kSwapFailureReasonNames, reason, "?");
 }
 
 BoardController::BoardController() = default;

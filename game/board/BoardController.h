@@ -9,12 +9,15 @@
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/MoveHistory.h"
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Event.h"
 #include "platform/core/Fields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,6 +135,12 @@ class BoardController : public Engine::World::Component
     Engine::World::Ref<LevelRuntimeLoader> _subscribedLoader;
 };
 
+// Member names indexed by value, for SwapFailureReasonName and the type registry.
+inline constexpr const char* kSwapFailureReasonNames[] = {
+    "None", "MissingGridOrValidator", "InvalidIndex", "SlotBlocked", "BookLocked", "SwapNotApplied"};
+static_assert(std::size(kSwapFailureReasonNames) ==
+              static_cast<std::size_t>(BoardController::SwapFailureReason::SwapNotApplied) + 1);
+// "?" for an unnamed value.
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason);
 
 } // namespace QLX::Runtime

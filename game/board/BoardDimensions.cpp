@@ -52,7 +52,10 @@ BoardDimensions::BoardDimensions(int32_t shelves, int32_t rowsPerShelf, int32_t 
     if (!columnsPerShelf.has_value())
     {
         // Shapes come from shared level files: a slot count beyond 32 bits would wrap every index computed later.
-        if (static_cast<int64_t>(shelves) * rowsPerShelf * columns > kMaxSlots)
+        // Each factor is at most INT32_MAX, so the first product fits in 64 bits; the second is compared by
+        // division so that it is never formed when it would not fit.
+        const int64_t perShelf = static_cast<int64_t>(rowsPerShelf) * columns;
+        if (perShelf > kMaxSlots || shelves > kMaxSlots / perShelf)
         {
             throw ArgumentOutOfRangeError("columns", kTooManySlots);
         }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "game/board/RuleId.h"
+#include "platform/core/EnumNames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace QLX::Runtime
 {
@@ -45,6 +48,12 @@ enum class TargetNumeralStyle : uint8_t
     RomanUpper = 1,
     RomanLower = 2,
 };
+
+// Member names indexed by value, for the type registry.
+inline constexpr const char* kTargetDisplayModeNames[] = {"GlyphOnly", "GlyphPlusOrdinal", "OrdinalOnly"};
+inline constexpr const char* kTargetNumeralStyleNames[] = {"Arabic", "RomanUpper", "RomanLower"};
+static_assert(std::size(kTargetDisplayModeNames) == static_cast<std::size_t>(TargetDisplayMode::OrdinalOnly) + 1);
+static_assert(std::size(kTargetNumeralStyleNames) == static_cast<std::size_t>(TargetNumeralStyle::RomanLower) + 1);
 
 // The attributes of one book; its Id equals its index in the level's catalog. Fields in record order.
 struct BookMeta

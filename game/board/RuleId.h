@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/core/EnumNames.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace QLX::Runtime
 {
@@ -30,7 +34,11 @@ inline constexpr bool IsRuleInMask(RuleId rule, uint32_t mask)
     return value >= 0 && value < 32 && ((mask >> value) & 1u) != 0;
 }
 
-// Member name of a rule as logs write it ("ColorPalette"); the integer for an unnamed value.
+// Member names indexed by value, for RuleIdName and the type registry.
+inline constexpr const char* kRuleIdNames[] = {"None",  "ColorPalette", "Language",    "Volumes",    "HeightOrder",
+                                               "Genre", "Alphabetical", "ImageMosaic", "TargetOrder"};
+static_assert(std::size(kRuleIdNames) == static_cast<std::size_t>(RuleId::TargetOrder) + 1);
+// Member name of a rule as logs write it ("ColorPalette"); "?" for an unnamed value.
 const char* RuleIdName(RuleId rule);
 
 } // namespace QLX::Runtime

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/core/EnumNames.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace QLX::Runtime
 {
@@ -14,6 +18,10 @@ enum class ShelfRuleIssue : int32_t
     OrderMismatch = 3,
 };
 
+// Member names indexed by value, for ShelfRuleIssueName and the type registry.
+inline constexpr const char* kShelfRuleIssueNames[] = {"None", "MissingData", "GroupMismatch", "OrderMismatch"};
+static_assert(std::size(kShelfRuleIssueNames) == static_cast<std::size_t>(ShelfRuleIssue::OrderMismatch) + 1);
+// "?" for an unnamed value.
 const char* ShelfRuleIssueName(ShelfRuleIssue issue);
 
 // The result of one row (shelf, row inside the shelf).

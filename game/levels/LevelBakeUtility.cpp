@@ -144,8 +144,7 @@ bool LevelBakeUtility::TryLoad(const std::string& path, std::optional<LevelBlobS
     try
     {
         // One read of the whole file, then the record from memory: level files are a few kilobytes.
-        Engine::IO::MemoryStream stream(File::ReadAllBytes(path));
-        LevelBlobStatic record = LevelBlobStatic::ReadFromStream(&stream);
+        LevelBlobStatic record = LevelBlobStatic::ReadFile(File::ReadAllBytes(path));
         config = record.ToRuntimeConfig();
         blob = std::move(record);
         return true;
@@ -180,8 +179,7 @@ Engine::World::Task<LevelBakeUtility::LoadResult> LevelBakeUtility::TryLoadAsync
             result.error = "File vuoto.";
             co_return result;
         }
-        Engine::IO::MemoryStream stream(std::span<const uint8_t>(bytes.data(), bytes.size()));
-        LevelBlobStatic record = LevelBlobStatic::ReadFromStream(&stream);
+        LevelBlobStatic record = LevelBlobStatic::ReadFile(bytes);
         result.config = record.ToRuntimeConfig();
         result.blob = std::move(record);
         result.ok = true;

@@ -5,10 +5,14 @@
 #include "platform/core/Strings.h"
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
+#include "platform/io/MemoryStream.h"
 #include "platform/io/Stream.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace QLX::Runtime
 {
@@ -24,10 +28,8 @@ constexpr int64_t kBookRecordBytes = 62;
 constexpr int64_t kMinVisualRecordBytes = 8;
 constexpr int64_t kMinOverlayRecordBytes = 29;
 
-[[noreturn]] void ThrowEndOfData()
-{
-    throw Engine::Core::EndOfStreamError();
-}
+// The field being read, so that a short or inflated file is reported by the field where it went wrong.
+thread_local const char* tField = "";
 
 // A count of 0 or less reads as empty; a count the remaining bytes cannot hold fails before any allocation.
 size_t ReadCount(BinaryReader& reader, int64_t minElementBytes)
@@ -36,7 +38,9 @@ size_t ReadCount(BinaryReader& reader, int64_t minElementBytes)
     if (count <= 0)
         return 0;
     if (static_cast<int64_t>(count) > reader.Remaining() / minElementBytes)
-        ThrowEndOfData();
+        throw Engine::Core::EndOfStreamError("Unable to read beyond the end of the stream: " + std::string(tField) +
+                                             " claims " + std::to_string(count) + " items but only " +
+                                             std::to_string(reader.Remaining()) + " bytes are left.");
     return static_cast<size_t>(count);
 }
 
@@ -181,6 +185,55 @@ BookVisualDescriptor ReadVisual(BinaryReader& reader)
     return BookVisualDescriptor(std::move(prefabId), std::move(overlays));
 }
 
+[[noreturn]] void Refuse(const std::string& message)
+{
+    throw Engine::Core::InvalidDataError(message);
+}
+
+bool IsKnownRule(RuleId rule)
+{
+    return static_cast<int32_t>(rule) >= static_cast<int32_t>(RuleId::None) &&
+           static_cast<int32_t>(rule) <= static_cast<int32_t>(RuleId::TargetOrder);
+}
+
+void CheckRule(RuleId rule, const char* field, uint32_t kindMask, const char* kind)
+{
+    if (!IsKnownRule(rule))
+        Refuse(std::string(field) + " " + std::to_string(static_cast<int32_t>(rule)) + " is not a known rule.");
+    if (rule != RuleId::None && !IsRuleInMask(rule, kindMask))
+        Refuse(std::string(field) + " " + RuleIdName(rule) + " is not " + kind + " rule.");
+}
+
+void CheckFigure(float value, const char* field)
+{
+    if (!std::isfinite(value) || value < 0.0f)
+        Refuse(std::string(field) + " must be a finite number of at least 0.");
+}
+
+// What the board model cannot see from sizes alone: the generator never writes any of these.
+void CheckPlayable(const LevelBlobStatic& b)
+{
+    for (size_t i = 0; i < b.Catalog.size(); ++i)
+    {
+        if (b.Catalog[i].Id != static_cast<int32_t>(i))
+            Refuse("Catalog entry " + std::to_string(i) + " has Id " + std::to_string(b.Catalog[i].Id) +
+                   "; a book's Id must be its index.");
+    }
+    CheckRule(b.PrimaryRule, "PrimaryRule", kGroupingRuleMask, "a grouping");
+    CheckRule(b.SecondaryRule, "SecondaryRule", kOrderingRuleMask, "an ordering");
+    if (b.TimeSeconds < 0)
+        Refuse("TimeSeconds " + std::to_string(b.TimeSeconds) + " is negative.");
+    CheckFigure(b.EstimatedMinSwaps, "EstimatedMinSwaps");
+    CheckFigure(b.Disorder.LockedBooksPercentage, "Disorder.LockedBooksPercentage");
+    CheckFigure(b.Disorder.LockedSlotsPercentage, "Disorder.LockedSlotsPercentage");
+    auto all = [](const std::vector<bool>& flags)
+    { return !flags.empty() && std::find(flags.begin(), flags.end(), false) == flags.end(); };
+    if (all(b.LockedBooks))
+        Refuse("LockedBooks locks every book, so no move is possible.");
+    if (all(b.BlockedSlots))
+        Refuse("BlockedSlots blocks every slot, so no move is possible.");
+}
+
 } // namespace
 
 void LevelBlobStatic::WriteToStream(const LevelBlobStatic* blob, Engine::IO::Stream* stream)
@@ -231,42 +284,89 @@ LevelBlobStatic LevelBlobStatic::ReadFromStream(Engine::IO::Stream* stream)
     if (stream == nullptr)
         throw Engine::Core::ArgumentNullError("stream");
     BinaryReader reader(*stream);
-    if (reader.ReadUInt32() != Magic)
-        throw Engine::Core::InvalidDataError("Invalid QLX blob header.");
-
     LevelBlobStatic b;
-    b.Version = reader.ReadInt32();
-    b.LevelNumber = reader.ReadInt32();
-    b.Seed = reader.ReadInt32();
-    b.LibraryId = ReadString(reader);
-    b.Shelves = reader.ReadInt32();
-    b.RowsPerShelf = reader.ReadInt32();
-    b.Columns = reader.ReadInt32();
-    b.ColumnsPerShelf = ReadIntArray(reader);
-    b.LogicalBandsPerShelf = reader.ReadInt32();
-    b.PrimaryRule = static_cast<RuleId>(reader.ReadInt32());
-    b.SecondaryRule = static_cast<RuleId>(reader.ReadInt32());
-    b.TimeSeconds = reader.ReadInt32();
-    b.Disorder.Misplacements = reader.ReadInt32();
-    b.Disorder.Cycles = reader.ReadInt32();
-    b.Disorder.Decoys = reader.ReadInt32();
-    b.Disorder.LockedBooksPercentage = reader.ReadFloat();
-    b.Disorder.LockedSlotsPercentage = reader.ReadFloat();
-    b.QoL.SmartSwapEnabled = reader.ReadBool();
-    b.QoL.HintLimit = reader.ReadInt32();
-    b.QoL.UndoLimit = reader.ReadInt32();
-    b.EstimatedMinSwaps = reader.ReadFloat();
-    b.Catalog.resize(ReadCount(reader, kBookRecordBytes));
-    for (BookMeta& book : b.Catalog)
-        book = ReadBook(reader);
-    b.Visuals.resize(ReadCount(reader, kMinVisualRecordBytes));
-    for (BookVisualDescriptor& visual : b.Visuals)
-        visual = ReadVisual(reader);
-    b.StartLayout = ReadIntArray(reader);
-    b.GoalLayout = ReadIntArray(reader);
-    b.LockedBooks = ReadBoolArray(reader);
-    b.BlockedSlots = ReadBoolArray(reader);
+    auto field = [](const char* name) { tField = name; };
+    try
+    {
+        field("the header");
+        if (reader.ReadUInt32() != Magic)
+            throw Engine::Core::InvalidDataError("Invalid QLX blob header.");
+        field("Version");
+        b.Version = reader.ReadInt32();
+        field("LevelNumber");
+        b.LevelNumber = reader.ReadInt32();
+        field("Seed");
+        b.Seed = reader.ReadInt32();
+        field("LibraryId");
+        b.LibraryId = ReadString(reader);
+        field("Shelves");
+        b.Shelves = reader.ReadInt32();
+        field("RowsPerShelf");
+        b.RowsPerShelf = reader.ReadInt32();
+        field("Columns");
+        b.Columns = reader.ReadInt32();
+        field("ColumnsPerShelf");
+        b.ColumnsPerShelf = ReadIntArray(reader);
+        field("LogicalBandsPerShelf");
+        b.LogicalBandsPerShelf = reader.ReadInt32();
+        field("PrimaryRule");
+        b.PrimaryRule = static_cast<RuleId>(reader.ReadInt32());
+        field("SecondaryRule");
+        b.SecondaryRule = static_cast<RuleId>(reader.ReadInt32());
+        field("TimeSeconds");
+        b.TimeSeconds = reader.ReadInt32();
+        field("Disorder");
+        b.Disorder.Misplacements = reader.ReadInt32();
+        b.Disorder.Cycles = reader.ReadInt32();
+        b.Disorder.Decoys = reader.ReadInt32();
+        b.Disorder.LockedBooksPercentage = reader.ReadFloat();
+        b.Disorder.LockedSlotsPercentage = reader.ReadFloat();
+        field("QoL");
+        b.QoL.SmartSwapEnabled = reader.ReadBool();
+        b.QoL.HintLimit = reader.ReadInt32();
+        b.QoL.UndoLimit = reader.ReadInt32();
+        field("EstimatedMinSwaps");
+        b.EstimatedMinSwaps = reader.ReadFloat();
+        field("Catalog");
+        b.Catalog.resize(ReadCount(reader, kBookRecordBytes));
+        for (BookMeta& book : b.Catalog)
+            book = ReadBook(reader);
+        field("Visuals");
+        b.Visuals.resize(ReadCount(reader, kMinVisualRecordBytes));
+        for (BookVisualDescriptor& visual : b.Visuals)
+            visual = ReadVisual(reader);
+        field("StartLayout");
+        b.StartLayout = ReadIntArray(reader);
+        field("GoalLayout");
+        b.GoalLayout = ReadIntArray(reader);
+        field("LockedBooks");
+        b.LockedBooks = ReadBoolArray(reader);
+        field("BlockedSlots");
+        b.BlockedSlots = ReadBoolArray(reader);
+    }
+    catch (const Engine::Core::EndOfStreamError& e)
+    {
+        // The reader's own message says nothing about where; ReadCount's already does.
+        if (e.Message() != Engine::Core::EndOfStreamError().Message())
+            throw;
+        throw Engine::Core::EndOfStreamError(std::string("Unable to read beyond the end of the stream: the level "
+                                                         "file ends inside ") +
+                                             tField + ".");
+    }
     return b;
+}
+
+LevelBlobStatic LevelBlobStatic::ReadFile(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        throw Engine::Core::InvalidDataError("The level file is empty.");
+    Engine::IO::MemoryStream stream(bytes);
+    LevelBlobStatic blob = ReadFromStream(&stream);
+    const int64_t left = stream.Length() - stream.Position();
+    if (left > 0)
+        throw Engine::Core::InvalidDataError("The level file has " + std::to_string(left) +
+                                             " bytes after its last field (BlockedSlots).");
+    return blob;
 }
 
 LevelBlobStatic LevelBlobStatic::FromRuntimeConfig(const LevelRuntimeConfig* config, int32_t levelNumber,
@@ -306,6 +406,7 @@ LevelBlobStatic LevelBlobStatic::FromRuntimeConfig(const LevelRuntimeConfig* con
 
 std::shared_ptr<const LevelRuntimeConfig> LevelBlobStatic::ToRuntimeConfig() const
 {
+    CheckPlayable(*this);
     std::optional<std::vector<int32_t>> perShelf;
     if (!ColumnsPerShelf.empty())
         perShelf = ColumnsPerShelf;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,14 @@ class LevelBlobStatic
     // Reads one record from the stream's position. Every count is bounded by the bytes left before anything is
     // allocated, so a corrupt or foreign file fails with the end-of-data error instead of exhausting memory.
     static LevelBlobStatic ReadFromStream(Engine::IO::Stream* stream);
+    // A whole level file: one record and nothing after it. An empty file or bytes after the last field are refused
+    // as invalid data, so a damaged or spliced file never passes for a level.
+    static LevelBlobStatic ReadFile(std::span<const uint8_t> bytes);
     static LevelBlobStatic FromRuntimeConfig(const LevelRuntimeConfig* config, int32_t levelNumber, int32_t version);
-    // A new, validated config; the board model's errors pass through.
+    // A new, validated config; the board model's errors pass through. Level files are shared between players, so
+    // records that cannot be played are refused first, with an invalid-data error naming the field: a book whose Id
+    // is not its index, an unknown rule or one of the wrong kind, a negative time, a time figure that is not a
+    // finite, non-negative number, every book locked or every slot blocked.
     std::shared_ptr<const LevelRuntimeConfig> ToRuntimeConfig() const;
 };
 

@@ -65,30 +65,17 @@ void LevelGenProfile::RegisterTypes()
     Engine::Assets::RegisterAssetType<LevelGenProfile>("QLX.Runtime.LevelGenProfile", "QLX.Runtime");
     if (TypeRegistry::Of<RuleId>() == nullptr)
     {
-        TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", "QLX.Runtime",
-                                           {{"None", RuleId::None},
-                                            {"ColorPalette", RuleId::ColorPalette},
-                                            {"Language", RuleId::Language},
-                                            {"Volumes", RuleId::Volumes},
-                                            {"HeightOrder", RuleId::HeightOrder},
-                                            {"Genre", RuleId::Genre},
-                                            {"Alphabetical", RuleId::Alphabetical},
-                                            {"ImageMosaic", RuleId::ImageMosaic},
-                                            {"TargetOrder", RuleId::TargetOrder}});
+        TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", "QLX.Runtime", kRuleIdNames);
     }
     if (TypeRegistry::Of<TargetDisplayMode>() == nullptr)
     {
         TypeRegistry::RegisterEnum<TargetDisplayMode>("QLX.Runtime.TargetDisplayMode", "QLX.Runtime",
-                                                      {{"GlyphOnly", TargetDisplayMode::GlyphOnly},
-                                                       {"GlyphPlusOrdinal", TargetDisplayMode::GlyphPlusOrdinal},
-                                                       {"OrdinalOnly", TargetDisplayMode::OrdinalOnly}});
+                                                      kTargetDisplayModeNames);
     }
     if (TypeRegistry::Of<TargetNumeralStyle>() == nullptr)
     {
         TypeRegistry::RegisterEnum<TargetNumeralStyle>("QLX.Runtime.TargetNumeralStyle", "QLX.Runtime",
-                                                       {{"Arabic", TargetNumeralStyle::Arabic},
-                                                        {"RomanUpper", TargetNumeralStyle::RomanUpper},
-                                                        {"RomanLower", TargetNumeralStyle::RomanLower}});
+                                                       kTargetNumeralStyleNames);
     }
 }
 

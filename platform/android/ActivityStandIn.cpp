@@ -7,6 +7,8 @@
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
 
+#include <mutex>
+
 #include <unistd.h>
 
 namespace Engine::Android
@@ -24,6 +26,22 @@ const char* kExtraIntent = "android.intent.extra.INTENT";
 const char* kExtraTitle = "android.intent.extra.TITLE";
 
 using Args = FakeJavaWorld::Args;
+
+std::mutex g_sharesMutex;
+std::vector<ActivityStandIn::StartedShare> g_shares;
+
+// A field the intent may never have been given: null then.
+JavaObject OptionalObject(const JavaObject& self, const std::string& field)
+{
+    const auto& fields = self.Instance()->Fields;
+    auto it = fields.find(field);
+    return it == fields.end() ? JavaObject() : detail::FromJava<JavaObject>(it->second);
+}
+
+std::string UriText(const JavaObject& uri)
+{
+    return uri.IsNull() ? std::string() : uri.Get<std::string>("text");
+}
 
 const JavaValue& Arg(const Args& args, size_t i)
 {
@@ -115,6 +133,17 @@ void DefineActivity(FakeJavaWorld& world, const ActivityOptions& o, const std::f
                            if (uri.IsNull())
                                throw JavaError("java.lang.NullPointerException: no stream to share");
                            ShareOutbox::Share(uri.Get<std::string>("path"), intent.Get<std::string>("type"), title);
+                           ActivityStandIn::StartedShare share;
+                           share.action = intent.Get<std::string>("action");
+                           share.type = intent.Get<std::string>("type");
+                           share.flags = intent.Get<int32_t>("flags");
+                           share.streamPath = uri.Get<std::string>("path");
+                           share.streamUri = uri.Get<std::string>("text");
+                           share.dataUri = UriText(OptionalObject(intent, "data"));
+                           share.hasClipData = !OptionalObject(intent, "clipData").IsNull();
+                           share.chooserTitle = title;
+                           std::lock_guard<std::mutex> lock(g_sharesMutex);
+                           g_shares.push_back(std::move(share));
                            return JavaValue();
                        });
     JavaObject activity = world.NewObject(kActivity);
@@ -225,6 +254,10 @@ void DefineIntents(FakeJavaWorld& world, bool hasClipData)
 
 std::shared_ptr<FakeJavaWorld> ActivityStandIn::Install(ActivityOptions options)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_sharesMutex);
+        g_shares.clear();
+    }
     auto world = std::make_shared<FakeJavaWorld>();
     std::function<void()> quit = options.Quit ? options.Quit : [] { Android::Quit(); };
     DefineProcess(*world, quit);
@@ -233,6 +266,12 @@ std::shared_ptr<FakeJavaWorld> ActivityStandIn::Install(ActivityOptions options)
     DefineIntents(*world, options.HasClipData);
     FakeJavaWorld::Install(world);
     return world;
+}
+
+std::vector<ActivityStandIn::StartedShare> ActivityStandIn::StartedShares()
+{
+    std::lock_guard<std::mutex> lock(g_sharesMutex);
+    return g_shares;
 }
 
 } // namespace Engine::Android

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Engine::Android
 {
@@ -33,7 +34,26 @@ struct ActivityOptions
 class ActivityStandIn
 {
   public:
+    // What a started share carried, as the receiving app would see it.
+    struct StartedShare
+    {
+        std::string action;
+        std::string type;
+        int32_t flags = 0;
+        // The file behind EXTRA_STREAM and the content URI's text.
+        std::string streamPath;
+        std::string streamUri;
+        // The URI given with setDataAndType ("" when none).
+        std::string dataUri;
+        bool hasClipData = false;
+        // The chooser's title ("" when the intent was started without a chooser).
+        std::string chooserTitle;
+    };
+
+    // A fresh world; the record of started shares starts empty.
     static std::shared_ptr<FakeJavaWorld> Install(ActivityOptions options = {});
+    // Every share started since the last Install, in order.
+    static std::vector<StartedShare> StartedShares();
 
     static constexpr int32_t FlagGrantReadUriPermission = 1;
     static constexpr int32_t FlagGrantWriteUriPermission = 2;

@@ -8,16 +8,71 @@
 namespace Engine::Audio
 {
 
+namespace
+{
+
+struct Range
+{
+    double Low;
+    double High;
+};
+
+// Every number a recipe reads comes from a bank manifest, so each is held to what a sound can use before any of
+// it becomes a sample count, an index or an integer. Names without an entry are only compared, never converted.
+const std::map<std::string, Range>& NumberRanges()
+{
+    static const std::map<std::string, Range> ranges = {
+        {"freq", {1.0, 24000.0}},      {"cutoff", {1.0, 24000.0}},     {"note", {0.0, 127.0}},
+        {"key", {0.0, 127.0}},         {"seconds", {0.0, 120.0}},      {"lastSeconds", {0.0, 60.0}},
+        {"decay", {0.0, 60.0}},        {"spacing", {0.0, 10.0}},       {"step", {0.0, 10.0}},
+        {"gap", {0.0, 10.0}},          {"gain", {0.0, 8.0}},           {"noise", {0.0, 8.0}},
+        {"seed", {0.0, 4294967295.0}}, {"tempo", {30.0, 300.0}},       {"bars", {1.0, 64.0}},
+        {"barsPerChord", {1.0, 64.0}}, {"chordBeats", {0.0, 64.0}},    {"clinks", {1.0, 64.0}},
+        {"value", {-1.0e6, 1.0e6}},    {"amplitude", {-1.0e6, 1.0e6}},
+    };
+    return ranges;
+}
+
+// Note lists are semitone offsets (or scale degrees), beat lists lengths in beats.
+const std::map<std::string, Range>& ListRanges()
+{
+    static const std::map<std::string, Range> ranges = {{"notes", {-128.0, 128.0}},
+                                                        {"chord", {-128.0, 128.0}},
+                                                        {"progression", {-128.0, 128.0}},
+                                                        {"beats", {0.0, 64.0}}};
+    return ranges;
+}
+
+constexpr size_t kMaxListEntries = 256;
+
+} // namespace
+
 double SynthRecipe::Number(const std::string& key, double fallback) const
 {
     auto it = Numbers.find(key);
-    return it == Numbers.end() || !std::isfinite(it->second) ? fallback : it->second;
+    if (it == Numbers.end() || !std::isfinite(it->second))
+        return fallback;
+    const auto range = NumberRanges().find(key);
+    return range == NumberRanges().end() ? it->second : std::clamp(it->second, range->second.Low, range->second.High);
 }
 
 std::vector<double> SynthRecipe::List(const std::string& key, const std::vector<double>& fallback) const
 {
     auto it = Lists.find(key);
-    return it == Lists.end() || it->second.empty() ? fallback : it->second;
+    if (it == Lists.end() || it->second.empty())
+        return fallback;
+    const auto range = ListRanges().find(key);
+    std::vector<double> values;
+    for (double value : it->second)
+    {
+        if (values.size() == kMaxListEntries)
+            break;
+        if (!std::isfinite(value))
+            continue;
+        values.push_back(range == ListRanges().end() ? value
+                                                     : std::clamp(value, range->second.Low, range->second.High));
+    }
+    return values.empty() ? fallback : values;
 }
 
 namespace
@@ -58,6 +113,24 @@ size_t SamplesFor(double seconds)
     return static_cast<size_t>(std::clamp(seconds, 0.001, 120.0) * kRate);
 }
 
+// Samples the voices of one render may still produce, whatever its notes ask: long note lists of long notes would
+// otherwise take minutes of work. Twice what the longest authored loop takes.
+constexpr size_t kWorkSamplesPerRender = static_cast<size_t>(600.0 * kRate);
+thread_local size_t tWorkLeft = kWorkSamplesPerRender;
+
+size_t TakeWork(size_t count)
+{
+    const size_t granted = std::min(count, tWorkLeft);
+    tWorkLeft -= granted;
+    return granted;
+}
+
+// A start in samples; beyond the longest clip nothing lands anyway, and the product must stay representable.
+size_t StartSample(double seconds)
+{
+    return static_cast<size_t>(std::clamp(seconds, 0.0, 1.0e6) * kRate);
+}
+
 // Mixes one sample into the buffer; with wrap the index folds back, so a loop's tails land at its start.
 void Add(std::vector<float>& out, size_t index, double value, bool wrap)
 {
@@ -81,8 +154,8 @@ struct Partial
 void Strike(std::vector<float>& out, double startSeconds, double freq, const std::vector<Partial>& partials,
             double gain, double lengthSeconds, bool wrap = false)
 {
-    const size_t start = static_cast<size_t>(std::max(0.0, startSeconds) * kRate);
-    const size_t count = SamplesFor(lengthSeconds);
+    const size_t start = StartSample(startSeconds);
+    const size_t count = TakeWork(SamplesFor(lengthSeconds));
     const double attack = 0.002 * kRate;
     // Each partial is a decaying phasor advanced by one complex multiply per sample.
     struct Phasor
@@ -121,9 +194,9 @@ void Strike(std::vector<float>& out, double startSeconds, double freq, const std
 void Tone(std::vector<float>& out, double startSeconds, double seconds, double freq, int harmonics, double tilt,
           double gain, double attackSeconds, double releaseSeconds, double vibrato, double bendSemitones, bool wrap)
 {
-    const size_t start = static_cast<size_t>(std::max(0.0, startSeconds) * kRate);
+    const size_t start = StartSample(startSeconds);
     const double total = seconds + releaseSeconds;
-    const size_t count = SamplesFor(total);
+    const size_t count = TakeWork(SamplesFor(total));
     std::vector<double> weights;
     for (int k = 1; k <= harmonics && freq * k < kRate * 0.45; ++k)
         weights.push_back(1.0 / std::pow(static_cast<double>(k), tilt));
@@ -487,6 +560,7 @@ bool SoundSynth::TryRender(const SynthRecipe& recipe, std::vector<float>& sample
     auto it = Recipes().find(recipe.Name);
     if (it == Recipes().end())
         return false;
+    tWorkLeft = kWorkSamplesPerRender;
     it->second(recipe, samples);
     // Authored sounds keep headroom; the plain test signals keep their exact values.
     if (recipe.Name != "constant" && recipe.Name != "sine" && recipe.Name != "silence")

@@ -1,6 +1,7 @@
 #include "platform/cloud/AnswerConverter.h"
 
 #include "platform/core/Fields.h"
+#include "platform/core/Strings.h"
 #include "platform/io/JsonFieldReader.h"
 
 namespace Engine::Cloud::detail
@@ -10,15 +11,7 @@ namespace
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return Core::Strings::Equals(a, b, Core::StringComparison::OrdinalIgnoreCase);
 }
 
 void Normalise(IO::JsonValue& value, const Core::FieldType& type);

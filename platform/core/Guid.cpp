@@ -1,6 +1,7 @@
 #include "platform/core/Guid.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/HexDigits.h"
 #include "platform/core/detail/AsciiTrim.h"
 
 #include <sys/random.h>
@@ -61,16 +62,6 @@ void FillFromSystem(uint8_t* data, size_t size)
         throw IOError("The operating system random source is unavailable.");
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 Guid Guid::New()
@@ -115,15 +106,13 @@ std::string Guid::ToString(std::string_view format) const
     bool dashed = format.empty() || format == "D" || format == "d";
     if (!dashed && format != "N" && format != "n")
         throw FormatError("Format string can be only \"D\", \"d\", \"N\" or \"n\".");
-    static const char kHex[] = "0123456789abcdef";
     std::string text;
     text.reserve(36);
     for (size_t i = 0; i < 16; ++i)
     {
         if (dashed && (i == 4 || i == 6 || i == 8 || i == 10))
             text += '-';
-        text += kHex[_bytes[i] >> 4];
-        text += kHex[_bytes[i] & 0x0F];
+        AppendHexByte(text, _bytes[i], false);
     }
     return text;
 }
@@ -144,8 +133,8 @@ bool Guid::TryParse(std::string_view text, Guid& result)
                 return false;
             ++position;
         }
-        int high = HexValue(text[position]);
-        int low = HexValue(text[position + 1]);
+        int high = HexDigitValue(text[position]);
+        int low = HexDigitValue(text[position + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = static_cast<uint8_t>((high << 4) | low);

@@ -165,7 +165,16 @@ std::string TrimEnd(std::string_view text)
 
 std::string Trim(std::string_view text, std::string_view characters)
 {
-    return TrimEnd(TrimStart(text, characters), characters);
+    return std::string(TrimView(text, characters));
+}
+
+std::string_view TrimView(std::string_view text, std::string_view characters)
+{
+    while (!text.empty() && IsIn(text.front(), characters))
+        text.remove_prefix(1);
+    while (!text.empty() && IsIn(text.back(), characters))
+        text.remove_suffix(1);
+    return text;
 }
 
 std::string TrimStart(std::string_view text, std::string_view characters)

@@ -41,6 +41,8 @@ std::string TrimEnd(std::string_view text);
 std::string Trim(std::string_view text, std::string_view characters);
 std::string TrimStart(std::string_view text, std::string_view characters);
 std::string TrimEnd(std::string_view text, std::string_view characters);
+// Trim(text, characters) without a copy: a view into text.
+std::string_view TrimView(std::string_view text, std::string_view characters);
 
 bool IsNullOrEmpty(std::string_view text);
 bool IsNullOrWhiteSpace(std::string_view text);

@@ -1,4 +1,5 @@
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/Strings.h"
 
 #include <mutex>
 #include <shared_mutex>
@@ -31,11 +32,7 @@ std::string ShortFromFull(const std::string& fullName)
 
 std::string_view TrimSpaces(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
+    return Strings::TrimView(text, " \t");
 }
 
 // Caller holds the lock.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Demangle.h"
+#include "platform/core/EnumNames.h"
 #include "platform/core/Fields.h"
 
 #include <cstdint>
@@ -81,6 +82,17 @@ class TypeRegistry
         std::vector<EnumMember> list;
         for (const auto& [name, value] : members)
             list.push_back({name, static_cast<int64_t>(value)});
+        AddEnum(typeid(E), std::move(fullName), std::move(module), std::move(list));
+    }
+
+    // The same from the enum's own name list (EnumNames.h): member i is named names[i].
+    template <class E>
+    requires std::is_enum_v<E>
+    static void RegisterEnum(std::string fullName, std::string module, EnumNames names)
+    {
+        std::vector<EnumMember> list;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list.push_back({names[i], static_cast<int64_t>(i)});
         AddEnum(typeid(E), std::move(fullName), std::move(module), std::move(list));
     }
 

@@ -1,11 +1,11 @@
 #include "platform/engine/SceneObject.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Strings.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/detail/AsciiCase.h"
 #include "platform/engine/detail/Lifecycle.h"
 
 namespace Engine::World
@@ -175,7 +175,7 @@ std::vector<SceneObject*> SceneObject::FindDescendantsIgnoreCase(std::string_vie
     detail::VisitTree(const_cast<SceneObject&>(*this), Inactive::Include, includeSelf,
                       [&](SceneObject& o)
                       {
-                          if (detail::EqualsIgnoreCase(o._name, name))
+                          if (Core::Strings::Equals(o._name, name, Core::StringComparison::OrdinalIgnoreCase))
                               found.push_back(&o);
                           return false;
                       });

@@ -1,8 +1,8 @@
 #include "platform/engine/Transform.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Strings.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/detail/AsciiCase.h"
 #include "platform/engine/detail/Lifecycle.h"
 
 #include <algorithm>
@@ -164,7 +164,7 @@ Transform* Transform::FindChild(std::string_view name) const
 Transform* Transform::FindChildIgnoreCase(std::string_view name) const
 {
     for (const auto& child : _children)
-        if (detail::EqualsIgnoreCase(child->Name(), name))
+        if (Core::Strings::Equals(child->Name(), name, Core::StringComparison::OrdinalIgnoreCase))
             return &OA::TransformOf(*child);
     return nullptr;
 }

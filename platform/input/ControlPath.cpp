@@ -1,4 +1,5 @@
 #include "platform/input/ControlPath.h"
+#include "platform/core/Strings.h"
 
 #include <cctype>
 #include <optional>
@@ -10,12 +11,7 @@ namespace
 
 std::string Lower(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out)
-    {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
+    return Core::Strings::ToLowerInvariant(text);
 }
 
 struct Named

@@ -1,20 +1,19 @@
 #include "platform/io/Hex.h"
 
+#include "platform/core/HexDigits.h"
+
 namespace Engine::IO
 {
 
 namespace
 {
 
-std::string Encode(std::span<const std::uint8_t> bytes, const char* digits)
+std::string Encode(std::span<const std::uint8_t> bytes, bool upperCase)
 {
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const std::uint8_t b : bytes)
-    {
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
-    }
+        Core::AppendHexByte(text, b, upperCase);
     return text;
 }
 
@@ -22,12 +21,12 @@ std::string Encode(std::span<const std::uint8_t> bytes, const char* digits)
 
 std::string Hex::Upper(std::span<const std::uint8_t> bytes)
 {
-    return Encode(bytes, "0123456789ABCDEF");
+    return Encode(bytes, true);
 }
 
 std::string Hex::Lower(std::span<const std::uint8_t> bytes)
 {
-    return Encode(bytes, "0123456789abcdef");
+    return Encode(bytes, false);
 }
 
 } // namespace Engine::IO

@@ -4,6 +4,8 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/io/JsonValue.h"
 
+#include <algorithm>
+
 namespace Engine::IO
 {
 
@@ -136,6 +138,16 @@ bool JsonFieldReader::ReadEnum(const JsonValue& value, const Core::FieldType& ty
     std::int64_t number = 0;
     if (value.TryGetInt64(number))
     {
+        // A registered enum takes its members only: any other number would pass unchecked into code that switches
+        // on the member (a rule 99 baked into a level). Enums without registered members keep any number.
+        const auto* members = Core::TypeRegistry::EnumMembers(type.type);
+        if (members != nullptr && !members->empty() &&
+            std::none_of(members->begin(), members->end(),
+                         [number](const Core::EnumMember& member) { return member.value == number; }))
+        {
+            OnMismatch(path, "a member of " + Core::TypeRegistry::FullNameOf(type.type), value);
+            return false;
+        }
         type.writeEnum(target, number);
         return true;
     }

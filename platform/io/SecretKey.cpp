@@ -47,7 +47,7 @@ std::string CreateKeyFile(const std::string& path)
     ::unlink(temp.c_str());
     if (linked != 0 && linkError != EEXIST)
         throw Core::IOError("Cannot place the key file: " + std::string(std::strerror(linkError)));
-    return linked == 0 ? key : Core::Strings::Trim(File::ReadAllText(path));
+    return linked == 0 ? key : Core::Strings::Trim(File::ReadAllText(path), " \t\r\n");
 }
 
 } // namespace
@@ -62,7 +62,7 @@ std::string SecretKey::Resolve(const std::string& setting, const char* environme
             return env;
     if (File::Exists(keyFilePath))
     {
-        const std::string key = Core::Strings::Trim(File::ReadAllText(keyFilePath));
+        const std::string key = Core::Strings::Trim(File::ReadAllText(keyFilePath), " \t\r\n");
         if (!key.empty())
             return key;
     }

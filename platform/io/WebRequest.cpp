@@ -1,6 +1,7 @@
 #include "platform/io/WebRequest.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/HexDigits.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
@@ -46,39 +47,7 @@ Shared& Globals()
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-    {
-        char a = text[i];
-        char b = prefix[i];
-        a = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
-        b = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
-        if (a != b)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return Core::Strings::StartsWith(text, prefix, Core::StringComparison::OrdinalIgnoreCase);
 }
 
 // "%XX" becomes the byte; a '%' not followed by two hex digits stays as it is.
@@ -90,8 +59,8 @@ std::string PercentDecode(std::string_view text)
     {
         if (text[i] == '%' && i + 2 < text.size())
         {
-            const int high = HexDigit(text[i + 1]);
-            const int low = HexDigit(text[i + 2]);
+            const int high = Core::HexDigitValue(text[i + 1]);
+            const int low = Core::HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0)
             {
                 out += static_cast<char>(high * 16 + low);

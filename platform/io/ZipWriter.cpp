@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -26,6 +28,65 @@ std::string ZipErrorText(zip_t* archive)
 {
     zip_error_t* error = zip_get_error(archive);
     return error != nullptr ? zip_error_strerror(error) : "unknown zip error";
+}
+
+// The name as an error message shows it: control characters escaped, long names cut with their length said.
+std::string ShownName(const std::string& name)
+{
+    constexpr size_t kShown = 80;
+    std::string shown;
+    for (size_t i = 0; i < name.size() && i < kShown; ++i)
+    {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        }
+        else
+            shown.push_back(static_cast<char>(c));
+    }
+    if (name.size() > kShown)
+        shown += "... (" + std::to_string(name.size()) + " bytes)";
+    return shown;
+}
+
+// Entry names are unpacked as paths on the receiving side: a name that could land outside the archive's folder
+// there, or that the zip format cannot hold whole, is refused rather than stored as given or cut.
+void CheckEntryName(const std::string& name)
+{
+    auto refuse = [&](const std::string& why)
+    { throw Core::ArgumentError("entryName", "The entry name '" + ShownName(name) + "' " + why); };
+    if (name.empty() || name.front() == '/')
+        throw Core::ArgumentError("entryName",
+                                  name.empty() ? "An entry name must be a relative path."
+                                               : "The entry name '" + ShownName(name) + "' must be a relative path.");
+    if (name.size() > 0xFFFF)
+        refuse("is longer than the 65535 bytes a zip entry name can hold.");
+    for (const char c : name)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            refuse("holds a control character.");
+        if (c == '\\')
+            refuse("holds a backslash, which some unpackers take for a folder separator.");
+        if (c == ':')
+            refuse("holds a ':', a drive or stream name on Windows.");
+    }
+    if (name.back() == '/')
+        refuse("ends with '/', which names a folder, not a file.");
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string_view segment(name.data() + start, end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            refuse("holds an empty, '.' or '..' segment.");
+        start = end + 1;
+    }
 }
 
 } // namespace
@@ -79,10 +140,7 @@ void ZipWriter::AddFile(const std::string& sourcePath, const std::string& entryN
     {
         throw Core::InvalidOperationError("The archive is already closed.");
     }
-    if (entryName.empty() || entryName.front() == '/')
-    {
-        throw Core::ArgumentError("entryName", "An entry name must be a relative path.");
-    }
+    CheckEntryName(entryName);
     const std::vector<std::uint8_t> bytes = File::ReadAllBytes(sourcePath);
     struct stat info
     {

@@ -1,6 +1,7 @@
 #include "platform/math/Color.h"
 
 #include "platform/core/Format.h"
+#include "platform/core/HexDigits.h"
 #include "platform/math/Color32.h"
 #include "platform/math/Scalar.h"
 
@@ -8,22 +9,9 @@ namespace Engine::Math
 {
 namespace
 {
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void AppendHexByte(std::string& out, uint8_t value)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    out += kHex[value >> 4];
-    out += kHex[value & 0x0F];
+    Core::AppendHexByte(out, value, true);
 }
 } // namespace
 
@@ -37,8 +25,8 @@ bool Color::TryParseHex(std::string_view text, Color& result)
     uint8_t channels[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < text.size(); i += 2)
     {
-        int high = HexDigit(text[i]);
-        int low = HexDigit(text[i + 1]);
+        int high = Core::HexDigitValue(text[i]);
+        int low = Core::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         channels[i / 2] = static_cast<uint8_t>(high * 16 + low);

@@ -50,11 +50,7 @@ constexpr NamedColor kNamedColors[] = {
 
 std::string_view TrimView(std::string_view value)
 {
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-    return value;
+    return Core::Strings::TrimView(value, " \t");
 }
 
 std::string_view Unquote(std::string_view value)

@@ -1,4 +1,10 @@
 #include "ServerHarness.h"
+#include "server/PlayerStore.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +218,53 @@ TEST(GameServer, FloorTapCoinsAreLimitedPerDay)
     h.AdvanceDays(1);
     h.Call("ApplyMatchDeltas", ServerHarness::Match("tap-next-day", 1));
     EXPECT_EQ(h.State()["wallet"]["coins"], kStartCoins + 51);
+}
+
+TEST(GameServer, FloorTapCoinsAreCountedPerMatchId)
+{
+    ServerHarness h;
+    // Twelve sends of one match, each stating five more coins: the allowance is paid once.
+    for (int send = 1; send <= 12; ++send)
+        h.Call("ApplyMatchDeltas", ServerHarness::Match("taps", 5 * send));
+    EXPECT_EQ(h.State()["wallet"]["coins"], kStartCoins + 5);
+    // A match paid part of its allowance may take the rest, never more.
+    h.Call("ApplyMatchDeltas", ServerHarness::Match("part", 2));
+    h.Call("ApplyMatchDeltas", ServerHarness::Match("part", 9));
+    EXPECT_EQ(h.State()["wallet"]["coins"], kStartCoins + 10);
+    // Level pay (up to twice the level's coins) is not floor-tap: beside it a match still earns its allowance once.
+    h.Call("ApplyMatchDeltas", ServerHarness::Match("win", 55, json::array({ServerHarness::Level(1, 3, 50)})));
+    for (int send = 0; send < 3; ++send)
+        h.Call("ApplyMatchDeltas",
+               ServerHarness::Match("win", 70 + send, json::array({ServerHarness::Level(1, 3, 50)})));
+    EXPECT_EQ(h.State()["wallet"]["coins"], kStartCoins + 10 + 55 + 5);
+}
+
+TEST(GameServer, AStoreWrittenBeforeMatchesCountedFloorCoinsStillOpens)
+{
+    const std::string path = ::testing::TempDir() + "/old-store-" + std::to_string(::getpid()) + ".sqlite";
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE matches(player_id TEXT NOT NULL, match_id TEXT NOT NULL, coins INTEGER NOT "
+                           "NULL, time_extend INTEGER NOT NULL, time_stop INTEGER NOT NULL, auto_shelf INTEGER NOT "
+                           "NULL, updated_unix INTEGER NOT NULL, PRIMARY KEY(player_id, match_id));"
+                           "INSERT INTO matches VALUES('p1', 'old', 5, 0, 0, 0, 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        PlayerStore store(path);
+        const MatchLedger old = store.LoadMatch("p1", "old");
+        EXPECT_TRUE(old.known);
+        EXPECT_EQ(old.coins, 5);
+        EXPECT_EQ(old.floorCoins, 0);
+        store.SaveMatch("p1", "new", MatchLedger{true, 3, 0, 0, 0, 3}, 2);
+        EXPECT_EQ(store.LoadMatch("p1", "new").floorCoins, 3);
+    }
+    // Opening it again finds the column in place.
+    EXPECT_NO_THROW(PlayerStore{path});
+    std::remove(path.c_str());
 }
 
 TEST(GameServer, OrdinaryPlayersCarryAFewLevelsPerMatch)

@@ -14,7 +14,9 @@ namespace DIVovoziDozo::Services::Save
 class ICloudSaveProvider : public IService
 {
   public:
-    // The stored blob, or null (none, unreadable, or failing validation).
+    // The stored blob, or null when the cloud holds none (or only an unreadable one, or one failing validation).
+    // A request that fails (no session, offline, time-out, service error) faults the task with
+    // CloudSaveUnavailableError: the caller must not take it for "no copy".
     virtual Engine::World::Task<SaveBlobPtr> LoadAsync(std::string key, Engine::World::CancellationToken token) = 0;
     // True when the cloud accepted the blob.
     virtual Engine::World::Task<bool> SaveAsync(std::string key, SaveBlobPtr blob,

@@ -1,5 +1,6 @@
 #include "framework/services/save/JsonLocalSaveProvider.h"
 
+#include "framework/core/CoreUtils.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveBlobSerializer.h"
 #include "platform/core/Errors.h"
@@ -11,7 +12,12 @@
 #include "platform/io/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <unistd.h>
 
 namespace DIVovoziDozo::Services::Save
 {
@@ -67,12 +73,151 @@ std::string FullTextOf(std::exception_ptr error)
     }
 }
 
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id of a temporary an atomic write leaves beside a save while it writes
+// (".<name>.json.tmp-<pid>-<n>"), or 0 when the name is anything else.
+long TemporaryWriterOf(std::string_view name)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return 0;
+    const std::size_t marker = name.rfind(".json.tmp-");
+    if (marker == std::string_view::npos || marker < 2)
+        return 0;
+    const std::string_view tail = name.substr(marker + 10);
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string_view::npos || !AllDigits(tail.substr(0, dash)) || !AllDigits(tail.substr(dash + 1)) ||
+        dash > 9)
+        return 0;
+    return std::stol(std::string(tail.substr(0, dash)));
+}
+
+bool ProcessIsGone(long pid)
+{
+    if (pid <= 0 || pid == static_cast<long>(::getpid()))
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 } // namespace
 
 JsonLocalSaveProvider::JsonLocalSaveProvider()
     : _saveFolder(Engine::IO::Path::Combine(Engine::IO::Paths::PersistentData(), kSaveFolder))
 {
     Engine::IO::Directory::Create(_saveFolder);
+    SweepStaleTemporaries();
+}
+
+int JsonLocalSaveProvider::SweepStaleTemporaries()
+{
+    std::lock_guard lock(_lock);
+    int removed = 0;
+    try
+    {
+        for (const std::string& path : Engine::IO::Directory::GetFiles(_saveFolder, ".*"))
+        {
+            // Only what a writer that no longer runs left half-written: a live writer (another instance of the
+            // game, this process) still renames its temporary into place.
+            if (!ProcessIsGone(TemporaryWriterOf(Engine::IO::Path::GetFileName(path))))
+                continue;
+            if (::unlink(path.c_str()) == 0)
+                ++removed;
+        }
+    }
+    catch (...)
+    {
+        Engine::Core::Log::Warning(Engine::Core::Format("[DIVovoziDozo] Could not sweep the save folder: {0}",
+                                                        FullTextOf(std::current_exception())));
+    }
+    if (removed > 0)
+        Engine::Core::Log::Info(Engine::Core::Format(
+            "[DIVovoziDozo] Removed {0} unfinished temporary save file(s) of an interrupted run.", removed));
+    return removed;
+}
+
+SaveBlobPtr JsonLocalSaveProvider::ReadValid(const std::string& path)
+{
+    SaveBlobPtr blob = SaveBlobSerializer::FromJson(Engine::IO::File::ReadAllText(path));
+    if (blob && !SaveBlobFactory::Validate(blob))
+        return nullptr;
+    return blob;
+}
+
+bool JsonLocalSaveProvider::IsDamaged(const std::string& key)
+{
+    RequireKey(key);
+    const std::string path = PathFor(key);
+    std::lock_guard lock(_lock);
+    if (!Engine::IO::File::Exists(path))
+        return false;
+    try
+    {
+        return ReadValid(path) == nullptr;
+    }
+    catch (...)
+    {
+        return true;
+    }
+}
+
+std::string JsonLocalSaveProvider::SetAside(const std::string& key)
+{
+    RequireKey(key);
+    const std::string path = PathFor(key);
+    std::lock_guard lock(_lock);
+    if (!Engine::IO::File::Exists(path))
+        return {};
+    const std::string stem = path + ".damaged-" + std::to_string(CoreUtils::CurrentUnixTimeSeconds());
+    std::string aside = stem;
+    for (int n = 2; Engine::IO::File::Exists(aside); ++n)
+        aside = stem + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0)
+    {
+        Engine::Core::Log::Error(Engine::Core::Format("[DIVovoziDozo] Could not set the damaged save '{0}' aside: {1}",
+                                                      key, std::string(std::strerror(errno))));
+        return {};
+    }
+    Engine::Core::Log::Error(
+        Engine::Core::Format("[DIVovoziDozo] The save '{0}' is damaged; kept aside as '{1}'.", key, aside));
+    return aside;
+}
+
+std::vector<std::pair<std::string, SaveBlobPtr>> JsonLocalSaveProvider::LoadAllWithPrefix(const std::string& keyPrefix)
+{
+    std::string prefix = keyPrefix;
+    std::replace(prefix.begin(), prefix.end(), '/', '_');
+    std::vector<std::pair<std::string, SaveBlobPtr>> found;
+    std::lock_guard lock(_lock);
+    std::vector<std::string> files;
+    try
+    {
+        files = Engine::IO::Directory::GetFiles(_saveFolder, "*.json");
+    }
+    catch (...)
+    {
+        return found;
+    }
+    for (const std::string& path : files)
+    {
+        const std::string name = Engine::IO::Path::GetFileName(path);
+        // Exact prefix (the pattern ignores case) and the exact extension.
+        if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 5, 5, ".json") != 0)
+            continue;
+        try
+        {
+            if (SaveBlobPtr blob = ReadValid(path))
+                found.emplace_back(name.substr(0, name.size() - 5), std::move(blob));
+        }
+        catch (...)
+        {
+            // A file that does not read is skipped: the caller gathers what still reads.
+        }
+    }
+    return found;
 }
 
 std::string JsonLocalSaveProvider::PathFor(const std::string& key) const
@@ -92,10 +237,7 @@ SaveBlobPtr JsonLocalSaveProvider::Load(const std::string& key)
     {
         if (!Engine::IO::File::Exists(path))
             return nullptr;
-        SaveBlobPtr blob = SaveBlobSerializer::FromJson(Engine::IO::File::ReadAllText(path));
-        if (blob && !SaveBlobFactory::Validate(blob))
-            return nullptr;
-        return blob;
+        return ReadValid(path);
     }
     catch (...)
     {

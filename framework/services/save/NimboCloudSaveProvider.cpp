@@ -1,6 +1,7 @@
 #include "framework/services/save/NimboCloudSaveProvider.h"
 
 #include "framework/services/save/CloudSaveSettings.h"
+#include "framework/services/save/CloudSaveUnavailableError.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveBlobSerializer.h"
 #include "platform/cloud/Auth.h"
@@ -103,6 +104,7 @@ Task<SaveBlobPtr> NimboCloudSaveProvider::LoadAsync(std::string key, Cancellatio
     std::string text;
     bool found = false;
     std::string failure;
+    std::exception_ptr error;
     try
     {
         // Built outside the await: the compiler mishandles initializer lists inside an awaited expression.
@@ -118,11 +120,13 @@ Task<SaveBlobPtr> NimboCloudSaveProvider::LoadAsync(std::string key, Cancellatio
     catch (...)
     {
         failure = DescribeCurrentError();
+        error = std::current_exception();
     }
     if (!failure.empty())
     {
         Log::Warning("[SAVEDATA] CloudLoad failed key=" + cloudKey + failure);
-        co_return nullptr;
+        // Unread is not "absent": a caller that took it for no copy would push an older device copy over it.
+        throw CloudSaveUnavailableError("The cloud copy of '" + key + "' could not be read.", error);
     }
     if (!found)
     {

@@ -11,8 +11,9 @@ namespace DIVovoziDozo::Services::Save
 class CloudSaveSettings;
 
 // Keeps blobs as JSON text in the signed-in player's cloud key-value data. It never signs in: requests succeed
-// only once a cloud session is open; any request failure is logged as a warning and reads as null / false.
-// Requests cannot be cancelled once sent; the token is checked before.
+// only once a cloud session is open. A failed request is logged as a warning; a load then faults with
+// CloudSaveUnavailableError (never "no copy"), a save gives false. Requests cannot be cancelled once sent; the token
+// is checked before, and the cloud's own request time-out ends a call that is never answered.
 class NimboCloudSaveProvider : public ICloudSaveProvider
 {
   public:

@@ -25,7 +25,7 @@ std::size_t Utf16Length(const std::string& text)
 
 } // namespace
 
-SaveBlob::SaveBlob(std::int32_t version, std::int64_t updatedAtUnix, std::string payloadJson, std::string hash)
+SaveBlob::SaveBlob(std::int64_t version, std::int64_t updatedAtUnix, std::string payloadJson, std::string hash)
     : _version(version), _updatedAtUnix(updatedAtUnix), _payloadJson(std::move(payloadJson)), _hash(std::move(hash))
 {
 }

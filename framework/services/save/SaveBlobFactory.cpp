@@ -21,11 +21,13 @@ static_assert(kHashPrefix.size() == 18);
 
 } // namespace
 
-SaveBlobPtr SaveBlobFactory::Create(std::string payloadJson, std::int32_t previousVersion)
+SaveBlobPtr SaveBlobFactory::Create(std::string payloadJson, std::int64_t previousVersion)
 {
-    if (previousVersion == std::numeric_limits<std::int32_t>::max())
-        throw Engine::Core::ArgumentOutOfRangeError("previousVersion", "The save has no further version.");
-    const std::int32_t version = previousVersion + 1;
+    // The counter is 64 bits wide, so counting by one per save never runs out; only a crafted file can hold the
+    // last value, and then the count stays there: merges order by time first, so the newer save still wins and no
+    // write is ever refused for want of a version.
+    const std::int64_t version =
+        previousVersion < std::numeric_limits<std::int64_t>::max() ? previousVersion + 1 : previousVersion;
     const std::int64_t updatedAt = CoreUtils::CurrentUnixTimeSeconds();
     std::string hash = ComputeHash(payloadJson, version, updatedAt);
     return std::make_shared<const SaveBlob>(version, updatedAt, std::move(payloadJson), std::move(hash));
@@ -43,7 +45,7 @@ bool SaveBlobFactory::Validate(const SaveBlob* blob)
     return ComputeHash(blob->PayloadJson(), blob->Version(), blob->UpdatedAtUnix()) == blob->Hash();
 }
 
-std::string SaveBlobFactory::ComputeHash(std::string_view payloadJson, std::int32_t version, std::int64_t updatedAt)
+std::string SaveBlobFactory::ComputeHash(std::string_view payloadJson, std::int64_t version, std::int64_t updatedAt)
 {
     std::string text;
     text.reserve(kHashPrefix.size() + payloadJson.size() + 32);

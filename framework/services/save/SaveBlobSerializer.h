@@ -21,7 +21,7 @@ class SaveBlobSerializer
   public:
     struct SaveBlobPayload
     {
-        std::int32_t version = 0;
+        std::int64_t version = 0;
         std::int64_t updatedAtUnix = 0;
         std::string payloadJson;
         std::string hash;

@@ -7,6 +7,7 @@
 #include "platform/engine/AsyncSemaphore.h"
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,9 +23,15 @@ namespace DIVovoziDozo::SaveSystem
 {
 
 // The slot-based save system. One permit serialises the writing operations (the loading part of InitializeAsync,
-// create, delete, select, save, cloud sync); reads take none. The permit is always taken before the save service's
+// create, delete, select, save, and the slot-list part of a cloud sync; the sync merges each slot's data after
+// releasing it); reads take none. A save counts its version on from the cached or the device copy, so it never
+// waits for the cloud. The permit is always taken before the save service's
 // own gate, never the other way round. A failed re-read of the metadata leaves the live slot list as it was; a
 // failed write faults the operation and leaves the slot list, active slot and cached versions as they were.
+// The device and cloud slot lists are merged by slot id whenever the metadata is read, so no side's slot is lost;
+// a damaged device list is logged and kept aside, and the list is rebuilt from the slot files that still read.
+// SyncCloudAsync faults with CloudSaveUnavailableError when the cloud could not be read (the device copies are
+// kept and nothing is pushed over the cloud).
 class SaveSystemService : public ISaveSystem, public std::enable_shared_from_this<SaveSystemService>
 {
   public:
@@ -88,17 +95,52 @@ class SaveSystemService : public ISaveSystem, public std::enable_shared_from_thi
     // Keeps the service alive while one of its operations is suspended.
     std::shared_ptr<const void> PinForAsync() const { return weak_from_this().lock(); }
 
+    // Slot ids are 1 to 64 ASCII letters, digits, "-" or "_" (the system makes 32 lower-case hex digits): an id
+    // becomes part of a file name and a cloud key, so anything else is refused when read.
+    static bool IsWellFormedSlotId(const std::string& slotId);
+
   private:
+    // One side's slot list as read.
+    struct SlotList
+    {
+        std::vector<SaveSlotInfoPtr> slots;
+        // Empty when the stored active id names no slot of the list.
+        std::string activeId;
+        // A record was read (an empty list counts).
+        bool present = false;
+        // Rebuilt from the slot files rather than read from a record.
+        bool recovered = false;
+    };
     struct MetadataRead
     {
         std::vector<SaveSlotInfoPtr> slots;
         SaveSlotInfoPtr active;
+        // The newest stored metadata blob; the next write counts on from its version.
         Services::Save::SaveBlobPtr blob;
+        // The merged list is not what both sides store: write it back, as this stored blob when one side already
+        // holds exactly the merged list, else as a new one.
+        bool needsWrite = false;
+        Services::Save::SaveBlobPtr storeAsIs;
+        // The cloud copy could not be read: only the device copy was used.
+        std::exception_ptr cloudError;
     };
 
-    // Reads without touching the live state; ApplyMetadata installs a read that succeeded.
+    // Reads both copies of the metadata and merges their slot lists by id without touching the live state;
+    // ApplyMetadata installs a read that succeeded and PersistReadAsync writes back what the merge changed.
     Engine::World::Task<MetadataRead> ReadMetadataAsync(Engine::World::CancellationToken token);
     void ApplyMetadata(MetadataRead read);
+    Engine::World::Task<> PersistReadAsync(Services::Save::SaveBlobPtr storeAsIs,
+                                           Engine::World::CancellationToken token);
+    // Unreadable records are logged and count as absent; malformed and repeated ids are logged and skipped.
+    SlotList ParseSlotList(const Services::Save::SaveBlobPtr& blob, const char* side) const;
+    // The slots whose data files still read, for when the stored list is damaged or gone.
+    SlotList RecoverSlotsFromFiles() const;
+    // Union by id, newest record per slot; an untouched default slot one side made on its own (an offline first
+    // start) is dropped when it holds no data and the other side has slots.
+    Engine::World::Task<SlotList> MergeSlotListsAsync(SlotList newer, SlotList older,
+                                                      Engine::World::CancellationToken token);
+    // True unless both copies of the slot's data were read and neither exists.
+    Engine::World::Task<bool> SlotMayHoldDataAsync(std::string slotId, Engine::World::CancellationToken token);
     Engine::World::Task<> WriteMetadataAsync(Engine::World::CancellationToken token);
     struct LiveSlots
     {

@@ -21,14 +21,21 @@ bool StartsWith(const std::string& s, const char* prefix)
     return s.rfind(prefix, 0) == 0;
 }
 
-float FloatOr(const Json& obj, const char* key, float fallback)
+// Manifest numbers are held to [low, high] before they become floats: 1e300 would be an infinite volume.
+float FloatOr(const Json& obj, const char* key, float fallback, float low, float high)
 {
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_number())
         return fallback;
     const double v = it->get<double>();
-    return std::isfinite(v) ? static_cast<float>(v) : fallback;
+    return std::isfinite(v) ? static_cast<float>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)))
+                            : fallback;
 }
+
+// The loudest an event or a bus may be set; far above any mix, and far below what overflows a sample.
+constexpr float kMaxGain = 16.0f;
+constexpr float kMaxSeconds = 3600.0f;
+constexpr float kMaxDistance = 1.0e6f;
 
 bool BoolOr(const Json& obj, const char* key, bool fallback)
 {
@@ -144,8 +151,8 @@ void ReadEvent(const Json& e, const std::string& bank, bool snapshot, BankManife
     def->Bank = bank;
     def->IsSnapshot = snapshot;
     def->Loop = BoolOr(e, "loop", false);
-    def->FadeOutSeconds = std::max(0.0f, FloatOr(e, "fadeOut", 0.0f));
-    def->Volume = std::max(0.0f, FloatOr(e, "volume", 1.0f));
+    def->FadeOutSeconds = FloatOr(e, "fadeOut", 0.0f, 0.0f, kMaxSeconds);
+    def->Volume = FloatOr(e, "volume", 1.0f, 0.0f, kMaxGain);
     def->Bus = StringOr(e, "bus", "bus:/");
     if (!StartsWith(def->Bus, "bus:/"))
     {
@@ -157,15 +164,15 @@ void ReadEvent(const Json& e, const std::string& bank, bool snapshot, BankManife
             if (v.is_string() && StartsWith(v.get<std::string>(), "vca:/"))
                 def->Vcas.push_back(v.get<std::string>());
     def->Is3D = BoolOr(e, "is3D", e.contains("minDistance") || e.contains("maxDistance"));
-    def->MinDistance = std::max(0.0f, FloatOr(e, "minDistance", 1.0f));
-    def->MaxDistance = std::max(def->MinDistance, FloatOr(e, "maxDistance", 20.0f));
+    def->MinDistance = FloatOr(e, "minDistance", 1.0f, 0.0f, kMaxDistance);
+    def->MaxDistance = std::max(def->MinDistance, FloatOr(e, "maxDistance", 20.0f, 0.0f, kMaxDistance));
     if (snapshot)
     {
-        def->SnapshotFadeInSeconds = std::max(0.0f, FloatOr(e, "fadeIn", 0.0f));
+        def->SnapshotFadeInSeconds = FloatOr(e, "fadeIn", 0.0f, 0.0f, kMaxSeconds);
         if (auto buses = e.find("buses"); buses != e.end() && buses->is_object())
             for (const auto& [bus, gain] : buses->items())
                 if (StartsWith(bus, "bus:/") && gain.is_number())
-                    def->SnapshotBusGains[bus] = std::max(0.0f, static_cast<float>(gain.get<double>()));
+                    def->SnapshotBusGains[bus] = FloatOr(*buses, bus.c_str(), 1.0f, 0.0f, kMaxGain);
     }
     else if (auto clips = e.find("clips"); clips != e.end() && clips->is_array())
     {
@@ -262,6 +269,15 @@ void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<s
             clip->Name = source.Recipe.Name;
             clip->Frequency = SoundSynth::SampleRate;
             SoundSynth::TryRender(source.Recipe, clip->Samples);
+            // A small manifest can name many long clips: the bank renders at most its budget of samples in all.
+            const auto rendered = static_cast<std::int64_t>(clip->Samples.size());
+            if (bank.SynthSamplesLeft->fetch_sub(rendered) < rendered)
+            {
+                bank.SynthSamplesLeft->fetch_add(rendered);
+                warnings.push_back(entry.Def->Path + ": clip '" + source.Recipe.Name +
+                                   "' is skipped: the bank has used up its budget of synthesized samples.");
+                continue;
+            }
         }
         clips.push_back(std::move(clip));
     }

@@ -3,6 +3,8 @@
 #include "platform/audio/SoundSynth.h"
 #include "platform/audio/detail/MixerState.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,12 @@ struct BankManifest
     std::vector<std::string> Vcas;
     // Entries skipped for bad data, one line each (logged by the loader).
     std::vector<std::string> Warnings;
+
+    // Synthesized samples all clips of the bank may take together (about eleven minutes, 128 MB); shared by every
+    // copy of the manifest and safe to draw on from any thread.
+    static constexpr std::int64_t SynthSampleBudget = 32LL * 1024 * 1024;
+    std::shared_ptr<std::atomic<std::int64_t>> SynthSamplesLeft =
+        std::make_shared<std::atomic<std::int64_t>>(SynthSampleBudget);
 };
 
 // Parses a manifest text; false with an error text when it is not a JSON object.

@@ -4,6 +4,7 @@
 #include "platform/cloud/CloudFaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Tasks.h"
 #include "platform/io/Directory.h"
@@ -29,10 +30,7 @@ World::Task<> DeliverLater(double dueSeconds, std::function<void()> fn)
 
 std::string Trimmed(const std::string& text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return Core::Strings::Trim(text, " \t\r\n");
 }
 
 std::string TokenHash(const std::string& token)

@@ -1,7 +1,9 @@
 #include "platform/input/detail/Interaction.h"
 
+#include "platform/core/Strings.h"
 #include "platform/input/detail/InputLog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -251,17 +253,7 @@ class MultiTapInteraction final : public Interaction
 
 std::string Trim(const std::string& text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-    {
-        ++begin;
-    }
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-    {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return Core::Strings::Trim(text, " \t\n\v\f\r");
 }
 
 bool ParseNumber(const std::string& text, float& out)
@@ -401,34 +393,55 @@ std::vector<NameAndParameters> NameAndParameters::ParseList(const std::string& t
     return list;
 }
 
+namespace
+{
+
+// Parameters come from action files: a float is held to the int range before it becomes an int.
+int ClampedInt(std::optional<float> value, int fallback, int low, int high)
+{
+    if (!value)
+        return fallback;
+    return static_cast<int>(std::clamp(*value, static_cast<float>(low), static_cast<float>(high)));
+}
+
+// A time of a day or more is as good as never; a negative one as none at all.
+std::optional<float> ClampedSeconds(std::optional<float> value)
+{
+    if (!value)
+        return value;
+    return std::clamp(*value, 0.0f, 86400.0f);
+}
+
+} // namespace
+
 std::unique_ptr<Interaction> CreateInteraction(const NameAndParameters& spec, const std::string& context)
 {
     std::unique_ptr<Interaction> result;
     if (spec.name == "Press")
     {
         auto press = std::make_unique<PressInteraction>();
-        const int behavior = static_cast<int>(spec.Get("behavior").value_or(0.0f));
+        const int behavior = ClampedInt(spec.Get("behavior"), 0, -1, 3);
         press->behavior = behavior >= 0 && behavior <= 2 ? behavior : 0;
         result = std::move(press);
     }
     else if (spec.name == "Hold")
     {
         auto hold = std::make_unique<HoldInteraction>();
-        hold->duration = spec.Get("duration");
+        hold->duration = ClampedSeconds(spec.Get("duration"));
         result = std::move(hold);
     }
     else if (spec.name == "Tap")
     {
         auto tap = std::make_unique<TapInteraction>();
-        tap->duration = spec.Get("duration");
+        tap->duration = ClampedSeconds(spec.Get("duration"));
         result = std::move(tap);
     }
     else if (spec.name == "MultiTap")
     {
         auto multi = std::make_unique<MultiTapInteraction>();
-        multi->tapCount = std::max(1, static_cast<int>(spec.Get("tapCount").value_or(2.0f)));
-        multi->tapTime = spec.Get("tapTime");
-        multi->tapDelay = spec.Get("tapDelay");
+        multi->tapCount = ClampedInt(spec.Get("tapCount"), 2, 1, 1000);
+        multi->tapTime = ClampedSeconds(spec.Get("tapTime"));
+        multi->tapDelay = ClampedSeconds(spec.Get("tapDelay"));
         result = std::move(multi);
     }
     else

@@ -1,5 +1,6 @@
 #include "platform/io/detail/JsonText.h"
 
+#include "platform/core/HexDigits.h"
 #include "platform/core/Strings.h"
 
 #include <charconv>
@@ -13,7 +14,6 @@ namespace
 
 void AppendEscaped(std::string& out, std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     for (const char c : text)
     {
         switch (c)
@@ -43,8 +43,7 @@ void AppendEscaped(std::string& out, std::string_view text)
             if (static_cast<unsigned char>(c) < 0x20)
             {
                 out += "\\u00";
-                out += kHex[(c >> 4) & 0x0F];
-                out += kHex[c & 0x0F];
+                Core::AppendHexByte(out, static_cast<std::uint8_t>(c), false);
             }
             else
             {

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 #include <sqlite3.h>
+#include <string>
+#include <unistd.h>
 
 namespace Engine::Prefs::detail
 {
@@ -26,11 +28,27 @@ class Statement
     int _rc = SQLITE_OK;
 };
 
+// The one table the store writes, as SQLite keeps its text in the schema.
+constexpr const char* kTableSql = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+// Preferences are small; a longer value is damage, and reading it must not take the memory of a whole file.
+constexpr int kMaxValueBytes = 16 * 1024 * 1024;
+// Reading a file the store wrote takes a few thousand steps per page; a file that needs more than this (tens of
+// millions) was not written by the store, and giving up is what keeps a crafted file from hanging the start.
+constexpr int kProgressInterval = 1000;
+constexpr int kMaxProgressCalls = 20000;
+
 bool IsDamage(int rc)
 {
     const int primary = rc & 0xFF;
-    // SQLITE_ERROR here means our table has another layout than ours (a foreign or broken schema).
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+    // SQLITE_ERROR here means our table has another layout than ours (a foreign or broken schema); TOOBIG a value
+    // past the bound; INTERRUPT a read that ran out of its step budget.
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
+           primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT;
+}
+
+int CountProgress(void* calls)
+{
+    return ++*static_cast<int*>(calls) > kMaxProgressCalls ? 1 : 0;
 }
 
 std::string ErrorText(sqlite3* db, int rc)
@@ -120,7 +138,19 @@ SqliteStore::OpenStatus SqliteStore::Open(const std::string& path, ValueMap& val
         return damaged ? OpenStatus::Damaged : OpenStatus::Failed;
     }
     sqlite3_busy_timeout(_db, 2000);
-    const OpenStatus status = Load(values, error);
+    // The file may come from anywhere: no writes to the schema through SQL, no functions run from it.
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(_db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    int progressCalls = 0;
+    sqlite3_progress_handler(_db, kProgressInterval, CountProgress, &progressCalls);
+    OpenStatus status = Load(values, error);
+    sqlite3_progress_handler(_db, 0, nullptr, nullptr);
+    if (status != OpenStatus::Ok && progressCalls > kMaxProgressCalls)
+    {
+        error = "reading it takes too long: " + error;
+        status = OpenStatus::Damaged;
+    }
     if (status != OpenStatus::Ok)
     {
         Close();
@@ -147,6 +177,45 @@ SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
         if (verdict == nullptr || std::string(verdict) != "ok")
         {
             error = std::string("integrity check failed: ") + (verdict != nullptr ? verdict : "");
+            return OpenStatus::Damaged;
+        }
+    }
+    {
+        // Exactly the store's own table and its key index, or nothing yet: a view, trigger, check or any other
+        // object in its place would change what reading and saving do.
+        Statement schema(_db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+        int rc = schema.PrepareResult();
+        int objects = 0;
+        bool foreign = false;
+        while (rc == SQLITE_OK || rc == SQLITE_ROW)
+        {
+            if ((rc = sqlite3_step(schema.Get())) != SQLITE_ROW)
+                break;
+            ++objects;
+            auto text = [&](int column)
+            {
+                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(schema.Get(), column));
+                return value != nullptr ? std::string(value) : std::string();
+            };
+            const bool isTable = text(0) == "table" && text(1) == "prefs" && text(2) == "prefs" && text(3) == kTableSql;
+            const bool isKeyIndex = text(0) == "index" && text(1) == "sqlite_autoindex_prefs_1" && text(2) == "prefs" &&
+                                    sqlite3_column_type(schema.Get(), 3) == SQLITE_NULL;
+            if (!isTable && !isKeyIndex)
+            {
+                foreign = true;
+                error = "foreign schema object " + text(0) + " '" + text(1) + "'";
+                break;
+            }
+        }
+        if (!foreign && rc != SQLITE_DONE)
+        {
+            error = ErrorText(_db, rc);
+            return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
+        }
+        if (foreign || (objects != 0 && objects != 2))
+        {
+            if (!foreign)
+                error = "the preferences table is incomplete";
             return OpenStatus::Damaged;
         }
     }
@@ -180,6 +249,22 @@ SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
         error = ErrorText(_db, rc);
         return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
     }
+    // A header that forbids writing reads well and then fails every save, run after run: that is the file's
+    // damage. A file the file system will not let us write may be fine, and is only reported.
+    if (sqlite3_db_readonly(_db, "main") == 1)
+    {
+        const char* file = sqlite3_db_filename(_db, "main");
+        const bool writableFile = file != nullptr && *file != '\0' && ::access(file, W_OK) == 0;
+        error = writableFile ? "its header forbids writing" : "the file is read-only";
+        return writableFile ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    std::string probeError;
+    if (!Execute("BEGIN IMMEDIATE", probeError))
+    {
+        error = "it cannot be written: " + probeError;
+        return IsDamage(sqlite3_errcode(_db)) ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    Execute("ROLLBACK", probeError);
     return OpenStatus::Ok;
 }
 
@@ -190,6 +275,25 @@ bool SqliteStore::Commit(bool clearAll, const std::vector<std::string>& deleted,
     {
         error = "the preferences database is not open";
         return false;
+    }
+    // SQLite refuses a longer text at binding and would keep the previous row's value in its place, so such a
+    // write is refused whole, before anything changes.
+    auto tooLong = [](const std::string& text) { return text.size() > static_cast<std::size_t>(kMaxValueBytes); };
+    for (const auto& [key, value] : written)
+    {
+        if (tooLong(key) || (value.type == StoredValue::Type::String && tooLong(value.text)))
+        {
+            error = "a key or value is longer than " + std::to_string(kMaxValueBytes) + " bytes";
+            return false;
+        }
+    }
+    for (const auto& key : deleted)
+    {
+        if (tooLong(key))
+        {
+            error = "a key is longer than " + std::to_string(kMaxValueBytes) + " bytes";
+            return false;
+        }
     }
     if (!Execute("BEGIN IMMEDIATE", error))
     {

@@ -170,6 +170,22 @@ TEST_F(LevelToolTest, BakeWritesTheSetAndItsManifestAndDropsStaleLevels)
     EXPECT_EQ(File::ReadAllBytes(Path::Combine(out, "SCENA_001_LEVEL_001.qlx")), before);
 }
 
+TEST_F(LevelToolTest, AProfileWithAnUnknownRuleNumberIsRefusedNamingTheFileAndField)
+{
+    File::WriteAllText(At("p.json"), R"({"$type": "QLX.Runtime.LevelGenProfile", "primaryRule": 99,
+        "secondaryRule": 3, "runeNumeralStyle": 7})");
+    Engine::Core::Log::ScopedCapture capture;
+    const auto profile = ProfileLoader::Load(At("p.json"));
+    // The defaults stay, so no level is ever baked with a rule 99.
+    EXPECT_EQ(profile->primaryRule, QLX::Runtime::RuleId::Language);
+    EXPECT_EQ(profile->secondaryRule, QLX::Runtime::RuleId::Volumes);
+    EXPECT_EQ(profile->runeNumeralStyle, QLX::Runtime::LevelGenProfile().runeNumeralStyle);
+    EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, "field 'primaryRule' should be a member of "
+                                                               "QLX.Runtime.RuleId but is 99"));
+    EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, "field 'runeNumeralStyle'"));
+    EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, At("p.json")));
+}
+
 TEST_F(LevelToolTest, ShippedListBakesTwentyOneLevels)
 {
     const std::string list = Path::Combine(QLX_ASSETS_DIR, "Resources/LevelGen/shipped_levels.txt");

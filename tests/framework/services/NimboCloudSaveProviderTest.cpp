@@ -1,6 +1,7 @@
 #include "SaveTestWorld.h"
 
 #include "framework/services/save/CloudSaveSettings.h"
+#include "framework/services/save/CloudSaveUnavailableError.h"
 #include "framework/services/save/NimboCloudSaveProvider.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveBlobSerializer.h"
@@ -9,6 +10,8 @@
 #include "platform/engine/CancellationTokenSource.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <map>
 #include <set>
@@ -199,22 +202,55 @@ TEST_F(NimboCloudSaveProviderTest, BadCloudCopiesReadAsAbsent)
     EXPECT_EQ(world.Await(Engine::Cloud::PlayerData::LoadAsync({"prod_eu_k"})).at("prod_eu_k").Text(), tampered);
 }
 
-TEST_F(NimboCloudSaveProviderTest, WithoutACloudSessionLoadsGiveNullAndSavesFalse)
+TEST_F(NimboCloudSaveProviderTest, AFailedRequestIsAFailureNotAMissingCopy)
 {
-    Log::ScopedCapture capture;
+    using Engine::Cloud::CloudFaults;
+    using Engine::Cloud::CloudOperation;
+    using Engine::Cloud::Fault;
     const SaveBlobPtr blob = SaveBlobFactory::Create("{}", 0);
-    EXPECT_EQ(world.Await(provider.LoadAsync("k")), nullptr);
-    EXPECT_FALSE(world.Await(provider.SaveAsync("k", blob)));
-    EXPECT_FALSE(world.Await(provider.DeleteAsync("k")));
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "[SAVEDATA] CloudLoad failed key=prod_eu_k error="));
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "[SAVEDATA] CloudSave failed key=prod_eu_k error="));
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "[SAVEDATA] CloudDelete failed key=prod_eu_k error="));
-
-    // Signed in but offline: the same.
+    {
+        // No cloud session.
+        Log::ScopedCapture capture;
+        EXPECT_TRUE(Testing::Is<CloudSaveUnavailableError>(world.ErrorOf(provider.LoadAsync("k"))));
+        EXPECT_FALSE(world.Await(provider.SaveAsync("k", blob)));
+        EXPECT_FALSE(world.Await(provider.DeleteAsync("k")));
+        EXPECT_TRUE(capture.Contains(LogType::Warning, "[SAVEDATA] CloudLoad failed key=prod_eu_k error="));
+        EXPECT_TRUE(capture.Contains(LogType::Warning, "[SAVEDATA] CloudSave failed key=prod_eu_k error="));
+        EXPECT_TRUE(capture.Contains(LogType::Warning, "[SAVEDATA] CloudDelete failed key=prod_eu_k error="));
+    }
     world.SignInToCloud();
-    Engine::Cloud::CloudFaults::SetOffline(true);
-    EXPECT_FALSE(world.Await(provider.SaveAsync("k", blob)));
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "error=RequestFailedError msg="));
+    world.Await(Engine::Cloud::PlayerData::SaveAsync({{"prod_eu_k", SaveBlobSerializer::ToJson(blob)}}));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arm;
+        double secondsToAnswer;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"offline", [] { CloudFaults::SetOffline(true); }, 0, "error=RequestFailedError msg="},
+        {"service error",
+         [] { CloudFaults::Inject(CloudOperation::PlayerDataLoad, Fault::Request(500, "Injected."), 1); }, 0,
+         "error=RequestFailedError msg=Injected."},
+        {"answer lost, then the request time-out",
+         [] { CloudFaults::Inject(CloudOperation::PlayerDataLoad, Fault::CarriedOutThenTimeout(), 1); },
+         CloudFaults::DefaultRequestTimeoutSeconds + 1, "request timed out"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Log::ScopedCapture capture;
+        c.arm();
+        auto load = provider.LoadAsync("k");
+        world.Step(3);
+        world.AdvanceSeconds(c.secondsToAnswer);
+        const auto error = world.ErrorOf(load);
+        EXPECT_TRUE(Testing::Is<CloudSaveUnavailableError>(error));
+        EXPECT_TRUE(capture.Contains(LogType::Warning, c.line));
+        CloudFaults::Reset();
+        // The copy is there all along.
+        EXPECT_NE(world.Await(provider.LoadAsync("k")), nullptr);
+    }
 }
 
 TEST_F(NimboCloudSaveProviderTest, ArgumentsAndCancellationAreRefusedBeforeAnyRequest)

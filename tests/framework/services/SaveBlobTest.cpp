@@ -131,10 +131,32 @@ TEST(SaveBlob, BlobsOfTheSameSecondPayloadAndVersionHashAlike)
     EXPECT_NE(SaveBlobFactory::Create("{}", 2)->Hash(), a->Hash());
 }
 
-TEST(SaveBlob, TheLastVersionCannotBeFollowed)
+TEST(SaveBlob, VersionsNeverRunOut)
 {
-    EXPECT_THROW(SaveBlobFactory::Create("{}", std::numeric_limits<std::int32_t>::max()),
-                 Engine::Core::ArgumentOutOfRangeError);
+    SaveTestWorld world;
+    struct Case
+    {
+        const char* name;
+        std::int64_t previous;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"past the 32-bit limit", std::numeric_limits<std::int32_t>::max(),
+         std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1},
+        {"a crafted last value stays there", std::numeric_limits<std::int64_t>::max(),
+         std::numeric_limits<std::int64_t>::max()},
+        {"below zero counts up", -5, -4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SaveBlobPtr blob = SaveBlobFactory::Create("{}", c.previous);
+        EXPECT_EQ(blob->Version(), c.expected);
+        const SaveBlobPtr back = SaveBlobSerializer::FromJson(SaveBlobSerializer::ToJson(blob));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Version(), c.expected);
+        EXPECT_TRUE(SaveBlobFactory::Validate(back));
+    }
 }
 
 TEST(SaveBlob, ReadingToleratesMissingNumbersButNotMissingTexts)

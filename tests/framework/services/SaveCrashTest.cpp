@@ -108,6 +108,12 @@ TEST(SaveCrash, AWriterKilledAtAnyMomentLeavesEveryFileOldOrNewAndValid)
         EXPECT_LE(Engine::IO::Directory::GetFiles(provider.SaveFolder(), "*.json").size(), kKeys.size());
         for (const auto& file : Engine::IO::Directory::GetFiles(provider.SaveFolder(), "*.json"))
             EXPECT_NE(Engine::IO::Path::GetFileName(file)[0], '.');
+        // The next start sweeps what the killed writer left half-written, and only that.
+        const JsonLocalSaveProvider restarted;
+        for (const auto& file : Engine::IO::Directory::GetFiles(provider.SaveFolder()))
+            EXPECT_EQ(Engine::IO::Path::GetFileName(file).find(".tmp-"), std::string::npos) << file;
+        EXPECT_EQ(Engine::IO::Directory::GetFiles(provider.SaveFolder()).size(),
+                  Engine::IO::Directory::GetFiles(provider.SaveFolder(), "*.json").size());
     }
     // The writer made real progress across the rounds (each save syncs to disk, so a round finishes about one),
     // so the kills landed inside writes as well as between them.

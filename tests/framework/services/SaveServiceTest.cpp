@@ -355,7 +355,7 @@ TEST_F(SaveServiceTest, RefusedArgumentsComeBackThroughTheTaskAndWriteNothing)
     EXPECT_EQ(local->store["k"], made);
 }
 
-TEST_F(SaveServiceTest, CancellationBeforeOrWhileWaitingLeavesTheGateUntouched)
+TEST_F(SaveServiceTest, ACancelledTokenStopsTheOperationBeforeItTouchesAnything)
 {
     auto service = MakeService();
     Engine::World::CancellationTokenSource cancelled;
@@ -364,71 +364,122 @@ TEST_F(SaveServiceTest, CancellationBeforeOrWhileWaitingLeavesTheGateUntouched)
     EXPECT_TRUE(service->LoadMergedAsync("k", cancelled.Token()).IsCanceled());
     EXPECT_TRUE(service->PushLocalToCloudAsync("k", cancelled.Token()).IsCanceled());
     EXPECT_EQ(local->loads + local->saves, 0);
-
-    // A save holds the gate while its push is unanswered; a second one waits and is cancelled there.
-    cloud->holdAnswers = true;
-    auto first = service->SaveAsync("a", SaveBlobFactory::Create("{\"n\":1}", 0));
-    Engine::World::CancellationTokenSource waiting;
-    auto second = service->SaveAsync("b", SaveBlobFactory::Create("{\"n\":2}", 0), waiting.Token());
-    world.Step();
-    EXPECT_FALSE(second.IsCompleted());
-    waiting.Cancel();
-    world.Step();
-    EXPECT_TRUE(second.IsCanceled());
-    EXPECT_EQ(local->store.count("b"), 0u);
-
-    cloud->Release();
-    world.Await(first);
-    cloud->holdAnswers = false;
-    world.Await(service->SaveAsync("c", SaveBlobFactory::Create("{\"n\":3}", 0)));
-    EXPECT_EQ(local->store.count("c"), 1u);
 }
 
-TEST_F(SaveServiceTest, ACancelledCloudWriteCancelsTheSaveAfterTheLocalWrite)
+TEST_F(SaveServiceTest, AnUnansweredPushHoldsUpNoDeviceWrite)
+{
+    // Every cloud answer is held back: saves of the same and of other keys still reach the device at once.
+    cloud->holdAnswers = true;
+    auto service = MakeService();
+    const SaveBlobPtr a1 = SaveBlobFactory::Create("{\"n\":1}", 0);
+    const SaveBlobPtr b1 = SaveBlobFactory::Create("{\"n\":2}", 0);
+    world.AdvanceSeconds(1);
+    const SaveBlobPtr a2 = SaveBlobFactory::Create("{\"n\":3}", 1);
+    world.AdvanceSeconds(1);
+    const SaveBlobPtr a3 = SaveBlobFactory::Create("{\"n\":4}", 2);
+    for (const SaveBlobPtr& blob : {a1, b1, a2, a3})
+    {
+        auto save = service->SaveAsync(blob == b1 ? "b" : "a", blob);
+        // Finished without a single frame: the device copy is written in the call.
+        EXPECT_TRUE(save.IsCompletedSuccessfully());
+    }
+    EXPECT_EQ(local->store["a"], a3);
+    EXPECT_EQ(local->store["b"], b1);
+    // One push per key in flight; of the saves made meanwhile only the newest waits.
+    EXPECT_EQ(cloud->trace, (std::vector<std::string>{"cloud:a", "cloud:b"}));
+    EXPECT_EQ(service->PendingPushCount(), 2u);
+
+    cloud->Release();
+    world.Step(3);
+    EXPECT_EQ(cloud->trace, (std::vector<std::string>{"cloud:a", "cloud:b", "cloud:a"}));
+    cloud->Release();
+    world.Step(3);
+    EXPECT_EQ(cloud->store["a"], a3);
+    EXPECT_EQ(cloud->store["b"], b1);
+    EXPECT_EQ(service->PendingPushCount(), 0u);
+}
+
+TEST_F(SaveServiceTest, ACancelledCloudWriteLeavesTheSaveDoneAndReachesAnExplicitPush)
 {
     cloud->saveOutcome = Outcome::Cancel;
     auto service = MakeService();
     const SaveBlobPtr blob = SaveBlobFactory::Create("{}", 0);
-    auto task = service->SaveAsync("k", blob);
-    world.Step(2);
-    EXPECT_TRUE(task.IsCanceled());
+    // The save is done once the device holds it; the cancelled push is tried again later.
+    EXPECT_EQ(world.ErrorOf(service->SaveAsync("k", blob)), nullptr);
     EXPECT_EQ(local->store["k"], blob);
+    auto push = service->PushLocalToCloudAsync("k");
+    world.Step(2);
+    EXPECT_TRUE(push.IsCanceled());
     cloud->saveOutcome = Outcome::Accept;
     world.Await(service->SaveAsync("k", blob));
+    world.Step(2);
     EXPECT_EQ(cloud->store["k"], blob);
 }
 
-TEST_F(SaveServiceTest, ACloudReadErrorReachesTheCallerWithTheGateReleased)
+TEST_F(SaveServiceTest, AFailedCloudReadKeepsTheDeviceCopyPushesNothingAndSaysSo)
 {
-    cloud->loadOutcome = Outcome::Throw;
     auto service = MakeService();
-    EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(world.ErrorOf(service->LoadMergedAsync("k"))));
+    const SaveBlobPtr older = BlobAt(world, 100, 1, "{\"v\":\"device\"}");
+    const SaveBlobPtr newer = BlobAt(world, 200, 2, "{\"v\":\"other device\"}");
+    local->store["k"] = older;
+    cloud->store["k"] = newer;
+    cloud->loadOutcome = Outcome::Throw;
+
+    const SaveMergeResult merged = world.Await(service->MergeAsync("k"));
+    EXPECT_EQ(merged.blob, older);
+    EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(merged.cloudError));
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), older);
+    EXPECT_EQ(cloud->saves, 0);
+    EXPECT_EQ(local->store["k"], older);
+
+    // While the cloud copy cannot be read, saves of that key stay on the device: each push tries to read first.
+    const SaveBlobPtr played = BlobAt(world, 300, 2, "{\"v\":\"played on\"}");
+    world.Await(service->SaveAsync("k", played));
+    world.Step(2);
+    EXPECT_EQ(local->store["k"], played);
+    EXPECT_EQ(cloud->store["k"], newer);
+    EXPECT_EQ(cloud->saves, 0);
+
+    // Once the cloud reads again, the next save reads it, finds itself newer and goes up.
     cloud->loadOutcome = Outcome::Accept;
-    world.Await(service->SaveAsync("k", SaveBlobFactory::Create("{}", 0)));
-    EXPECT_EQ(cloud->saves, 1);
+    const SaveBlobPtr later = BlobAt(world, 400, 3, "{\"v\":\"later\"}");
+    world.Await(service->SaveAsync("k", later));
+    world.Step(2);
+    EXPECT_EQ(cloud->store["k"], later);
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), later);
 }
 
-TEST_F(SaveServiceTest, OperationsRunOneAtATimeInArrivalOrder)
+TEST_F(SaveServiceTest, APushAfterAFailedReadNeverGoesOverANewerCloudCopy)
 {
-    cloud->holdAnswers = true;
     auto service = MakeService();
-    auto first = service->SaveAsync("a", SaveBlobFactory::Create("{\"n\":1}", 0));
-    auto second = service->SaveAsync("b", SaveBlobFactory::Create("{\"n\":2}", 0));
-    auto third = service->LoadMergedAsync("a");
-    world.Step(3);
-    // Only the first has reached the cloud; the others wait for its push.
-    EXPECT_EQ(local->trace, (std::vector<std::string>{"local:a"}));
-    EXPECT_EQ(cloud->trace, (std::vector<std::string>{"cloud:a"}));
-    for (int i = 0; i < 5 && !third.IsCompleted(); ++i)
-    {
-        cloud->Release();
-        world.Step();
-    }
-    world.Await(first);
-    world.Await(second);
-    EXPECT_NE(world.Await(third), nullptr);
-    EXPECT_EQ(local->trace, (std::vector<std::string>{"local:a", "local:b"}));
-    EXPECT_EQ(cloud->trace, (std::vector<std::string>{"cloud:a", "cloud:b"}));
+    cloud->loadOutcome = Outcome::Throw;
+    const SaveBlobPtr mine = BlobAt(world, 100, 1, "{\"v\":\"device\"}");
+    local->store["k"] = mine;
+    EXPECT_NE(world.Await(service->MergeAsync("k")).cloudError, nullptr);
+    // Another device saved later than this one's next save (its clock runs ahead).
+    const SaveBlobPtr theirs = BlobAt(world, 500, 7, "{\"v\":\"other device\"}");
+    cloud->store["k"] = theirs;
+    cloud->loadOutcome = Outcome::Accept;
+    world.Await(service->SaveAsync("k", BlobAt(world, 200, 2, "{\"v\":\"device again\"}")));
+    world.Step(2);
+    EXPECT_EQ(cloud->store["k"], theirs);
+    EXPECT_EQ(cloud->saves, 0);
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), theirs);
+}
+
+TEST_F(SaveServiceTest, ReadingBothCopiesWritesNothing)
+{
+    auto service = MakeService();
+    const SaveBlobPtr older = BlobAt(world, 100, 1, "{\"v\":\"device\"}");
+    const SaveBlobPtr newer = BlobAt(world, 200, 2, "{\"v\":\"cloud\"}");
+    local->store["k"] = older;
+    cloud->store["k"] = newer;
+    const SaveCopies copies = world.Await(service->ReadCopiesAsync("k"));
+    EXPECT_EQ(copies.local, older);
+    EXPECT_EQ(copies.cloud, newer);
+    EXPECT_TRUE(copies.cloudAsked);
+    EXPECT_EQ(copies.cloudError, nullptr);
+    EXPECT_EQ(local->saves + cloud->saves, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "SaveTestWorld.h"
 
 #include "framework/core/EventBus.h"
+#include "framework/services/save/CloudSaveUnavailableError.h"
 #include "framework/services/save/SaveBlobFactory.h"
 #include "framework/services/save/SaveService.h"
 #include "framework/services/save/SaveSlotChangedEvent.h"
@@ -17,6 +18,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -378,10 +380,12 @@ TEST_F(SaveSystemServiceTest, AFailedReReadKeepsTheSlotList)
     world.Await(system->CreateSlotAsync("B", false));
     const SaveSlotInfoPtr active = system->ActiveSlot();
 
+    // The cloud cannot be read: the sync says so and the device's list stays.
     cloud->loadOutcome = CountingCloudProvider::Outcome::Throw;
-    EXPECT_TRUE(Testing::Is<Engine::Core::IOError>(world.ErrorOf(system->SyncCloudAsync())));
+    EXPECT_TRUE(Testing::Is<Services::Save::CloudSaveUnavailableError>(world.ErrorOf(system->SyncCloudAsync())));
     EXPECT_EQ(Names(*system), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(system->ActiveSlot(), active);
+    ASSERT_NE(system->ActiveSlot(), nullptr);
+    EXPECT_EQ(system->ActiveSlot()->SlotId(), active->SlotId());
 
     // The next change keeps every earlier slot in the stored list.
     cloud->loadOutcome = CountingCloudProvider::Outcome::Accept;
@@ -456,18 +460,33 @@ TEST_F(SaveSystemServiceTest, AFailedDeviceWriteFaultsTheOperationAndChangesNoth
 
 TEST_F(SaveSystemServiceTest, AFailedInitialisationIsTriedAgainByTheNextCall)
 {
-    saveService->EnableCloudSync(cloud);
-    cloud->loadOutcome = CountingCloudProvider::Outcome::Throw;
+    local->failWrites = true;
     auto system = MakeSystem();
     EXPECT_NE(world.ErrorOf(system->InitializeAsync()), nullptr);
     EXPECT_FALSE(system->IsInitialized());
     EXPECT_TRUE(events.lines.empty());
 
-    cloud->loadOutcome = CountingCloudProvider::Outcome::Accept;
+    local->failWrites = false;
     const SaveSlotInfoPtr slot = world.Await(system->CreateSlotAsync("Second", false));
     EXPECT_TRUE(system->IsInitialized());
     EXPECT_EQ(Names(*system), (std::vector<std::string>{"Profile 1", "Second"}));
     EXPECT_NE(system->ActiveSlot(), slot);
+}
+
+TEST_F(SaveSystemServiceTest, AnUnreadableCloudStillLetsTheDeviceStart)
+{
+    // Offline at the first start: the device copy is all there is, and the default slot is made from it.
+    saveService->EnableCloudSync(cloud);
+    cloud->loadOutcome = CountingCloudProvider::Outcome::Throw;
+    auto system = MakeSystem();
+    world.Await(system->InitializeAsync());
+    EXPECT_TRUE(system->IsInitialized());
+    EXPECT_EQ(Names(*system), (std::vector<std::string>{"Profile 1"}));
+    world.Await(system->SaveAsync(Progress{3, "offline"}));
+    EXPECT_EQ(world.Await(system->LoadAsync<Progress>()).coins, 3);
+    // Nothing made without seeing the cloud's list went over it.
+    world.Step(2);
+    EXPECT_EQ(cloud->store.count(kMetaKey), 0u);
 }
 
 TEST_F(SaveSystemServiceTest, CloudSyncMergesTheSlotListAndEverySlot)
@@ -511,6 +530,38 @@ TEST_F(SaveSystemServiceTest, CloudSyncOfAnEmptyStoreCreatesTheDefaultSlot)
     EXPECT_EQ(Names(*configured), (std::vector<std::string>{"Profile 1"}));
     EXPECT_EQ(events.lines, (std::vector<std::string>{"created:Profile 1", "changed:Profile 1"}));
     EXPECT_EQ(local->store.count(kMetaKey), 1u);
+}
+
+// A save store that offers only the three basic operations (as a test double or another store might).
+class BasicSaveStore : public Services::Save::ISaveService
+{
+  public:
+    Engine::World::Task<SaveBlobPtr> LoadMergedAsync(std::string key, Engine::World::CancellationToken) override
+    {
+        auto found = store.find(key);
+        co_return found == store.end() ? nullptr : found->second;
+    }
+    Engine::World::Task<> SaveAsync(std::string key, SaveBlobPtr blob, Engine::World::CancellationToken) override
+    {
+        store[key] = std::move(blob);
+        co_return;
+    }
+    Engine::World::Task<> PushLocalToCloudAsync(std::string, Engine::World::CancellationToken) override { co_return; }
+
+    std::map<std::string, SaveBlobPtr> store;
+};
+
+TEST(SaveSystemOnABasicStore, SlotsWorkThroughTheDefaultMergeAndCopyReads)
+{
+    SaveTestWorld world;
+    auto store = std::make_shared<BasicSaveStore>();
+    auto system = std::make_shared<SaveSystemService>(store, nullptr);
+    world.Await(system->InitializeAsync());
+    world.Await(system->SaveAsync(Progress{5, "basic"}));
+    world.Await(system->SyncCloudAsync());
+    auto again = std::make_shared<SaveSystemService>(store, nullptr);
+    EXPECT_EQ(world.Await(again->LoadAsync<Progress>()).coins, 5);
+    EXPECT_EQ(again->ActiveSlot()->SlotId(), system->ActiveSlot()->SlotId());
 }
 
 TEST(SaveSystemConfiguration, TextsAreTrimmedAndBlankOnesFallBack)

@@ -99,6 +99,11 @@ TEST(BoardDimensions, ConstructionChecksInOrder)
          "Columns-per-shelf array must match number of shelves."},
         // Shapes from shared level files whose slot count would wrap a 32-bit index.
         {65536, 65536, 1, std::nullopt, "columns", ""},
+        // Products beyond 64 bits, or wrapping to a small number there, are refused without being formed.
+        {INT32_MAX, INT32_MAX, INT32_MAX, std::nullopt, "columns", ""},
+        {4194304, 2097152, 2097152, std::nullopt, "columns", ""},
+        {2, INT32_MAX, INT32_MAX, std::nullopt, "columns", ""},
+        {INT32_MAX, 1, 2, std::nullopt, "columns", ""},
         {2, 2, 1, std::vector<int32_t>{1073741824, 1}, "columnsPerShelf", ""},
     };
     for (const auto& c : cases)

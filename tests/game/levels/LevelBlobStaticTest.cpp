@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace QLX::Runtime;
@@ -341,4 +343,111 @@ TEST(LevelBlobStatic, MissingArgumentsAreNullArgumentErrors)
     EXPECT_EQ(param([&] { LevelBlobStatic::ReadFromStream(nullptr); }), "stream");
     EXPECT_EQ(param([&] { LevelBlobStatic::FromRuntimeConfig(nullptr, 1, 1); }), "config");
     EXPECT_TRUE(stream.ToArray().empty());
+}
+
+TEST(LevelBlobStatic, UnplayableRecordsAreRefusedNamingTheField)
+{
+    struct Case
+    {
+        const char* field;
+        std::function<void(LevelBlobStatic&)> damage;
+    };
+    const Case cases[] = {
+        {"Catalog entry 4", [](LevelBlobStatic& b) { b.Catalog[4].Id = 7; }},
+        {"PrimaryRule 99", [](LevelBlobStatic& b) { b.PrimaryRule = static_cast<RuleId>(99); }},
+        {"PrimaryRule -1", [](LevelBlobStatic& b) { b.PrimaryRule = static_cast<RuleId>(-1); }},
+        {"PrimaryRule Volumes", [](LevelBlobStatic& b) { b.PrimaryRule = RuleId::Volumes; }},
+        {"SecondaryRule ColorPalette", [](LevelBlobStatic& b) { b.SecondaryRule = RuleId::ColorPalette; }},
+        {"SecondaryRule 9", [](LevelBlobStatic& b) { b.SecondaryRule = static_cast<RuleId>(9); }},
+        {"TimeSeconds -5", [](LevelBlobStatic& b) { b.TimeSeconds = -5; }},
+        {"EstimatedMinSwaps", [](LevelBlobStatic& b) { b.EstimatedMinSwaps = std::nanf(""); }},
+        {"EstimatedMinSwaps", [](LevelBlobStatic& b) { b.EstimatedMinSwaps = -1.0f; }},
+        {"Disorder.LockedBooksPercentage",
+         [](LevelBlobStatic& b) { b.Disorder.LockedBooksPercentage = std::numeric_limits<float>::infinity(); }},
+        {"Disorder.LockedSlotsPercentage",
+         [](LevelBlobStatic& b) { b.Disorder.LockedSlotsPercentage = std::nanf(""); }},
+        {"LockedBooks", [](LevelBlobStatic& b) { b.LockedBooks.assign(b.LockedBooks.size(), true); }},
+        {"BlockedSlots", [](LevelBlobStatic& b) { b.BlockedSlots.assign(b.BlockedSlots.size(), true); }},
+    };
+    const LevelBlobStatic good = LevelBlobStatic::FromRuntimeConfig(VariableColumnsConfig().get(), 1, 1);
+    ASSERT_NO_THROW(good.ToRuntimeConfig());
+    for (const Case& c : cases)
+    {
+        LevelBlobStatic bad = good;
+        c.damage(bad);
+        // Through the file, as a shared level arrives.
+        const LevelBlobStatic read = LevelBlobStatic::ReadFile(Encode(bad));
+        try
+        {
+            read.ToRuntimeConfig();
+            ADD_FAILURE() << c.field << ": accepted";
+        }
+        catch (const Engine::Core::InvalidDataError& e)
+        {
+            EXPECT_EQ(e.Message().rfind(c.field, 0), 0u) << e.Message();
+        }
+    }
+    // None in either place is a level without that rule, and a time of 0 one without a countdown.
+    LevelBlobStatic plain = good;
+    plain.PrimaryRule = RuleId::None;
+    plain.SecondaryRule = RuleId::None;
+    plain.TimeSeconds = 0;
+    EXPECT_NO_THROW(plain.ToRuntimeConfig());
+}
+
+TEST(LevelBlobStatic, WholeFileReadsSayWhatIsWrong)
+{
+    const std::vector<uint8_t> full = Encode(LevelBlobStatic::FromRuntimeConfig(VariableColumnsConfig().get(), 1, 1));
+    EXPECT_NO_THROW(LevelBlobStatic::ReadFile(full).ToRuntimeConfig());
+
+    auto messageOf = [](const std::vector<uint8_t>& bytes)
+    {
+        try
+        {
+            LevelBlobStatic::ReadFile(bytes);
+        }
+        catch (const Engine::Core::Error& e)
+        {
+            return e.Message();
+        }
+        return std::string("<accepted>");
+    };
+    EXPECT_EQ(messageOf({}), "The level file is empty.");
+    EXPECT_EQ(messageOf({0x42, 0x58}),
+              "Unable to read beyond the end of the stream: the level file ends inside the header.");
+    EXPECT_EQ(messageOf(std::vector<uint8_t>(full.begin(), full.begin() + 22)),
+              "Unable to read beyond the end of the stream: LibraryId claims 14 items but only 2 bytes are left.");
+    EXPECT_EQ(messageOf(std::vector<uint8_t>(full.begin(), full.begin() + 18)),
+              "Unable to read beyond the end of the stream: the level file ends inside LibraryId.");
+    EXPECT_EQ(messageOf(std::vector<uint8_t>(full.begin(), full.begin() + 40)),
+              "Unable to read beyond the end of the stream: the level file ends inside RowsPerShelf.");
+    EXPECT_EQ(messageOf(std::vector<uint8_t>(full.begin(), full.end() - 1)),
+              "Unable to read beyond the end of the stream: BlockedSlots claims 9 items but only 8 bytes are left.");
+
+    std::vector<uint8_t> longer = full;
+    longer.insert(longer.end(), {0x99, 0x98});
+    EXPECT_EQ(messageOf(longer), "The level file has 2 bytes after its last field (BlockedSlots).");
+
+    std::vector<uint8_t> inflated = Encode(LevelBlobStatic{});
+    PutInt32(inflated, 85, 1000);
+    EXPECT_EQ(messageOf(inflated), "Unable to read beyond the end of the stream: Catalog claims 1000 items but only "
+                                   "20 bytes are left.");
+}
+
+TEST(LevelBlobStatic, SlotCountsBeyondAnyIndexAreRefusedBeforeTheLevelIsBuilt)
+{
+    // A 189-byte file whose shape multiplies to 2^64: the product once wrapped to a board of a few slots.
+    LevelBlobStatic blob;
+    blob.Shelves = 4194304;
+    blob.RowsPerShelf = 2097152;
+    blob.Columns = 2097152;
+    blob.Catalog.resize(1);
+    blob.Visuals.resize(1);
+    blob.StartLayout = {0};
+    blob.GoalLayout = {0};
+    blob.LockedBooks = {false};
+    blob.BlockedSlots = {false};
+    const std::vector<uint8_t> bytes = Encode(blob);
+    EXPECT_EQ(bytes.size(), 189u);
+    EXPECT_THROW(LevelBlobStatic::ReadFile(bytes).ToRuntimeConfig(), Engine::Core::ArgumentOutOfRangeError);
 }

@@ -237,6 +237,50 @@ TEST(ServerFunctionsThroughCloud, ALostAnswerAndTheResentMatchPayOnce)
     EXPECT_EQ(Read(answer, "wallet.timeStop"), 0);
 }
 
+TEST(ServerFunctionsThroughCloud, AMatchIdResentTwelveTimesPaysTheFloorTapAllowanceOnce)
+{
+    // A match without progress may add 5 floor-tap coins; a client sends one match id twelve times, its stated
+    // coins growing or not, some answers lost on the way.
+    struct Case
+    {
+        const char* name;
+        int coinsStep;
+        bool loseEveryThirdAnswer;
+    };
+    const Case cases[] = {
+        {"stated coins grow by the allowance each time", 5, false},
+        {"the same coins every time", 0, false},
+        {"growing, and every third answer lost", 5, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ServerHostWorld world;
+        Engine::Cloud::CloudFaults::SetRequestTimeoutSeconds(1);
+        for (int send = 1; send <= 12; ++send)
+        {
+            const int stated = c.coinsStep == 0 ? 5 : c.coinsStep * send;
+            if (c.loseEveryThirdAnswer && send % 3 == 0)
+            {
+                Engine::Cloud::CloudFaults::Inject(Engine::Cloud::CloudOperation::Function("ApplyMatchDeltas"),
+                                                   Engine::Cloud::Fault::CarriedOutThenTimeout(), 1);
+                Engine::IO::JsonValue args = Engine::IO::JsonValue::MakeObject();
+                args.Set("payload", Match("floor-1", stated));
+                const auto lost = Engine::Cloud::Functions::CallAsync("ApplyMatchDeltas", args);
+                world.Step(3);
+                world.Advance(2);
+                EXPECT_NE(world.ErrorOf(lost), nullptr);
+                continue;
+            }
+            world.Call("ApplyMatchDeltas", Match("floor-1", stated));
+        }
+        EXPECT_EQ(world.Coins(), 105);
+        // Another match still has its own allowance.
+        world.Call("ApplyMatchDeltas", Match("floor-2", 5));
+        EXPECT_EQ(world.Coins(), 110);
+    }
+}
+
 TEST(ServerFunctionsThroughCloud, OnePlayerCannotReachAnothersState)
 {
     ServerHostWorld world;

@@ -239,6 +239,23 @@ TEST_F(ResourcesFixture, MalformedFilesAndFieldsAreLoggedWithFileAndFieldAndKeep
          {},
          {"unknown field 'colour'"},
          [](const SampleSettings& s) { EXPECT_EQ(s.difficulty, Difficulty::Easy); }},
+        // An integer that is no member is refused like an unknown name: code switching on the member never sees it.
+        {"enum by an integer that is no member",
+         R"({"$type":"Tests.Assets.SampleSettings","difficulty":99,"coins":4})",
+         true,
+         {"field 'difficulty' should be a member of"},
+         {},
+         [](const SampleSettings& s)
+         {
+             EXPECT_EQ(s.difficulty, Difficulty::Normal);
+             EXPECT_EQ(s.coins, 4);
+         }},
+        {"enum by a negative integer",
+         R"({"$type":"Tests.Assets.SampleSettings","difficulty":-1})",
+         true,
+         {"field 'difficulty' should be a member of"},
+         {},
+         [](const SampleSettings& s) { EXPECT_EQ(s.difficulty, Difficulty::Normal); }},
         {"no type",
          R"({"coins":3})",
          true,

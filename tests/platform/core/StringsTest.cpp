@@ -175,3 +175,14 @@ TEST(Strings, ByteOrderMarkHelpers)
     EXPECT_FALSE(Strings::HasUtf8Bom(std::string("\xEF\xBB")));
     EXPECT_TRUE(Strings::HasUtf8Bom(std::vector<uint8_t>{0xEF, 0xBB, 0xBF}));
 }
+
+TEST(Strings, TrimViewStripsTheGivenCharactersWithoutACopy)
+{
+    const std::string text = "\t name \r\n";
+    const std::string_view trimmed = Strings::TrimView(text, " \t\r\n");
+    EXPECT_EQ(trimmed, "name");
+    EXPECT_EQ(trimmed.data(), text.data() + 2);
+    EXPECT_EQ(Strings::TrimView(" \t ", " \t"), "");
+    EXPECT_EQ(Strings::TrimView("\vname\v", " \t"), "\vname\v");
+    EXPECT_EQ(Strings::Trim("xxnamexx", "x"), "name");
+}

@@ -149,3 +149,26 @@ TEST(TypeRegistry, EnumNamesReachFormat)
     EXPECT_EQ(TypeRegistry::EnumValue(typeid(Mode), "Hard"), 1);
     EXPECT_EQ(TypeRegistry::EnumValue(typeid(Mode), "hard"), std::nullopt);
 }
+
+namespace
+{
+enum class Speed
+{
+    Slow,
+    Steady,
+    Fast,
+};
+constexpr const char* kSpeedNames[] = {"Slow", "Steady", "Fast"};
+} // namespace
+
+TEST(TypeRegistry, AnEnumRegisteredFromItsNameListNamesWhatItsNameFunctionNames)
+{
+    TypeRegistry::RegisterEnum<Speed>("RegistryTest.Speed", "RegistryTest", kSpeedNames);
+    for (const Speed value : {Speed::Slow, Speed::Steady, Speed::Fast})
+    {
+        EXPECT_EQ(TypeRegistry::EnumName(typeid(Speed), static_cast<int64_t>(value)), NameIn(kSpeedNames, value, "?"));
+    }
+    EXPECT_EQ(TypeRegistry::EnumValue(typeid(Speed), "Fast"), 2);
+    EXPECT_STREQ(NameIn(kSpeedNames, static_cast<Speed>(3), "?"), "?");
+    EXPECT_STREQ(NameIn(kSpeedNames, static_cast<Speed>(-1), "?"), "?");
+}

@@ -82,6 +82,53 @@ TEST(ZipWriter, EntriesReadBackWithDeflateAndTheSourceTimes)
     EXPECT_EQ(Directory::GetFiles(temp.Path(), "*.zip"), std::vector<std::string>{archivePath});
 }
 
+TEST(ZipWriter, NamesThatCouldEscapeTheFolderOrBeCutAreRefusedNamingTheName)
+{
+    Testing::TempFolder temp;
+    File::WriteAllText(temp / "a.qlx", "a");
+    struct Case
+    {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"../a.qlx", "'../a.qlx' holds an empty, '.' or '..' segment"},
+        {"Levels/../../a.qlx", "'Levels/../../a.qlx' holds an empty"},
+        {"./a.qlx", "'./a.qlx' holds an empty"},
+        {"Levels//a.qlx", "'Levels//a.qlx' holds an empty"},
+        {"/etc/a.qlx", "'/etc/a.qlx' must be a relative path"},
+        {"C:/a.qlx", "'C:/a.qlx' holds a ':'"},
+        {"C:a.qlx", "'C:a.qlx' holds a ':'"},
+        {"..\\a.qlx", "'..\\a.qlx' holds a backslash"},
+        {"a\nforged.qlx", "'a\\x0Aforged.qlx' holds a control character"},
+        {std::string("a\0.qlx", 6), "'a\\x00.qlx' holds a control character"},
+        {"Levels/", "'Levels/' ends with '/'"},
+        {std::string(70000, 'n'), "(70000 bytes)' is longer than the 65535 bytes"},
+    };
+    const std::string archivePath = temp / "levels.zip";
+    ZipWriter zip(archivePath);
+    for (const Case& c : cases)
+    {
+        try
+        {
+            zip.AddFile(temp / "a.qlx", c.name);
+            ADD_FAILURE() << c.shown << ": accepted";
+        }
+        catch (const Core::ArgumentError& e)
+        {
+            EXPECT_EQ(e.ParamName(), "entryName");
+            EXPECT_NE(e.Message().find(c.shown), std::string::npos) << e.Message();
+        }
+    }
+    // Plain names, folders included, still go in.
+    zip.AddFile(temp / "a.qlx", "Levels/SCENA_001_LEVEL_001.qlx");
+    zip.AddFile(temp / "a.qlx", "livello è.qlx");
+    zip.Close();
+    const auto entries = ReadArchive(archivePath);
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.count("Levels/SCENA_001_LEVEL_001.qlx"), 1u);
+}
+
 TEST(ZipWriter, AFailedOrAbandonedArchiveLeavesThePreviousOneUntouched)
 {
     Testing::TempFolder temp;

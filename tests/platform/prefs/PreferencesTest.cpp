@@ -326,6 +326,20 @@ void ForeignSchema(const std::string& path)
     sqlite3_close(db);
 }
 
+// A database holding exactly the SQL given, as another program (or a crafted file) might leave it.
+std::function<void(const std::string&)> DatabaseOf(std::string sql)
+{
+    return [sql](const std::string& path)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+}
+
+constexpr const char* kOwnTable = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);";
+
 TEST(Preferences, ADamagedDatabaseIsMovedAsideLoggedAndReplaced)
 {
     struct Case
@@ -348,6 +362,28 @@ TEST(Preferences, ADamagedDatabaseIsMovedAsideLoggedAndReplaced)
              Overwrite(p, 4096, std::string(3 * 4096, '\x5A'));
          }},
         {"foreign table layout", ForeignSchema},
+        // Reading this view never ends: the store must refuse it by its schema, before any read.
+        {"view over an endless query",
+         DatabaseOf("CREATE VIEW prefs(key, type, value) AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                    "FROM r) SELECT n, 0, n FROM r;")},
+        // Every save would fail.
+        {"check constraint",
+         DatabaseOf("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value CHECK (type < "
+                    "0));")},
+        // Every save would vanish.
+        {"trigger", DatabaseOf(std::string(kOwnTable) +
+                               "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;")},
+        {"extra table", DatabaseOf(std::string(kOwnTable) + "CREATE TABLE other (x);")},
+        {"extra index", DatabaseOf(std::string(kOwnTable) + "CREATE INDEX by_type ON prefs (type);")},
+        // Reads well, but its header's write version forbids every save.
+        {"header forbids writing",
+         [](const std::string& p)
+         {
+             MakeDatabase(p);
+             Overwrite(p, 18, std::string(1, '\x0B'));
+         }},
+        {"oversized value", DatabaseOf(std::string(kOwnTable) +
+                                       "INSERT INTO prefs VALUES ('key1', 2, CAST(zeroblob(17000000) AS TEXT));")},
     };
     for (const auto& c : kCases)
     {
@@ -389,6 +425,18 @@ TEST(Preferences, ADamagedDatabaseIsMovedAsideLoggedAndReplaced)
         EXPECT_EQ(Preferences::GetInt("fresh"), 1) << "the new database works";
         Preferences::ResetForTests();
     }
+}
+
+TEST_F(PreferencesFixture, AValueTooLongToStoreFailsTheSaveAndWritesNothingElse)
+{
+    Preferences::SetString("first", "kept");
+    Preferences::SetString("second", std::string(17 * 1024 * 1024, 'x'));
+    Core::Log::ScopedCapture log;
+    Preferences::Save();
+    EXPECT_TRUE(log.Contains(Core::LogType::Error, "longer than"));
+    Reopen();
+    EXPECT_FALSE(Preferences::HasKey("first"));
+    EXPECT_FALSE(Preferences::HasKey("second"));
 }
 
 TEST(Preferences, AnUnopenableStoreIsLoggedAndStillServesReads)
