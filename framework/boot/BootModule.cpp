@@ -3,6 +3,7 @@
 #include "framework/boot/CoreBootstrap.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
+#include "framework/services/auth/IAuthService.h"
 #include "framework/services/save/ISaveService.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -24,8 +25,8 @@ void RegisterRequiredServices()
 {
     using SceneFlow::SceneFlowBootstrap;
     SceneFlowBootstrap::AddRequiredService("save", [] { return IsRegistered<Services::Save::ISaveService>(); });
-    // Sign-in and audio are not part of the build yet: they count as missing and the wait runs to its time-out.
-    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return false; });
+    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return IsRegistered<Services::Auth::IAuthService>(); });
+    // Audio is not part of the build yet: it counts as missing and the wait runs to its time-out.
     SceneFlowBootstrap::AddRequiredService("audio", [] { return false; });
 }
 
