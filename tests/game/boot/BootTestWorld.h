@@ -219,6 +219,17 @@ class BootTestWorld
     Engine::Assets::AssetRef<BoostersConfig> boosters;
 };
 
+// The account `account` is linked to a first anonymous player, who then leaves the device with its credentials;
+// a second anonymous player is signed in. Gives the first player's id.
+inline std::string LinkAccountToAnotherPlayer(BootTestWorld& world, const std::string& account)
+{
+    world.StartCloudSignedIn();
+    const std::string owner = Engine::Cloud::Auth::PlayerId();
+    world.Await(Engine::Cloud::Auth::LinkWithGooglePlayGamesAsync(Engine::PlayGames::ServerAuthCode::Issue(account)));
+    Engine::Cloud::Auth::SignOut(true);
+    return owner;
+}
+
 inline std::vector<std::string> LinesWith(const Engine::Core::Log::ScopedCapture& log, const std::string& fragment)
 {
     std::vector<std::string> out;

@@ -102,17 +102,6 @@ WinCoins CoinsOf(const ScoringConfig& config)
     return {config.winCoins3Stars, config.winCoins2Stars, config.winCoins1Star, config.winCoins0Star};
 }
 
-// The account `account` is linked to a first anonymous player, who then leaves the device with its credentials;
-// a second anonymous player is signed in. Gives the first player's id.
-std::string LinkAccountToAnotherPlayer(BootTestWorld& world, const std::string& account)
-{
-    world.StartCloudSignedIn();
-    const std::string owner = Engine::Cloud::Auth::PlayerId();
-    world.Await(Engine::Cloud::Auth::LinkWithGooglePlayGamesAsync(Engine::PlayGames::ServerAuthCode::Issue(account)));
-    Engine::Cloud::Auth::SignOut(true);
-    return owner;
-}
-
 // ---- Remote values, once per run ----
 
 TEST(NimboBootstrapRemoteConfig, FetchedAtMostOncePerRunInEverySignInPath)
