@@ -152,8 +152,7 @@ std::string OrDefault(std::string value, const char* fallback)
 }
 
 // Reads one non-negative remote integer; a missing key, an empty key or a negative value keeps the fallback.
-std::int32_t ReadRemoteInt(const Engine::Cloud::RemoteConfig& config, const std::string& rawKey,
-                           std::int32_t fallback)
+std::int32_t ReadRemoteInt(const Engine::Cloud::RemoteConfig& config, const std::string& rawKey, std::int32_t fallback)
 {
     const std::string key = Strings::Trim(rawKey);
     const std::int32_t safeFallback = std::max(0, fallback);
@@ -340,7 +339,8 @@ Task<> NimboBootstrap::RunInitializationAsync(bool allowAutoAnonymous)
 
     if (registerEconomyService)
     {
-        Economy::EconomyServiceRegistrar::RegisterFactory([] { return std::make_shared<Economy::NimboEconomyService>(); });
+        Economy::EconomyServiceRegistrar::RegisterFactory([]
+                                                          { return std::make_shared<Economy::NimboEconomyService>(); });
         Economy::EconomyServiceRegistrar::EnsureRegistered(true);
         Mark("ECONOMY_SERVICE_REGISTERED",
              Format("syncEconomyOnBoot={0} preloadEconomyOnBoot={1}", syncEconomyOnBoot, preloadEconomyOnBoot));
@@ -373,8 +373,8 @@ Task<> NimboBootstrap::RunInitializationAsync(bool allowAutoAnonymous)
 
     co_await SetUpAdsAsync();
     co_await RefreshRemoteConfigAsync();
-    Mark("INITIALIZE_END", Format("vantorServicesState={0} signedIn={1}", StateName(),
-                                  Engine::Cloud::Auth::IsSignedIn()));
+    Mark("INITIALIZE_END",
+         Format("vantorServicesState={0} signedIn={1}", StateName(), Engine::Cloud::Auth::IsSignedIn()));
     if (preloadEconomyOnBoot)
     {
         StartEconomyPreload();
@@ -412,7 +412,8 @@ Task<> NimboBootstrap::SetUpAdsAsync()
         Ads::AdsServiceRegistrar::RegisterFactory([factory, settings] { return factory(settings); });
         // The framework's boot registers a placeholder until the real ads service exists.
         if (auto current = Registered<Ads::IAdsService>();
-            current && Strings::Equals(current->ProviderName(), "None", Engine::Core::StringComparison::OrdinalIgnoreCase))
+            current &&
+            Strings::Equals(current->ProviderName(), "None", Engine::Core::StringComparison::OrdinalIgnoreCase))
             ServicesLocator::Unregister<Ads::IAdsService>();
     }
     else
@@ -548,8 +549,7 @@ void NimboBootstrap::ApplyInterstitialCooldown(const Engine::Cloud::RemoteConfig
 
 void NimboBootstrap::StartEconomyPreload()
 {
-    if (_economyPreloadAttempted || !syncEconomyOnBoot || !registerEconomyService ||
-        !Engine::Cloud::Auth::IsSignedIn())
+    if (_economyPreloadAttempted || !syncEconomyOnBoot || !registerEconomyService || !Engine::Cloud::Auth::IsSignedIn())
         return;
     // Set before the first await, so a trigger during the preload does not start another.
     _economyPreloadAttempted = true;
@@ -611,13 +611,11 @@ Task<bool> NimboBootstrap::SignInOrLinkAsync(const Token& token, bool link)
     {
         TraceCall("Authentication", link ? "Collega AppleGameCenter" : "Login AppleGameCenter");
         if (link)
-            co_await Engine::Cloud::Auth::LinkWithIosGameServiceAsync(token.Token(), token.TeamPlayerId(),
-                                                                      token.PublicKeyUrl(), token.Salt(),
-                                                                      token.Timestamp());
+            co_await Engine::Cloud::Auth::LinkWithIosGameServiceAsync(
+                token.Token(), token.TeamPlayerId(), token.PublicKeyUrl(), token.Salt(), token.Timestamp());
         else
-            co_await Engine::Cloud::Auth::SignInWithIosGameServiceAsync(token.Token(), token.TeamPlayerId(),
-                                                                        token.PublicKeyUrl(), token.Salt(),
-                                                                        token.Timestamp());
+            co_await Engine::Cloud::Auth::SignInWithIosGameServiceAsync(
+                token.Token(), token.TeamPlayerId(), token.PublicKeyUrl(), token.Salt(), token.Timestamp());
         co_return true;
     }
     co_return false;
@@ -701,8 +699,7 @@ Task<bool> NimboBootstrap::SignInWithExternalProviderAsync(TokenProviderPtr toke
 
     if (const std::optional<int> code = AlreadyLinkedCode(signInFailure))
     {
-        Log::Info(Format("[Nimbo] External account already linked: {0}. Switching to external sign-in.", *code),
-                  this);
+        Log::Info(Format("[Nimbo] External account already linked: {0}. Switching to external sign-in.", *code), this);
         Warn("EXTERNAL_ALREADY_LINKED", Format("provider={0} errorCode={1}", tokenProviderName, *code));
         if (co_await SwitchAccountsAsync(tokenProvider, token))
         {

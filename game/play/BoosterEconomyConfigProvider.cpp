@@ -94,7 +94,8 @@ std::optional<BoosterEconomyItemPayload> ReadItemPayload(const std::string& item
     Log::Info(std::string(kTag) + " Item '" + itemId + "' customData=" + *item->CustomDataJson);
     try
     {
-        BoosterEconomyItemPayload payload = Engine::IO::Json::FromJson<BoosterEconomyItemPayload>(*item->CustomDataJson);
+        BoosterEconomyItemPayload payload =
+            Engine::IO::Json::FromJson<BoosterEconomyItemPayload>(*item->CustomDataJson);
         Log::Info(Format("{0} Item '{1}' parsed boosterType='{2}' effectSeconds={3} swapDurationSeconds={4} "
                          "schemaVersion={5}.",
                          kTag, itemId, payload.boosterType, payload.effectSeconds, payload.swapDurationSeconds,
@@ -214,10 +215,10 @@ std::int32_t BoosterEconomyConfigProvider::CurrentEpochMinutes()
 Engine::World::Task<BoosterDurations> BoosterEconomyConfigProvider::GetDurationsAsync(const BoostersConfig* fallback,
                                                                                       bool allowNimbo)
 {
-    const BoosterDurations base = fallback != nullptr
-                                      ? BoosterDurations(fallback->timeExtendSeconds, fallback->timeStopSeconds,
-                                                         fallback->autoShelfSwapDuration)
-                                      : BoosterDurations(0, 0, 0);
+    const BoosterDurations base =
+        fallback != nullptr
+            ? BoosterDurations(fallback->timeExtendSeconds, fallback->timeStopSeconds, fallback->autoShelfSwapDuration)
+            : BoosterDurations(0, 0, 0);
     std::optional<BoosterEconomyCache> cached;
     bool isFresh = false;
     const bool hasCache = TryGetCached(cached, isFresh);

@@ -61,57 +61,136 @@ std::shared_ptr<FakeExternalAuth> Provider(std::string account, std::deque<Answe
 TEST(NimboExternalSignIn, OutcomeTable)
 {
     const std::vector<OutcomeRow> rows = {
-        {"no provider", Start::SignedOut, nullptr, {}, true, false, PlayerAfter::SignedOut,
+        {"no provider",
+         Start::SignedOut,
+         nullptr,
+         {},
+         true,
+         false,
+         PlayerAfter::SignedOut,
          {"EXTERNAL_SIGNIN_SKIPPED"}},
-        {"the provider throws, with the fallback", Start::SignedOut,
-         [] { return Provider("acct-a", {Answer::Throws}); }, {}, true, false, PlayerAfter::New,
+        {"the provider throws, with the fallback",
+         Start::SignedOut,
+         [] { return Provider("acct-a", {Answer::Throws}); },
+         {},
+         true,
+         false,
+         PlayerAfter::New,
          {"EXTERNAL_SIGNIN_BEGIN", "EXTERNAL_TOKEN_FAILED", "NIMBO_CALL"}},
-        {"the provider throws, no fallback", Start::SignedOut, [] { return Provider("acct-a", {Answer::Throws}); },
-         {}, false, false, PlayerAfter::SignedOut, {"EXTERNAL_TOKEN_FAILED"}},
-        {"empty token, with the fallback", Start::SignedOut, [] { return Provider("acct-b", {Answer::Empty}); }, {},
-         true, false, PlayerAfter::New, {"EXTERNAL_TOKEN_INVALID"}},
-        {"empty token while signed in: the fallback has nothing to do", Start::Anonymous,
-         [] { return Provider("acct-b", {Answer::Empty}); }, {}, true, false, PlayerAfter::Unchanged,
+        {"the provider throws, no fallback",
+         Start::SignedOut,
+         [] { return Provider("acct-a", {Answer::Throws}); },
+         {},
+         false,
+         false,
+         PlayerAfter::SignedOut,
+         {"EXTERNAL_TOKEN_FAILED"}},
+        {"empty token, with the fallback",
+         Start::SignedOut,
+         [] { return Provider("acct-b", {Answer::Empty}); },
+         {},
+         true,
+         false,
+         PlayerAfter::New,
          {"EXTERNAL_TOKEN_INVALID"}},
-        {"a Game Center token without its salt is unusable", Start::SignedOut,
+        {"empty token while signed in: the fallback has nothing to do",
+         Start::Anonymous,
+         [] { return Provider("acct-b", {Answer::Empty}); },
+         {},
+         true,
+         false,
+         PlayerAfter::Unchanged,
+         {"EXTERNAL_TOKEN_INVALID"}},
+        {"a Game Center token without its salt is unusable",
+         Start::SignedOut,
          []
          {
              auto p = Provider("team-1", {Answer::GameCenter});
              p->salt = "";
              return p;
          },
-         {}, false, false, PlayerAfter::SignedOut, {"EXTERNAL_TOKEN_INVALID"}},
-        {"signed in: link", Start::Anonymous, [] { return Provider("acct-c"); }, {}, true, true,
-         PlayerAfter::Unchanged, {"EXTERNAL_SIGNIN_DONE"}},
-        {"signed out: sign-in", Start::SignedOut, [] { return Provider("acct-d"); }, {}, false, true,
-         PlayerAfter::New, {"EXTERNAL_SIGNIN_DONE"}},
-        {"a complete Game Center token signs in", Start::SignedOut, [] { return Provider("team-2", {Answer::GameCenter}); },
-         {}, false, true, PlayerAfter::New, {"EXTERNAL_SIGNIN_DONE"}},
-        {"already linked: switch to the owner", Start::AnonymousOtherOwnsAccount, [] { return Provider("acct-owned"); },
-         {}, true, true, PlayerAfter::Owner, {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_DONE"}},
-        {"already linked, refreshed token invalid: no switch, still signed in", Start::AnonymousOtherOwnsAccount,
-         [] { return Provider("acct-owned", {Answer::Code, Answer::Empty}); }, {}, true, false,
-         PlayerAfter::Unchanged, {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_FAILED"}},
-        {"already linked, sign-in after the reset fails: a new anonymous player", Start::AnonymousOtherOwnsAccount,
+         {},
+         false,
+         false,
+         PlayerAfter::SignedOut,
+         {"EXTERNAL_TOKEN_INVALID"}},
+        {"signed in: link",
+         Start::Anonymous,
+         [] { return Provider("acct-c"); },
+         {},
+         true,
+         true,
+         PlayerAfter::Unchanged,
+         {"EXTERNAL_SIGNIN_DONE"}},
+        {"signed out: sign-in",
+         Start::SignedOut,
+         [] { return Provider("acct-d"); },
+         {},
+         false,
+         true,
+         PlayerAfter::New,
+         {"EXTERNAL_SIGNIN_DONE"}},
+        {"a complete Game Center token signs in",
+         Start::SignedOut,
+         [] { return Provider("team-2", {Answer::GameCenter}); },
+         {},
+         false,
+         true,
+         PlayerAfter::New,
+         {"EXTERNAL_SIGNIN_DONE"}},
+        {"already linked: switch to the owner",
+         Start::AnonymousOtherOwnsAccount,
          [] { return Provider("acct-owned"); },
+         {},
+         true,
+         true,
+         PlayerAfter::Owner,
+         {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_DONE"}},
+        {"already linked, refreshed token invalid: no switch, still signed in",
+         Start::AnonymousOtherOwnsAccount,
          [] {
+             return Provider("acct-owned", {Answer::Code, Answer::Empty});
+         },
+         {},
+         true,
+         false,
+         PlayerAfter::Unchanged,
+         {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_FAILED"}},
+        {"already linked, sign-in after the reset fails: a new anonymous player",
+         Start::AnonymousOtherOwnsAccount,
+         [] { return Provider("acct-owned"); },
+         []
+         {
              CloudFaults::Inject("Auth.SignInWithGooglePlayGames",
                                  Fault::Request(Engine::Cloud::CommonErrorCodes::TransportError), 1);
          },
-         true, false, PlayerAfter::New, {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_FAILED"}},
-        {"already linked, sign-in after the reset fails, no fallback: signed out", Start::AnonymousOtherOwnsAccount,
+         true,
+         false,
+         PlayerAfter::New,
+         {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_FAILED"}},
+        {"already linked, sign-in after the reset fails, no fallback: signed out",
+         Start::AnonymousOtherOwnsAccount,
          [] { return Provider("acct-owned"); },
-         [] {
+         []
+         {
              CloudFaults::Inject("Auth.SignInWithGooglePlayGames",
                                  Fault::Request(Engine::Cloud::CommonErrorCodes::TransportError), 1);
          },
-         false, false, PlayerAfter::SignedOut, {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_FAILED"}},
-        {"the link fails otherwise", Start::Anonymous, [] { return Provider("acct-e"); },
+         false,
+         false,
+         PlayerAfter::SignedOut,
+         {"EXTERNAL_ALREADY_LINKED", "EXTERNAL_SWITCH_FAILED"}},
+        {"the link fails otherwise",
+         Start::Anonymous,
+         [] { return Provider("acct-e"); },
          [] {
              CloudFaults::Inject("Auth.LinkWithGooglePlayGames",
                                  Fault::Request(Engine::Cloud::CommonErrorCodes::Timeout), 1);
          },
-         true, false, PlayerAfter::Unchanged, {"EXTERNAL_SIGNIN_FAILED"}},
+         true,
+         false,
+         PlayerAfter::Unchanged,
+         {"EXTERNAL_SIGNIN_FAILED"}},
     };
     for (const OutcomeRow& row : rows)
     {
@@ -170,8 +249,8 @@ TEST(NimboExternalSignIn, TraceAndLogLinesOfALink)
     EXPECT_EQ(LinesWith(log, "[Nimbo] External sign-in requested provider=GooglePlayGames allowAnonymousFallback=True")
                   .size(),
               1u);
-    EXPECT_EQ(LinesWith(log, "step=EXTERNAL_SIGNIN_BEGIN | provider=GooglePlayGames allowAnonymousFallback=True").size(),
-              1u);
+    EXPECT_EQ(
+        LinesWith(log, "step=EXTERNAL_SIGNIN_BEGIN | provider=GooglePlayGames allowAnonymousFallback=True").size(), 1u);
     EXPECT_EQ(LinesWith(log, "[Nimbo] External token received provider=GooglePlayGames valid=True teamPlayerId=missing")
                   .size(),
               1u);
@@ -216,7 +295,8 @@ TEST(NimboExternalSignIn, TwoDevicesOneAccountTheSecondSwitchesToTheFirstsPlayer
     NimboBootstrap* bootA = world.StartBootstrap();
     world.Await(Engine::Cloud::Auth::SignInAnonymouslyAsync());
     const std::string playerA = Engine::Cloud::Auth::PlayerId();
-    EXPECT_TRUE(world.Await(bootA->SignInWithExternalProviderAsync(std::make_shared<FakeExternalAuth>("gpg-reader"), true)));
+    EXPECT_TRUE(
+        world.Await(bootA->SignInWithExternalProviderAsync(std::make_shared<FakeExternalAuth>("gpg-reader"), true)));
     EXPECT_EQ(Engine::Cloud::Auth::PlayerId(), playerA);
     ASSERT_TRUE(world.Await(CloudCodeApi::PurchaseVirtualAsync("BUY_EXTENDER_TIME")).has_value());
     ASSERT_TRUE(world.Await(PlayerStateCache::RefreshAsync({}, true, {}, true)));
@@ -286,13 +366,15 @@ TEST(NimboManualGoogleSignIn, OutcomesByRegisteredService)
     const std::vector<Row> rows = {
         {"no service", [] {}, Status::NotAvailable, "AuthService not available."},
         {"the guest service",
-         [] { DIVovoziDozo::ServicesLocator::Register<Auth::IAuthService>(std::make_shared<Auth::GuestAuthService>()); },
+         []
+         { DIVovoziDozo::ServicesLocator::Register<Auth::IAuthService>(std::make_shared<Auth::GuestAuthService>()); },
          Status::NotAvailable, "AuthService unavailable: GuestAuthService"},
         {"unavailable", fake([](FakeExternalAuth& s) { s.available = false; }), Status::NotAvailable,
          "AuthService unavailable: FakeExternalAuth"},
         {"not Google Play Games", fake([](FakeExternalAuth& s) { s.provider = Auth::AuthProvider::GameCenter; }),
          Status::NotAvailable, "Google Play Games token provider unavailable."},
-        {"dialog cancelled", fake([](FakeExternalAuth& s) { s.signInOutcome = FakeExternalAuth::SignInOutcome::Cancelled; }),
+        {"dialog cancelled",
+         fake([](FakeExternalAuth& s) { s.signInOutcome = FakeExternalAuth::SignInOutcome::Cancelled; }),
          Status::Cancelled, "cancelled"},
         {"sign-in fails", fake([](FakeExternalAuth& s) { s.signInOutcome = FakeExternalAuth::SignInOutcome::Fails; }),
          Status::Failed, "Play Games is not signed in."},

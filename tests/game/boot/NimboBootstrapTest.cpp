@@ -119,8 +119,7 @@ TEST(NimboBootstrapRemoteConfig, FetchedAtMostOncePerRunInEverySignInPath)
         bool applied;
     };
     const std::vector<Row> rows = {
-        {"signed in at start, then a link",
-         [](BootTestWorld& w) { w.StartCloudSignedIn(); },
+        {"signed in at start, then a link", [](BootTestWorld& w) { w.StartCloudSignedIn(); },
          [](BootTestWorld& w, NimboBootstrap& boot)
          {
              EXPECT_EQ(BootTestWorld::Fetches(), 1);
@@ -136,7 +135,8 @@ TEST(NimboBootstrapRemoteConfig, FetchedAtMostOncePerRunInEverySignInPath)
              auto provider = std::make_shared<FakeExternalAuth>("acct-later");
              EXPECT_TRUE(w.Await(boot.SignInWithExternalProviderAsync(provider, false)));
          },
-         1, true},
+         1,
+         true},
         {"anonymous session by the boot, then a link",
          {},
          [](BootTestWorld& w, NimboBootstrap& boot)
@@ -146,9 +146,9 @@ TEST(NimboBootstrapRemoteConfig, FetchedAtMostOncePerRunInEverySignInPath)
              auto provider = std::make_shared<FakeExternalAuth>("acct-link");
              EXPECT_TRUE(w.Await(boot.SignInWithExternalProviderAsync(provider, true)));
          },
-         1, true},
-        {"account switch",
-         [](BootTestWorld& w) { LinkAccountToAnotherPlayer(w, "acct-switch"); },
+         1,
+         true},
+        {"account switch", [](BootTestWorld& w) { LinkAccountToAnotherPlayer(w, "acct-switch"); },
          [](BootTestWorld& w, NimboBootstrap& boot)
          {
              w.Await(Engine::Cloud::Auth::SignInAnonymouslyAsync());
@@ -165,11 +165,13 @@ TEST(NimboBootstrapRemoteConfig, FetchedAtMostOncePerRunInEverySignInPath)
              EXPECT_FALSE(w.Await(boot.SignInWithExternalProviderAsync(provider, true)));
              EXPECT_TRUE(Engine::Cloud::Auth::IsSignedIn());
          },
-         1, true},
+         1,
+         true},
         {"desktop guest path: the boot opens the anonymous session itself",
          {},
          [](BootTestWorld& w, NimboBootstrap&) { w.Await(Engine::Cloud::Auth::SignInAnonymouslyAsync()); },
-         0, false},
+         0,
+         false},
         {"two external sign-ins fetch once",
          {},
          [](BootTestWorld& w, NimboBootstrap& boot)
@@ -180,7 +182,8 @@ TEST(NimboBootstrapRemoteConfig, FetchedAtMostOncePerRunInEverySignInPath)
              EXPECT_TRUE(w.Await(boot.SignInWithExternalProviderAsync(provider, false)));
              EXPECT_EQ(LinesWith(log, "step=REMOTE_CONFIG_SKIPPED | alreadyAttempted=True").size(), 1u);
          },
-         1, true},
+         1,
+         true},
     };
     for (const Row& row : rows)
     {
@@ -249,8 +252,9 @@ TEST(NimboBootstrapRemoteConfig, NeitherSwitchOnMeansNoFetchAndAnEmptyKeyKeepsTh
         EXPECT_EQ(BootTestWorld::Fetches(), 1);
         EXPECT_EQ(CoinsOf(*world.scoring), (WinCoins{50, 30, 0, 5}));
         EXPECT_EQ(LinesWith(log, "[Nimbo] Remote scoring rewards applied: 3*=50 2*=30 1*=0 0*=5").size(), 1u);
-        EXPECT_EQ(LinesWith(log, "[Nimbo] Remote interstitial timeout applied: cooldown_seconds=90 "
-                                 "key='ads_interstitial_cooldown_seconds' ignored_key='ads_interstitial_outcomes_per_ad'.")
+        EXPECT_EQ(LinesWith(log,
+                            "[Nimbo] Remote interstitial timeout applied: cooldown_seconds=90 "
+                            "key='ads_interstitial_cooldown_seconds' ignored_key='ads_interstitial_outcomes_per_ad'.")
                       .size(),
                   1u);
     }
@@ -447,7 +451,8 @@ TEST(NimboBootstrapEconomy, ThePreloadRunsOnceAtTheFirstSignedInTrigger)
     BootTestWorld world;
     Slots slots;
     std::vector<std::string> catalogIds = {" BUY_EXTENDER_TIME ", "", "BUY_TIME_PAUSE", "BUY_EXTENDER_TIME"};
-    NimboBootstrap* boot = world.StartBootstrap([&](NimboBootstrap& b) { b.storeCatalog = [&] { return catalogIds; }; });
+    NimboBootstrap* boot =
+        world.StartBootstrap([&](NimboBootstrap& b) { b.storeCatalog = [&] { return catalogIds; }; });
     Engine::Cloud::CloudProject::SetEconomyConfiguration(
         Engine::IO::File::ReadAllText(std::string(QLX_ASSETS_DIR) + "/../server/data/economy.json"));
     // Not signed in: no preload, and none at the end of initialisation while that setting is off.
