@@ -13,6 +13,7 @@
 #include "platform/io/File.h"
 
 #include <map>
+#include <regex>
 
 namespace QLX::Playground::Testing
 {
@@ -489,6 +490,57 @@ TEST(NimboBootstrapEconomy, ThePreloadSettingStartsItAtTheEndOfInitialisationWhe
     EXPECT_EQ(CloudFaults::CallCount("Economy.SyncConfig"), 1);
     // The store catalog comes with the store; until then the step says it has nothing to preload.
     EXPECT_TRUE(HasStep(log, "STORE_CATALOG_PRELOAD_SKIPPED"));
+}
+
+} // namespace
+} // namespace QLX::Playground::Testing
+
+namespace QLX::Playground::Testing
+{
+namespace
+{
+
+// Every line the bootstrap writes to the trace, over a whole boot with a link and a switch, keeps the trace's
+// conventions: upper-case step names, booleans as True/False, details after " | ".
+TEST(NimboBootstrapTrace, EveryLineKeepsTheTraceConventions)
+{
+    BootTestWorld world;
+    Slots slots;
+    Log::ScopedCapture log;
+    LinkAccountToAnotherPlayer(world, "acct-trace");
+    NimboBootstrap* boot = world.StartBootstrap([](NimboBootstrap& b) { b.preloadEconomyOnBoot = true; });
+    world.Await(Engine::Cloud::Auth::SignInAnonymouslyAsync());
+    EXPECT_TRUE(
+        world.Await(boot->SignInWithExternalProviderAsync(std::make_shared<FakeExternalAuth>("acct-trace"), true)));
+    EXPECT_TRUE(
+        world.Await(boot->SignInWithExternalProviderAsync(std::make_shared<FakeExternalAuth>("acct-trace"), true)));
+    world.Step(10);
+
+    const std::regex line(R"(^\[BOOT_TLM\]#[0-9a-f]{8} seq=\d+ t=\d+ms frame=\d+ scene='Boot' source=NimboBootstrap )"
+                          R"(step=([A-Z][A-Z_]*[A-Z])( \| (.+))?$)");
+    const std::regex lowerBool(R"(=(true|false)\b)");
+    int lines = 0;
+    for (const auto& entry : log.Entries())
+    {
+        if (entry.text.find("source=NimboBootstrap ") == std::string::npos)
+            continue;
+        ++lines;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(entry.text, match, line)) << entry.text;
+        EXPECT_FALSE(std::regex_search(entry.text, lowerBool)) << entry.text;
+    }
+    EXPECT_GT(lines, 30);
+    const auto steps = TraceSteps(log);
+    for (const char* step :
+         {"AWAKE", "INITIALIZE_BEGIN", "NIMBO_CALL", "VANTOR_SERVICES_INIT_DONE", "ECONOMY_SERVICE_REGISTERED",
+          "ADS_INIT_BEGIN", "ADS_INIT_DONE", "REMOTE_CONFIG_BEGIN", "REMOTE_CONFIG_SKIPPED", "REMOTE_CONFIG_END",
+          "INITIALIZE_END", "EXTERNAL_SIGNIN_BEGIN", "EXTERNAL_ALREADY_LINKED", "SIGNED_IN_PLAYER",
+          "REMOTE_CONFIG_FETCH_DONE", "EXTERNAL_SWITCH_DONE", "EXTERNAL_SIGNIN_DONE"})
+        EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
+    EXPECT_EQ(LinesWith(log, "step=INITIALIZE_END | vantorServicesState=Initialized signedIn=False").size(), 1u);
+    EXPECT_EQ(
+        LinesWith(log, "step=ECONOMY_SERVICE_REGISTERED | syncEconomyOnBoot=True preloadEconomyOnBoot=True").size(),
+        1u);
 }
 
 } // namespace
