@@ -49,27 +49,9 @@ template <class Fn> std::string JoinRow(int32_t count, Fn&& item)
 
 } // namespace
 
-namespace
-{
-using Reason = BoardController::SwapFailureReason;
-constexpr std::pair<const char*, Reason> kReasonNames[] = {
-    {"None", Reason::None},
-    {"MissingGridOrValidator", Reason::MissingGridOrValidator},
-    {"InvalidIndex", Reason::InvalidIndex},
-    {"SlotBlocked", Reason::SlotBlocked},
-    {"BookLocked", Reason::BookLocked},
-    {"SwapNotApplied", Reason::SwapNotApplied},
-};
-} // namespace
-
-Engine::Core::EnumNames<BoardController::SwapFailureReason> SwapFailureReasonNames()
-{
-    return kReasonNames;
-}
-
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason)
 {
-    return Engine::Core::NameIn(SwapFailureReasonNames(), reason, "?");
+    return Engine::Core::NameIn(kSwapFailureReasonNames, reason, "?");
 }
 
 BoardController::BoardController() = default;

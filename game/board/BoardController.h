@@ -15,7 +15,9 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,8 +135,11 @@ class BoardController : public Engine::World::Component
     Engine::World::Ref<LevelRuntimeLoader> _subscribedLoader;
 };
 
-// Member names in declaration order, for SwapFailureReasonName and the type registry.
-Engine::Core::EnumNames<BoardController::SwapFailureReason> SwapFailureReasonNames();
+// Member names indexed by value, for SwapFailureReasonName and the type registry.
+inline constexpr const char* kSwapFailureReasonNames[] = {
+    "None", "MissingGridOrValidator", "InvalidIndex", "SlotBlocked", "BookLocked", "SwapNotApplied"};
+static_assert(std::size(kSwapFailureReasonNames) ==
+              static_cast<std::size_t>(BoardController::SwapFailureReason::SwapNotApplied) + 1);
 // "?" for an unnamed value.
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason);
 
