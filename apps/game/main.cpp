@@ -1,4 +1,7 @@
 // Quillmere: boots the engine into the first scene and runs the frame loop, in a window or headless.
+#include "game/board/BoardModule.h"
+#include "game/levels/LevelsModule.h"
+#include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
@@ -23,9 +26,18 @@ void RegisterContent(bool windowed)
     QLX::Playground::ServerHostOptions serverOptions;
     serverOptions.development = App::App::IsDebugBuild();
     QLX::Playground::ServerHost::Install(serverOptions);
+    QLX::Runtime::BoardModule::RegisterTypes();
+    QLX::Runtime::LevelsModule::RegisterTypes();
+    QLX::Playground::GamePlayScene::Register();
     // The first scene is empty until the game's content registers its own boot scene.
     if (!World::Scenes::IsRegistered(kFirstScene))
         World::Scenes::Register(kFirstScene, [](World::Scene&) {});
+}
+
+// --level FILE: designers and tests look at any level file before the boot and home exist.
+bool ParkLevel(const std::string& file, std::string& error)
+{
+    return QLX::Playground::GamePlayScene::ParkLevelFile(file, error);
 }
 } // namespace
 
@@ -36,5 +48,7 @@ int main(int argc, char** argv)
     options.displayName = "Quillmere";
     options.firstScene = kFirstScene;
     options.registerContent = RegisterContent;
+    options.levelScene = QLX::Playground::GamePlayScene::SceneName;
+    options.parkLevel = ParkLevel;
     return Engine::App::RunAppMain(argc, argv, options);
 }

@@ -2,18 +2,24 @@
 
 #include "game/board/BadgeStyleConfig.h"
 #include "game/board/BoardController.h"
+#include "game/board/BoardView.h"
 #include "game/board/BookAnchorMarker.h"
 #include "game/board/BookColorPalette.h"
+#include "game/board/BookDecalMarker.h"
+#include "game/board/BookHighlightEffect.h"
 #include "game/board/BookMeta.h"
 #include "game/board/BookOverlayCatalog.h"
 #include "game/board/BookOverlayRequest.h"
 #include "game/board/BookPrefabCatalog.h"
+#include "game/board/BookView.h"
+#include "game/board/GameMasterSettings.h"
 #include "game/board/HUDTimer.h"
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/LibraryBaseTag.h"
 #include "game/board/LibraryBookAnchorTag.h"
 #include "game/board/LibraryCatalogRegistry.h"
 #include "game/board/LibraryEnvironmentCatalog.h"
+#include "game/board/LibraryFrameMarker.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/LibraryShelfTag.h"
 #include "game/board/LibraryTemplates.h"
@@ -23,12 +29,21 @@
 #include "game/board/ShelfDescriptorMarker.h"
 #include "game/board/ShelfSlotMarker.h"
 #include "game/board/ShelfTagMarker.h"
+#include "game/board/ShelfTagView.h"
 #include "game/board/ShelfValidationResult.h"
+#include "game/board/SpineBadgeStyleReceiver.h"
 #include "game/board/SpineOverlaySlot.h"
+#include "game/board/TargetOrdinalBadgeView.h"
+#include "game/board/content/BoardContent.h"
+#include "game/board/content/BoardStage.h"
 
 #include "platform/assets/AssetRegistry.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/StartupHooks.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/DecalProjector.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/RichTextLabel.h"
 
 namespace QLX::Runtime
 {
@@ -62,14 +77,37 @@ void RegisterEnums()
                                                   {"BottomBadge", SpineOverlaySlot::BottomBadge},
                                                   {"SideBand", SpineOverlaySlot::SideBand},
                                                   {"Mosaic", SpineOverlaySlot::Mosaic}});
+    TypeRegistry::RegisterEnum<BookDecalSlot>("QLX.Runtime.BookDecalSlot", kModule,
+                                              {{"None", BookDecalSlot::None},
+                                               {"Primary", BookDecalSlot::Primary},
+                                               {"Top", BookDecalSlot::Top},
+                                               {"Bottom", BookDecalSlot::Bottom},
+                                               {"Side", BookDecalSlot::Side}});
     using Numerals = BadgeStyleConfig::NumeralStyle;
     TypeRegistry::RegisterEnum<Numerals>(
         "QLX.Runtime.BadgeStyleConfig.NumeralStyle", kModule,
         {{"Arabic", Numerals::Arabic}, {"RomanUpper", Numerals::RomanUpper}, {"RomanLower", Numerals::RomanLower}});
 }
 
+template <class T> void RegisterComponent(const char* name)
+{
+    TypeRegistry::Register<T>(name, kModule).template Bases<Engine::World::Component>().Factory();
+}
+
 void RegisterComponents()
 {
+    RegisterComponent<BoardView>("QLX.Runtime.BoardView");
+    RegisterComponent<BoardStageCamera>("QLX.Runtime.BoardStageCamera");
+    RegisterComponent<BookView>("QLX.Runtime.BookView");
+    RegisterComponent<BookHighlightEffect>("QLX.Runtime.BookHighlightEffect");
+    RegisterComponent<PrimaryDecalMarker>("QLX.Runtime.PrimaryDecalMarker");
+    RegisterComponent<TopDecalMarker>("QLX.Runtime.TopDecalMarker");
+    RegisterComponent<BottomDecalMarker>("QLX.Runtime.BottomDecalMarker");
+    RegisterComponent<SideDecalMarker>("QLX.Runtime.SideDecalMarker");
+    RegisterComponent<ShelfTagView>("QLX.Runtime.ShelfTagView");
+    RegisterComponent<LibraryFrameMarker>("QLX.Runtime.LibraryFrameMarker");
+    RegisterComponent<SpineBadgeStyleReceiver>("QLX.Runtime.SpineBadgeStyleReceiver");
+    RegisterComponent<TargetOrdinalBadgeView>("QLX.Runtime.TargetOrdinalBadgeView");
     TypeRegistry::Register<LevelRuntimeLoader>("QLX.Runtime.LevelRuntimeLoader", kModule)
         .Bases<Engine::World::Component>()
         .Factory();
@@ -111,6 +149,7 @@ void RegisterAssets()
     Engine::Assets::RegisterAssetType<BookColorPalette>("QLX.Runtime.BookColorPalette", kModule);
     Engine::Assets::RegisterAssetType<BadgeStyleConfig>("QLX.Runtime.BadgeStyleConfig", kModule);
     Engine::Assets::RegisterAssetType<LibraryEnvironmentCatalog>("QLX.Runtime.LibraryEnvironmentCatalog", kModule);
+    Engine::Assets::RegisterAssetType<GameMasterSettings>("QLX.Runtime.GameMasterSettings", kModule);
 }
 
 } // namespace
@@ -121,6 +160,7 @@ void BoardModule::RegisterTypes()
     RegisterComponents();
     RegisterAssets();
     LibraryTemplates::RegisterAll();
+    BoardContent::Register();
     Engine::World::StartupHooks::Register(Engine::World::StartupPhase::Registration, "QLX.Runtime.Board.ResetStatics",
                                           &BoardModule::ResetStatics);
 }

@@ -1,21 +1,35 @@
 #include "game/board/LibraryTemplates.h"
 
 #include "game/board/BookAnchorMarker.h"
+#include "game/board/BookDecalMarker.h"
+#include "game/board/BookHighlightEffect.h"
+#include "game/board/BookView.h"
 #include "game/board/LibraryBaseTag.h"
 #include "game/board/LibraryBookAnchorTag.h"
+#include "game/board/LibraryFrameMarker.h"
 #include "game/board/LibraryShelfTag.h"
+#include "game/board/ShelfAnchorProvider.h"
 #include "game/board/ShelfDescriptorMarker.h"
+#include "game/board/ShelfTagMarker.h"
+#include "game/board/ShelfTagView.h"
+#include "game/board/content/BoardArt.h"
 
+#include "platform/anim/ParticleSystem.h"
+#include "platform/anim/ParticleSystemRenderer.h"
 #include "platform/core/Format.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/math/Vector3.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/DecalProjector.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/UiRect.h"
 
 #include <string>
 
@@ -58,8 +72,11 @@ const std::shared_ptr<Engine::Render::Material>& BookCloth()
 {
     static const auto material = []
     {
+        // The bands near the top and bottom are in the cloth texture, so a book body is one draw in the books'
+        // batch; the palette colour tints it per book.
         auto m = Engine::Render::Material::Create(Engine::Render::Shader::Lit(), "BookCloth");
         m->SetColor(Engine::Math::Color(0.73f, 0.66f, 0.56f, 1.0f));
+        m->SetTexture("_BaseMap", BoardArt::Spine());
         return m;
     }();
     return material;
@@ -110,6 +127,12 @@ void BuildShelf(SceneObject& shelves, int32_t index, int32_t shelfCount, int32_t
 
     SceneObject& board = Child(shelf, "Board", Vector3(0.0f, -LibraryTemplates::kBoardThickness / 2.0f, 0.0f));
     AddBox(board, Vector3(width, LibraryTemplates::kBoardThickness, LibraryTemplates::kDepth), BoardWood());
+
+    // The shelf's tags hang on the front of its board.
+    SceneObject& rail = Child(shelf, "TagRail", Vector3(0.0f, -0.06f, -LibraryTemplates::kDepth / 2.0f - 0.016f));
+    auto* marker = rail.AddComponent<ShelfTagMarker>();
+    marker->tagPrefab = Engine::World::TemplateRef(std::string(LibraryTemplates::kShelfTagTemplate));
+    marker->colorRuleOverlayId = std::string(LibraryTemplates::kTagColorOverlayId);
 }
 
 void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
@@ -137,6 +160,8 @@ void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
     SceneObject& frame = Child(visual, "Frame", Vector3(0.0f, height / 2.0f, 0.0f));
     AddBox(frame, Vector3(outer, height, LibraryTemplates::kDepth), Wood());
     frame.GetComponent<Engine::Render::MeshRenderer>()->SetEnabled(false);
+    frame.AddComponent<LibraryFrameMarker>();
+    root.AddComponent<ShelfAnchorProvider>();
 
     SceneObject& shelves = Child(root, "Shelves", Vector3());
     for (int32_t s = 0; s < shelfCount; ++s)
@@ -145,19 +170,170 @@ void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
     }
 }
 
-// A book stands on its origin; its body takes the spine colour and the pointer rays.
+std::shared_ptr<Engine::Render::Material> DecalMaterial(const std::string& name,
+                                                        const std::shared_ptr<Engine::Render::Texture>& texture)
+{
+    auto m = Engine::Render::Material::Create(Engine::Render::Shader::Decal(), name);
+    if (texture)
+    {
+        m->SetTexture("Base_Map", texture);
+    }
+    return m;
+}
+
+const std::shared_ptr<Engine::Render::Material>& OverlayDecal()
+{
+    static const auto material = DecalMaterial("SpineOverlay", nullptr);
+    return material;
+}
+
+const std::shared_ptr<Engine::Render::Material>& ParticleMaterial()
+{
+    static const auto material = []
+    {
+        auto m = Engine::Render::Material::Create(Engine::Render::Shader::Particles(), "BookDust");
+        m->SetTexture("_MainTex", BoardArt::SoftDot());
+        return m;
+    }();
+    return material;
+}
+
+// A decal lying on the book's spine (the face towards the player), its forward into the book.
+Engine::Render::DecalProjector& AddSpineDecal(SceneObject& object, float width, float height,
+                                              const std::shared_ptr<Engine::Render::Material>& material)
+{
+    auto* decal = object.AddComponent<Engine::Render::DecalProjector>();
+    decal->SetSize(Vector3(width, height, 0.01f));
+    decal->SetMaterial(material);
+    return *decal;
+}
+
+// World-space text for text overlays: 0.01 units per local unit, so a font size of 46 stands 0.046 tall.
+void AddSpineLabel(SceneObject& marker, float width, float height)
+{
+    SceneObject& labelObject = SceneObject::Create("Label", marker);
+    auto* label = labelObject.AddComponent<Engine::UI::RichTextLabel>();
+    auto& rect = dynamic_cast<Engine::UI::UiRect&>(labelObject.Transform());
+    rect.SetSizeOffset({width * 100.0f, height * 100.0f});
+    labelObject.Transform().SetLocalPosition(Vector3(0.0f, 0.0f, -0.001f));
+    labelObject.Transform().SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+    label->SetAlignment(Engine::UI::TextAlignment::MiddleCenter);
+    label->SetFontSize(46.0f);
+    label->SetFontStyle(Engine::UI::FontStyle::Bold);
+    label->SetWordWrapping(false);
+    label->SetTakesRaycasts(false);
+}
+
+template <class Marker>
+void AddMarker(SceneObject& root, const std::string& name, float y, float size, float depth, bool label)
+{
+    SceneObject& object = Child(root, name, Vector3(0.0f, y, depth));
+    AddSpineDecal(object, size, size, OverlayDecal());
+    if (label)
+    {
+        AddSpineLabel(object, LibraryTemplates::kBookWidth * 0.9f, size);
+    }
+    // Added last so that its reset picks up the projector and the label.
+    object.AddComponent<Marker>();
+    object.SetActive(false);
+}
+
+Engine::Anim::ParticleSystem& AddParticles(SceneObject& object, const Engine::Math::Color& color, float size,
+                                           float lifetime)
+{
+    auto* system = object.AddComponent<Engine::Anim::ParticleSystem>();
+    auto& main = system->Main();
+    main.loop = false;
+    main.duration = 0.4f;
+    main.playOnEnable = false;
+    main.startLifetime = Engine::Anim::MinMaxValue(lifetime);
+    main.startSpeed = Engine::Anim::MinMaxValue(0.35f);
+    main.startSize = Engine::Anim::MinMaxValue(size);
+    main.startColor = color;
+    main.maxParticles = 40;
+    system->Emission().rateOverTime = 0.0f;
+    system->Emission().bursts = {Engine::Anim::ParticleBurst{0.0f, 14}};
+    system->Shape().shapeType = Engine::Anim::ParticleShapeType::Circle;
+    system->Shape().radius = 0.08f;
+    auto* renderer = object.AddComponent<Engine::Anim::ParticleSystemRenderer>();
+    renderer->SetMaterial(ParticleMaterial());
+    return *system;
+}
+
+// A book stands on its origin with its spine towards the player (-z). The body takes the palette colour and the
+// pointer rays; the decal markers, chain and highlight lie just in front of the spine.
 void BuildBook(SceneObject& root, float height)
 {
+    const float depth = 0.28f;
+    const float front = -depth / 2.0f - 0.002f;
     SceneObject& body = Child(root, "Body", Vector3(0.0f, height / 2.0f, 0.0f));
-    AddBox(body, Vector3(LibraryTemplates::kBookWidth * 0.96f, height, 0.28f), BookCloth());
+    AddBox(body, Vector3(LibraryTemplates::kBookWidth * 0.96f, height, depth), BookCloth());
     body.AddComponent<Engine::Physics::BoxCollider>();
+
+    AddMarker<PrimaryDecalMarker>(root, "Primary", height * 0.5f, 0.15f, front, true);
+    SceneObject& mosaic = Child(root, "MosaicPrimary", Vector3(0.0f, height * 0.5f, front - 0.0005f));
+    AddSpineDecal(mosaic, LibraryTemplates::kBookWidth * 0.93f, height * 0.95f, OverlayDecal());
+    mosaic.AddComponent<PrimaryDecalMarker>();
+    mosaic.SetActive(false);
+    AddMarker<TopDecalMarker>(root, "TopBadge", height * 0.7f, 0.1f, front - 0.001f, true);
+    AddMarker<BottomDecalMarker>(root, "BottomBadge", height * 0.3f, 0.1f, front - 0.001f, true);
+    AddMarker<SideDecalMarker>(root, "SideBand", height * 0.5f + 0.1f, 0.08f, front - 0.0015f, false);
+
+    SceneObject& chain = Child(root, "Chain", Vector3(0.0f, height * 0.55f, front - 0.003f));
+    AddSpineDecal(chain, LibraryTemplates::kBookWidth * 1.3f, 0.1f, DecalMaterial("Chain", BoardArt::Chain()))
+        .Material()
+        ->SetColor("_BaseColor", Engine::Math::Color(0.78f, 0.8f, 0.84f, 1.0f));
+    chain.SetActive(false);
+
+    SceneObject& highlight = Child(root, "Highlight", Vector3(0.0f, height * 0.5f, front - 0.0025f));
+    AddSpineDecal(highlight, LibraryTemplates::kBookWidth * 1.02f, height * 1.02f,
+                  DecalMaterial("Highlight", BoardArt::Highlight()));
+    highlight.AddComponent<BookHighlightEffect>();
+
+    SceneObject& trail = Child(root, "SciaFX", Vector3(0.0f, height * 0.5f, 0.0f));
+    auto& trailSystem = AddParticles(trail, Engine::Math::Color(1.0f, 0.95f, 0.7f, 0.8f), 0.03f, 0.35f);
+    trailSystem.Main().loop = true;
+    trailSystem.Emission().rateOverTime = 30.0f;
+    trailSystem.Emission().bursts.clear();
+    trailSystem.Main().simulationSpace = Engine::Anim::ParticleSystemSimulationSpace::World;
+    // The drop effects sleep (inactive) until a drop wakes them, so idle books cost nothing per frame.
+    SceneObject& dust = Child(root, "DropDust", Vector3(0.0f, 0.02f, 0.0f));
+    AddParticles(dust, Engine::Math::Color(0.86f, 0.78f, 0.64f, 0.7f), 0.04f, 0.5f);
+    dust.SetActive(false);
+    SceneObject& sparkle = Child(root, "DropSparkle", Vector3(0.0f, height, front));
+    AddParticles(sparkle, Engine::Math::Color(1.0f, 0.9f, 0.5f, 0.9f), 0.025f, 0.6f);
+    sparkle.SetActive(false);
+
+    auto* view = root.AddComponent<BookView>();
+    view->chainRoot = &chain.Transform();
+    view->dragTrailFx = trail.GetComponent<Engine::Anim::ParticleSystem>();
+    view->dropFxPrimary = dust.GetComponent<Engine::Anim::ParticleSystem>();
+    view->dropFxSecondary = sparkle.GetComponent<Engine::Anim::ParticleSystem>();
+}
+
+// A brass plaque under a shelf; its symbol decal shows the group the row above should hold.
+void BuildShelfTag(SceneObject& root)
+{
+    root.Transform().SetLocalScale(Vector3(0.2f, 0.2f, 0.2f));
+    static const auto brass = []
+    {
+        auto m = Engine::Render::Material::Create(Engine::Render::Shader::Lit(), "TagBrass");
+        m->SetColor(Engine::Math::Color(0.84f, 0.68f, 0.36f, 1.0f));
+        return m;
+    }();
+    SceneObject& plate = Child(root, "Plate", Vector3());
+    AddBox(plate, Vector3(1.0f, 0.62f, 0.15f), brass);
+    SceneObject& symbol = Child(root, "Symbol", Vector3(0.0f, 0.0f, -0.08f));
+    AddSpineDecal(symbol, 0.58f, 0.58f, OverlayDecal());
+    auto* view = root.AddComponent<ShelfTagView>();
+    view->projector = symbol.GetComponent<Engine::Render::DecalProjector>();
 }
 
 } // namespace
 
-const std::array<LibraryTemplates::Design, 11>& LibraryTemplates::Designs()
+const std::array<LibraryTemplates::Design, 12>& LibraryTemplates::Designs()
 {
-    static const std::array<Design, 11> designs = {{
+    static const std::array<Design, 12> designs = {{
         {"LIBRARY_DEFAULT", 3, 8},
         {"LIBRARY_TIER01", 1, 6},
         {"LIBRARY_TIER02", 2, 6},
@@ -169,6 +345,7 @@ const std::array<LibraryTemplates::Design, 11>& LibraryTemplates::Designs()
         {"LIBRARY_TIER08", 8, 10},
         {"LIBRARY_TIER09", 9, 11},
         {"LIBRARY_TIER10", 10, 12},
+        {"LIBRARY_SMALL", 2, 4},
     }};
     return designs;
 }
@@ -211,6 +388,7 @@ void LibraryTemplates::RegisterAll()
         const float height = BookHeight(id);
         Engine::World::Templates::Register(std::string(id), [height](SceneObject& root) { BuildBook(root, height); });
     }
+    Engine::World::Templates::Register(std::string(kShelfTagTemplate), BuildShelfTag);
 }
 
 } // namespace QLX::Runtime

@@ -20,10 +20,16 @@ class LibraryTemplates
         int32_t columns;
     };
 
-    // The library designs, "LIBRARY_DEFAULT" first, then the shelf-count tiers "LIBRARY_TIER01".."LIBRARY_TIER10".
-    static const std::array<Design, 11>& Designs();
+    // The library designs, "LIBRARY_DEFAULT" first, then the shelf-count tiers "LIBRARY_TIER01".."LIBRARY_TIER10",
+    // then "LIBRARY_SMALL" (two shelves of four) for the small fallback level.
+    static const std::array<Design, 12>& Designs();
     static constexpr std::array<std::string_view, 4> BookIds = {"BOOK_GENERIC", "BOOK_SIZE_S", "BOOK_SIZE_M",
                                                                 "BOOK_SIZE_L"};
+
+    static constexpr std::string_view kShelfTagTemplate = "SHELF_TAG";
+    // The overlay a shelf's tags show, tinted by the row's colour, under the colour rule.
+    static constexpr std::string_view kTagColorOverlayId = "TAG_COLOR";
+    static constexpr std::string_view kSmallLibraryId = "LIBRARY_SMALL";
 
     static constexpr float kBookWidth = 0.2f;
     static constexpr float kBookSpacing = 0.02f;

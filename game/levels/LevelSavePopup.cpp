@@ -145,6 +145,10 @@ std::shared_ptr<const LevelRuntimeConfig> CopyOf(const LevelRuntimeConfig& confi
 
 } // namespace
 
+LevelSavePopup::LevelSavePopup() = default;
+
+LevelSavePopup::~LevelSavePopup() = default;
+
 const Engine::Core::FieldList& LevelSavePopup::Fields()
 {
     using P = LevelSavePopup;

@@ -46,6 +46,10 @@ namespace QLX::Playground
 class LevelSavePopup : public Engine::World::Component
 {
   public:
+    // Out of line: the referenced types are complete only there.
+    LevelSavePopup();
+    ~LevelSavePopup() override;
+
     static constexpr const char* PrefLastSceneId = "QLX.LevelSave.LastSceneId";
     static constexpr const char* PrefLastLevelId = "QLX.LevelSave.LastLevelId";
     static constexpr const char* EditorLevelsFolder = SavedLevelList::EditorLevelsFolder;

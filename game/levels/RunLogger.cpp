@@ -44,6 +44,10 @@ const char* IssueText(ShelfRuleIssue issue)
 
 } // namespace
 
+RunLogger::RunLogger() = default;
+
+RunLogger::~RunLogger() = default;
+
 const Engine::Core::FieldList& RunLogger::Fields()
 {
     static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<RunLogger>()

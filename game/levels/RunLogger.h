@@ -27,6 +27,10 @@ namespace QLX::Runtime::Telemetry
 class RunLogger : public Engine::World::Component
 {
   public:
+    // Out of line: the referenced types are complete only there.
+    RunLogger();
+    ~RunLogger() override;
+
     Engine::World::Ref<BoardController> boardController;
     Engine::World::Ref<LevelRuntimeLoader> loader;
     Engine::World::Ref<HUDTimer> timer;

@@ -13,6 +13,10 @@ namespace QLX::Playground
 using QLX::Runtime::BoardController;
 using QLX::Runtime::HUDTimer;
 
+RuntimeLevelPlaybackWatcher::RuntimeLevelPlaybackWatcher() = default;
+
+RuntimeLevelPlaybackWatcher::~RuntimeLevelPlaybackWatcher() = default;
+
 const Engine::Core::FieldList& RuntimeLevelPlaybackWatcher::Fields()
 {
     static const Engine::Core::FieldList list =

@@ -21,6 +21,10 @@ namespace QLX::Playground
 class RuntimeLevelPlaybackWatcher : public Engine::World::Component
 {
   public:
+    // Out of line: the referenced types are complete only there.
+    RuntimeLevelPlaybackWatcher();
+    ~RuntimeLevelPlaybackWatcher() override;
+
     std::string menuSceneName = "ConfigPlayground";
     Engine::World::Ref<QLX::Runtime::BoardController> boardController;
     Engine::World::Ref<QLX::Runtime::HUDTimer> timer;

@@ -35,6 +35,10 @@ Button* NamedButton(const Engine::World::SceneObject& root, std::initializer_lis
 
 } // namespace
 
+SavedLevelLauncher::SavedLevelLauncher() = default;
+
+SavedLevelLauncher::~SavedLevelLauncher() = default;
+
 const Engine::Core::FieldList& SavedLevelLauncher::Fields()
 {
     static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<SavedLevelLauncher>()

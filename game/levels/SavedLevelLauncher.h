@@ -26,6 +26,10 @@ namespace QLX::Playground
 class SavedLevelLauncher : public Engine::World::Component
 {
   public:
+    // Out of line: the referenced types are complete only there.
+    SavedLevelLauncher();
+    ~SavedLevelLauncher() override;
+
     static constexpr const char* EditorLevelsFolder = SavedLevelList::EditorLevelsFolder;
 
     Engine::World::Ref<Engine::UI::DropdownBase> savedListDropdown;

@@ -8,6 +8,7 @@
 #include "platform/io/JsonValue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -129,13 +130,17 @@ void StoreDaily(const std::optional<CloudDailyState>& daily)
 template <class Clamp> void MergeLevels(const CloudLevelMap& from, std::map<int32_t, int32_t>& into, Clamp clamp)
 {
     CacheState& s = S();
+    // Answers list their levels in ascending order, so each entry lands right at the hint: a full state of a
+    // thousand levels merges in linear time.
+    auto mapHint = into.begin();
+    auto setHint = s.loadedLevels.begin();
     for (const auto& [key, value] : from)
     {
         int64_t id = 0;
         if (!Engine::IO::JsonValue::TryParseIntKey(key, id) || id < INT32_MIN || id > INT32_MAX)
             continue;
-        into[static_cast<int32_t>(id)] = clamp(value);
-        s.loadedLevels.insert(static_cast<int32_t>(id));
+        mapHint = std::next(into.insert_or_assign(mapHint, static_cast<int32_t>(id), clamp(value)));
+        setHint = std::next(s.loadedLevels.insert(setHint, static_cast<int32_t>(id)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/app/Runner.h"
 #include "platform/app/WindowHost.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Scenes.h"
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
 
@@ -80,7 +81,32 @@ int Run(const CommandLine& line, const AppMainOptions& options)
     Runner runner(*host, audio);
     if (options.registerContent)
         options.registerContent(!line.headless);
-    runner.Start(options.firstScene);
+    if (!line.level.empty() && (!options.parkLevel || options.levelScene.empty()))
+    {
+        std::fprintf(stderr, "%s cannot open level files.\n", options.displayName.c_str());
+        return 2;
+    }
+    std::string firstScene = options.firstScene;
+    if (!line.scene.empty())
+        firstScene = line.scene;
+    else if (!line.level.empty())
+        firstScene = options.levelScene;
+    if (!line.scene.empty() && !World::Scenes::IsRegistered(firstScene))
+    {
+        std::fprintf(stderr, "There is no scene named %s.\n", firstScene.c_str());
+        return 2;
+    }
+    runner.Start(firstScene);
+    // Parked after the start-up hooks have emptied the one-shot stores, before the first scene is built.
+    if (!line.level.empty())
+    {
+        std::string error;
+        if (!options.parkLevel(line.level, error))
+        {
+            std::fprintf(stderr, "The level %s cannot be opened: %s\n", line.level.c_str(), error.c_str());
+            return 2;
+        }
+    }
     std::unique_ptr<AutomationDriver> driver;
     if (script)
     {

@@ -19,6 +19,11 @@ struct AppMainOptions
     // Registers the program's types, scenes and services once the runner exists, before the first scene loads.
     // `windowed` is false for --headless runs.
     std::function<void(bool windowed)> registerContent;
+    // For --level FILE: the scene that shows a level, and the hand-over of the file to the program, which parks it
+    // for that scene (false with the reason in `error` when the file cannot be used). Programs without them refuse
+    // --level.
+    std::string levelScene;
+    std::function<bool(const std::string& file, std::string& error)> parkLevel;
 };
 
 // Runs the program and answers its exit code: 0 after a normal quit, 1 when it cannot start (no window, a start-up

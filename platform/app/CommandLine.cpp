@@ -89,6 +89,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
                 return Fail(line, "--script needs a script file.");
             line.script = *file;
         }
+        else if (name == "--level")
+        {
+            auto file = takeValue();
+            if (!file || file->empty())
+                return Fail(line, "--level needs a level file.");
+            line.level = *file;
+        }
+        else if (name == "--scene")
+        {
+            auto scene = takeValue();
+            if (!scene || scene->empty())
+                return Fail(line, "--scene needs a scene name.");
+            line.scene = *scene;
+        }
         else
         {
             return Fail(line, "Unknown argument: " + arguments[i]);
@@ -107,7 +121,9 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
 
 std::string CommandLine::Usage(const std::string& program)
 {
-    return "Usage: " + program + " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]";
+    return "Usage: " + program +
+           " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]"
+           " [--level FILE] [--scene NAME]";
 }
 
 } // namespace Engine::App

@@ -9,7 +9,7 @@ namespace Engine::App
 {
 
 // The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N, --script FILE (also
-// --name=value).
+// --name=value), --level FILE, --scene NAME.
 struct CommandLine
 {
     bool headless = false;
@@ -21,6 +21,10 @@ struct CommandLine
     std::optional<std::int64_t> frames;
     // An automation script to replay (see AutomationScript).
     std::string script;
+    // A level file to open in the program's level scene (see AppMainOptions::parkLevel).
+    std::string level;
+    // A registered scene to open first instead of the program's first scene.
+    std::string scene;
     // Set when the arguments are bad; the rest is then meaningless.
     std::string error;
 

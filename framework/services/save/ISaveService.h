@@ -47,7 +47,9 @@ class ISaveService : public IService
     virtual Engine::World::Task<SaveMergeResult> MergeAsync(std::string key,
                                                             Engine::World::CancellationToken token = {})
     {
-        co_return SaveMergeResult{co_await LoadMergedAsync(std::move(key), token), nullptr};
+        SaveMergeResult merged;
+        merged.blob = co_await LoadMergedAsync(std::move(key), token);
+        co_return merged;
     }
     // Both copies, for callers that merge a record field by field; writes and pushes nothing.
     virtual Engine::World::Task<SaveCopies> ReadCopiesAsync(std::string key,

@@ -8,8 +8,9 @@ namespace DIVovoziDozo::Services::Save
 {
 
 // One stored generation of a save: the caller's data as JSON text, its version, when it was made and the hash
-// that ties the three together (see SaveBlobFactory). Immutable; layers pass it around as SaveBlobPtr, where a
-// null pointer means "no blob".
+// that ties the three together (see SaveBlobFactory). The version counter is 64 bits wide so it never runs out;
+// versions up to the 32-bit limit hash and read exactly as before. Immutable; layers pass it around as SaveBlobPtr,
+// where a null pointer means "no blob".
 class SaveBlob
 {
   public:

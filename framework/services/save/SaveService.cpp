@@ -245,6 +245,7 @@ Task<SaveService::PushOutcome> SaveService::PushAsync(std::string key, SaveBlobP
 {
     if (!CloudActive())
         co_return PushOutcome::Failed;
+    auto cloudProvider = _cloudProvider;
     bool held = false;
     {
         std::lock_guard lock(_pushLock);
@@ -252,10 +253,31 @@ Task<SaveService::PushOutcome> SaveService::PushAsync(std::string key, SaveBlobP
     }
     if (held)
     {
-        Engine::Core::Log::Info("[SAVEDATA] Push held key=" + key + ": the cloud copy was not read yet");
-        co_return PushOutcome::Failed;
+        // Read before writing over it: a copy nobody has seen may be newer than this device's.
+        SaveBlobPtr cloud;
+        bool read = false;
+        try
+        {
+            cloud = co_await cloudProvider->LoadAsync(key, {});
+            read = true;
+        }
+        catch (...)
+        {
+            read = false;
+        }
+        if (!read)
+        {
+            Engine::Core::Log::Info("[SAVEDATA] Push held key=" + key + ": the cloud copy could not be read");
+            co_return PushOutcome::Failed;
+        }
+        {
+            std::lock_guard lock(_pushLock);
+            _cloudUnread.erase(key);
+        }
+        // A newer cloud copy stays; the next merge brings it to the device.
+        if (!CloudNeeds(blob, cloud))
+            co_return PushOutcome::Failed;
     }
-    auto cloudProvider = _cloudProvider;
     // The player is read before the request: an account change while it is in flight must not credit the new
     // player with a blob sent to the old one.
     auto slot = std::make_pair(cloudProvider->CurrentPlayerId(), key);

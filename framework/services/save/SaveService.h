@@ -20,8 +20,8 @@ namespace DIVovoziDozo::Services::Save
 // both copies and repairs the older side. A device write never waits on the cloud: saves finish once the device copy
 // is stored, and the push runs after it, one at a time per key, always sending the newest blob still waiting; a
 // lost or slow cloud answer (ended by the cloud's request time-out) delays only the cloud copy. A merge that cannot
-// read the cloud keeps the device copy and pushes nothing, and the key's saves stay on the device until a merge
-// reads the cloud again. Failures come back through the returned task.
+// read the cloud keeps the device copy and pushes nothing; until the cloud copy of that key has been read again, a
+// push of it first reads the cloud and never goes over a newer copy. Failures come back through the returned task.
 // Continuations run on the main thread.
 class SaveService : public ISaveService, public std::enable_shared_from_this<SaveService>
 {
@@ -96,8 +96,8 @@ class SaveService : public ISaveService, public std::enable_shared_from_this<Sav
     std::mutex _deviceLock;
     mutable std::mutex _pushLock;
     std::map<std::string, PushQueue> _pushes;
-    // Keys whose last cloud read failed: their saves are not pushed (they would overwrite a copy nobody has seen)
-    // until a merge reads the cloud again. Memory only, so every run reads before it pushes.
+    // Keys whose last cloud read failed: a push of one reads the cloud copy first (it would otherwise overwrite a
+    // copy nobody has seen). Memory only.
     std::set<std::string> _cloudUnread;
     // Hash of the last blob the cloud accepted, per (cloud player, key); memory only. Keyed by player so that after
     // a change of account the first merge or save pushes the device copy to the new player's empty data.

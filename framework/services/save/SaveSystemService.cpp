@@ -622,7 +622,11 @@ Task<> SaveSystemService::SaveJsonAsync(std::string payloadJson, std::string typ
         SaveBlobPtr previous;
         if (auto cached = _payloadCache.find(slot->SlotId()); cached != _payloadCache.end())
             previous = cached->second;
-        if (!previous)
+        // The device copy gives the version to count on: the new blob replaces whatever is stored anyway, and
+        // merges order by time first, so a save never has to wait for the cloud to answer.
+        if (!previous && _localProvider)
+            previous = _localProvider->Load(key);
+        if (!previous && !_localProvider)
             previous = co_await _saveService->LoadMergedAsync(key, token);
 
         const SlotPayloadEnvelope envelope{slot->SlotId(), std::move(payloadJson), std::move(typeName)};
@@ -713,17 +717,19 @@ Task<> SaveSystemService::SyncCloudAsync(CancellationToken token)
             co_await CommitMetadataAsync(read, token);
         else if (needsWrite)
             co_await PersistReadAsync(storeAsIs, token);
+    }
 
-        const std::vector<SaveSlotInfoPtr> slots = _slots;
-        for (const SaveSlotInfoPtr& slot : slots)
-        {
-            Services::Save::SaveMergeResult merged =
-                co_await _saveService->MergeAsync(_configuration.BuildSlotKey(slot->SlotId()), token);
-            if (merged.cloudError && !cloudError)
-                cloudError = merged.cloudError;
-            if (merged.blob)
-                _payloadCache[slot->SlotId()] = std::move(merged.blob);
-        }
+    // Each slot's data is merged outside the permit: the save service's merge never overwrites a save that lands
+    // meanwhile, and the slot's saves must not wait for the cloud to answer.
+    const std::vector<SaveSlotInfoPtr> slots = _slots;
+    for (const SaveSlotInfoPtr& slot : slots)
+    {
+        Services::Save::SaveMergeResult merged =
+            co_await _saveService->MergeAsync(_configuration.BuildSlotKey(slot->SlotId()), token);
+        if (merged.cloudError && !cloudError)
+            cloudError = merged.cloudError;
+        if (merged.blob)
+            CacheReadPayload(slot->SlotId(), std::move(merged.blob));
     }
     if (created)
         EventBus::Publish(SaveSlotCreatedEvent(created));

@@ -23,7 +23,9 @@ namespace DIVovoziDozo::SaveSystem
 {
 
 // The slot-based save system. One permit serialises the writing operations (the loading part of InitializeAsync,
-// create, delete, select, save, cloud sync); reads take none. The permit is always taken before the save service's
+// create, delete, select, save, and the slot-list part of a cloud sync; the sync merges each slot's data after
+// releasing it); reads take none. A save counts its version on from the cached or the device copy, so it never
+// waits for the cloud. The permit is always taken before the save service's
 // own gate, never the other way round. A failed re-read of the metadata leaves the live slot list as it was; a
 // failed write faults the operation and leaves the slot list, active slot and cached versions as they were.
 // The device and cloud slot lists are merged by slot id whenever the metadata is read, so no side's slot is lost;

@@ -157,6 +157,39 @@ TEST(SaveCloudFaults, ASlowCloudDelaysNoDeviceWrite)
     EXPECT_EQ(LevelInCloud(world, device.system->ActiveSlot()->SlotId()), 3);
 }
 
+TEST(SaveCloudFaults, ASyncWaitingForALostSlotAnswerDelaysNoSave)
+{
+    SaveTestWorld world;
+    world.SignInToCloud();
+    Device device(world.dataDir);
+    world.Await(device.system->InitializeAsync());
+    world.Await(device.system->SaveAsync(Progress{1}));
+    world.Step(3);
+
+    // The sync has read the slot list and now waits for the slot's cloud copy, whose answer is lost.
+    const int loadsBefore = CloudFaults::CallCount(CloudOperation::PlayerDataLoad);
+    auto sync = device.system->SyncCloudAsync();
+    for (int i = 0; i < 20 && CloudFaults::CallCount(CloudOperation::PlayerDataLoad) < loadsBefore + 2; ++i)
+        world.Step();
+    ASSERT_EQ(CloudFaults::CallCount(CloudOperation::PlayerDataLoad), loadsBefore + 2);
+    CloudFaults::Inject(CloudOperation::PlayerDataLoad, Fault::CarriedOutThenTimeout(), 1);
+    world.Step(3);
+    ASSERT_FALSE(sync.IsCompleted());
+
+    world.AdvanceSeconds(1);
+    auto save = device.system->SaveAsync(Progress{2});
+    EXPECT_TRUE(save.IsCompletedSuccessfully());
+    EXPECT_EQ(device.LevelOnDisk(), 2);
+
+    // The time-out ends the sync, which says the cloud could not be read; the save is on the device and in the
+    // cloud.
+    world.AdvanceSeconds(CloudFaults::DefaultRequestTimeoutSeconds);
+    EXPECT_TRUE(Testing::Is<CloudSaveUnavailableError>(world.ErrorOf(sync)));
+    world.Step(3);
+    EXPECT_EQ(device.LevelOnDisk(), 2);
+    EXPECT_EQ(LevelInCloud(world, device.system->ActiveSlot()->SlotId()), 2);
+}
+
 TEST(SaveCloudFaults, AFailedCloudReadNeverReplacesANewerCloudCopy)
 {
     SaveTestWorld world;

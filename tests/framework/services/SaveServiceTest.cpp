@@ -432,18 +432,39 @@ TEST_F(SaveServiceTest, AFailedCloudReadKeepsTheDeviceCopyPushesNothingAndSaysSo
     EXPECT_EQ(cloud->saves, 0);
     EXPECT_EQ(local->store["k"], older);
 
-    // Saves of that key stay on the device while its cloud copy is unread; an explicit push is the caller's call.
+    // While the cloud copy cannot be read, saves of that key stay on the device: each push tries to read first.
     const SaveBlobPtr played = BlobAt(world, 300, 2, "{\"v\":\"played on\"}");
     world.Await(service->SaveAsync("k", played));
     world.Step(2);
     EXPECT_EQ(local->store["k"], played);
     EXPECT_EQ(cloud->store["k"], newer);
+    EXPECT_EQ(cloud->saves, 0);
 
-    // Once a merge reads the cloud again, the newer device copy goes up.
+    // Once the cloud reads again, the next save reads it, finds itself newer and goes up.
     cloud->loadOutcome = Outcome::Accept;
-    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), played);
+    const SaveBlobPtr later = BlobAt(world, 400, 3, "{\"v\":\"later\"}");
+    world.Await(service->SaveAsync("k", later));
     world.Step(2);
-    EXPECT_EQ(cloud->store["k"], played);
+    EXPECT_EQ(cloud->store["k"], later);
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), later);
+}
+
+TEST_F(SaveServiceTest, APushAfterAFailedReadNeverGoesOverANewerCloudCopy)
+{
+    auto service = MakeService();
+    cloud->loadOutcome = Outcome::Throw;
+    const SaveBlobPtr mine = BlobAt(world, 100, 1, "{\"v\":\"device\"}");
+    local->store["k"] = mine;
+    EXPECT_NE(world.Await(service->MergeAsync("k")).cloudError, nullptr);
+    // Another device saved later than this one's next save (its clock runs ahead).
+    const SaveBlobPtr theirs = BlobAt(world, 500, 7, "{\"v\":\"other device\"}");
+    cloud->store["k"] = theirs;
+    cloud->loadOutcome = Outcome::Accept;
+    world.Await(service->SaveAsync("k", BlobAt(world, 200, 2, "{\"v\":\"device again\"}")));
+    world.Step(2);
+    EXPECT_EQ(cloud->store["k"], theirs);
+    EXPECT_EQ(cloud->saves, 0);
+    EXPECT_EQ(world.Await(service->LoadMergedAsync("k")), theirs);
 }
 
 TEST_F(SaveServiceTest, ReadingBothCopiesWritesNothing)

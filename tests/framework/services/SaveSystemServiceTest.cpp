@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -529,6 +530,38 @@ TEST_F(SaveSystemServiceTest, CloudSyncOfAnEmptyStoreCreatesTheDefaultSlot)
     EXPECT_EQ(Names(*configured), (std::vector<std::string>{"Profile 1"}));
     EXPECT_EQ(events.lines, (std::vector<std::string>{"created:Profile 1", "changed:Profile 1"}));
     EXPECT_EQ(local->store.count(kMetaKey), 1u);
+}
+
+// A save store that offers only the three basic operations (as a test double or another store might).
+class BasicSaveStore : public Services::Save::ISaveService
+{
+  public:
+    Engine::World::Task<SaveBlobPtr> LoadMergedAsync(std::string key, Engine::World::CancellationToken) override
+    {
+        auto found = store.find(key);
+        co_return found == store.end() ? nullptr : found->second;
+    }
+    Engine::World::Task<> SaveAsync(std::string key, SaveBlobPtr blob, Engine::World::CancellationToken) override
+    {
+        store[key] = std::move(blob);
+        co_return;
+    }
+    Engine::World::Task<> PushLocalToCloudAsync(std::string, Engine::World::CancellationToken) override { co_return; }
+
+    std::map<std::string, SaveBlobPtr> store;
+};
+
+TEST(SaveSystemOnABasicStore, SlotsWorkThroughTheDefaultMergeAndCopyReads)
+{
+    SaveTestWorld world;
+    auto store = std::make_shared<BasicSaveStore>();
+    auto system = std::make_shared<SaveSystemService>(store, nullptr);
+    world.Await(system->InitializeAsync());
+    world.Await(system->SaveAsync(Progress{5, "basic"}));
+    world.Await(system->SyncCloudAsync());
+    auto again = std::make_shared<SaveSystemService>(store, nullptr);
+    EXPECT_EQ(world.Await(again->LoadAsync<Progress>()).coins, 5);
+    EXPECT_EQ(again->ActiveSlot()->SlotId(), system->ActiveSlot()->SlotId());
 }
 
 TEST(SaveSystemConfiguration, TextsAreTrimmedAndBlankOnesFallBack)

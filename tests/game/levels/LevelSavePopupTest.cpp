@@ -15,6 +15,10 @@
 #include "platform/io/Path.h"
 #include "platform/io/Paths.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/StandalonePointerModule.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiRaycaster.h"
 
 using namespace LevelToolsFixture;
 using Engine::IO::File;
@@ -510,4 +514,47 @@ TEST_F(LevelSavePopupTest, AMissingOrBorrowedOpenButtonIsBuilt)
     authored->openButton->Press();
     EXPECT_TRUE(authored->IsShown());
     EXPECT_TRUE(timer->IsPaused());
+}
+
+namespace
+{
+
+// Centred on the parent, `offset` from its centre.
+void Place(Engine::World::Component& widget, Engine::Math::Vector2 offset, Engine::Math::Vector2 size)
+{
+    auto& rect = Engine::UI::UiRect::Ensure(widget.Object());
+    rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.SetSizeOffset(size);
+    rect.SetAnchorOffset(offset);
+}
+
+} // namespace
+
+TEST_F(LevelSavePopupTest, ADesignerTapsOpenSaveAndClose)
+{
+    canvas->AddComponent<Engine::UI::CanvasScaler>();
+    canvas->AddComponent<Engine::UI::UiRaycaster>();
+    auto& events = SceneObject::Create("EventSystem");
+    events.AddComponent<Engine::UI::UiEventSystem>();
+    events.AddComponent<Engine::UI::StandalonePointerModule>();
+    BuildInCode();
+    // Where the playground puts them.
+    Place(*popup, {0.0f, 0.0f}, {720.0f, 520.0f});
+    Engine::UI::UiRect::Ensure(open->Object()).SetSizeOffset({200.0f, 64.0f});
+    Place(*sceneInput, {-240.0f, 160.0f}, {320.0f, 60.0f});
+    Place(*levelInput, {-240.0f, 90.0f}, {320.0f, 60.0f});
+    Place(*save, {-180.0f, 40.0f}, {180.0f, 60.0f});
+    Place(*close, {0.0f, -200.0f}, {200.0f, 60.0f});
+    LevelRuntimeLoader::PushPreview(MakeLevel());
+    host.Step();
+
+    ASSERT_TRUE(host.TapPath("Canvas/OpenButton"));
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_TRUE(timer->IsPaused());
+    ASSERT_TRUE(host.TapPath("Canvas/LevelSavePopup/SaveButton"));
+    EXPECT_EQ(Status(), "Salvato in " + Path::Combine(Folder(), "SCENA_001_LEVEL_001.qlx"));
+    ASSERT_TRUE(host.TapPath("Canvas/LevelSavePopup/CloseButton"));
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_FALSE(timer->IsPaused());
+    EXPECT_FALSE(host.TapPath("Canvas/LevelSavePopup/SaveButton")) << "hidden with the panel";
 }

@@ -229,9 +229,12 @@ TEST(LevelProgressRuntime, AnAnswerLostAfterTheServerRanItIsResentUnderItsIdAndA
     EXPECT_FALSE(LevelProgressRuntime::HasPendingChanges());
 }
 
-TEST(LevelProgressRuntime, ABoosterSpentDuringASlowFlushStaysPendingAlone)
+TEST(LevelProgressRuntime, ABoosterSpentDuringASlowFlushStaysPendingAloneAndIsSentOnce)
 {
     RuntimeWorld world;
+    // Two time-extend boosters (100 - 50 coins), so that spending one twice would show on the server.
+    PlayerStateCache::ApplyPurchaseResponse(world.Run(CloudCodeApi::PurchaseVirtualAsync("BUY_EXTENDER_TIME")));
+    ASSERT_EQ(PlayerStateCache::GetItemCount("TIME_EXTEND"), 2);
     world.Run(LevelProgressRuntime::ReportResultAsync(3, 50, 50));
     const std::string sentId = LevelProgressRuntime::PendingMatchId();
     CloudFaults::SetLatencySeconds(CloudOperation::Function("ApplyMatchDeltas"), 2.0);
@@ -241,7 +244,7 @@ TEST(LevelProgressRuntime, ABoosterSpentDuringASlowFlushStaysPendingAlone)
     ASSERT_TRUE(LevelProgressRuntime::IsFlushInProgress());
 
     LevelProgressRuntime::AddItemDelta("TIME_EXTEND", -1);
-    EXPECT_EQ(PlayerStateCache::GetItemCount("TIME_EXTEND"), 0);
+    EXPECT_EQ(PlayerStateCache::GetItemCount("TIME_EXTEND"), 1);
     const int calls = StateTestWorld::Calls("ApplyMatchDeltas");
     EXPECT_FALSE(world.Run(LevelProgressRuntime::FlushPendingMatchAsync()));
     EXPECT_EQ(StateTestWorld::Calls("ApplyMatchDeltas"), calls) << "the second flush sends nothing";
@@ -252,21 +255,24 @@ TEST(LevelProgressRuntime, ABoosterSpentDuringASlowFlushStaysPendingAlone)
     ASSERT_EQ(payloads.size(), 1u);
     EXPECT_EQ(payloads[0].find("TIME_EXTEND"), std::string::npos) << "not part of the request in flight";
 
-    // Only the booster is left, under a new match id, and the cache still shows it spent.
+    // Only the booster is left, under a new match id, and the cache still shows it spent over the server's answer.
     EXPECT_EQ(LevelProgressRuntime::PendingItemDeltas(), (std::map<std::string, int32_t>{{"TIME_EXTEND", -1}}));
     EXPECT_EQ(LevelProgressRuntime::PendingCoinsDelta(), 0);
     EXPECT_TRUE(LevelProgressRuntime::PendingProgressDeltas().empty());
     EXPECT_TRUE(IsMatchId(LevelProgressRuntime::PendingMatchId()));
     EXPECT_NE(LevelProgressRuntime::PendingMatchId(), sentId);
-    EXPECT_EQ(PlayerStateCache::GetItemCount("TIME_EXTEND"), 0);
-    EXPECT_EQ(PlayerStateCache::GetCoins(), 150);
-    EXPECT_EQ(world.ServerState().Int("wallet.timeExtend"), 1);
+    EXPECT_EQ(PlayerStateCache::GetItemCount("TIME_EXTEND"), 1);
+    EXPECT_EQ(PlayerStateCache::GetCoins(), 100);
+    EXPECT_EQ(world.ServerState().Int("wallet.timeExtend"), 2);
 
     CloudFaults::SetLatencySeconds(CloudOperation::Function("ApplyMatchDeltas"), 0);
     EXPECT_TRUE(world.Run(LevelProgressRuntime::FlushPendingMatchAsync()));
-    EXPECT_EQ(world.ServerState().Int("wallet.timeExtend"), 0);
-    EXPECT_EQ(world.Coins(), 150);
     EXPECT_FALSE(LevelProgressRuntime::HasPendingChanges());
+    EXPECT_TRUE(world.Run(LevelProgressRuntime::FlushPendingMatchAsync()));
+    EXPECT_EQ(PayloadsOf(log, "ApplyMatchDeltas").size(), 2u);
+    EXPECT_EQ(world.ServerState().Int("wallet.timeExtend"), 1);
+    EXPECT_EQ(PlayerStateCache::GetItemCount("TIME_EXTEND"), 1);
+    EXPECT_EQ(world.Coins(), 100);
 }
 
 TEST(LevelProgressRuntime, ChangesRecordedDuringAFailedFlushJoinTheKeptMatch)

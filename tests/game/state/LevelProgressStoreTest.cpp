@@ -1,6 +1,7 @@
 #include "StateTestWorld.h"
 
 #include "game/state/LevelProgressStore.h"
+#include "game/state/PlayerStateLocalMirror.h"
 #include "platform/cloud/Auth.h"
 #include "platform/engine/CancellationTokenSource.h"
 
@@ -293,6 +294,60 @@ TEST(LevelProgressStore, RecordHelpersFollowTheirRules)
     data.SetEnvironmentStars(" attic ", 2);
     data.SetEnvironmentStars("ATTIC", -3);
     EXPECT_EQ(data.environmentStars, (std::vector<EnvironmentStarsEntry>{{"ATTIC", 0}}));
+}
+
+} // namespace
+} // namespace QLX::Playground::Testing
+
+namespace QLX::Playground::Testing
+{
+namespace
+{
+
+// Whatever the device holds under the two keys, reading it never fails: it gives cleaned values or the defaults.
+TEST(LevelProgressStore, DamagedStoredTextsReadAsCleanedRecordsOrDefaults)
+{
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    const std::vector<std::string> texts = {
+        "null",
+        "\"just text\"",
+        "42",
+        deep,
+        "{\"levels\":{}}",
+        "{\"levels\":[1,\"a\",null,{},[],{\"levelId\":3.5,\"stars\":2}]}",
+        "{\"levels\":[{\"levelId\":99999999999,\"stars\":2}],\"coins\":1e40}",
+        "{\"environmentStars\":[{\"envId\":7,\"stars\":\"x\"},{\"envId\":\"A\"}]}",
+        "{\"musicVolume\":\"loud\",\"sfxVolume\":null,\"displayName\":[1]}",
+        "{\"lastSelectedLevelId\":-2147483648,\"totalStars\":2147483647}",
+    };
+    StateTestWorld world;
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.substr(0, 60));
+        Store(text);
+        const LevelProgressData data = LevelProgressStore::LoadLocalOnly();
+        for (const auto& entry : data.levels)
+        {
+            EXPECT_GT(entry.levelId, 0);
+            EXPECT_GE(entry.stars, 0);
+            EXPECT_LE(entry.stars, 3);
+        }
+        for (const auto& entry : data.environmentStars)
+            EXPECT_FALSE(entry.envId.empty());
+        EXPECT_GE(data.lastSelectedLevelId, 1);
+        EXPECT_GE(data.musicVolume, 0.0f);
+        EXPECT_LE(data.sfxVolume, 1.0f);
+        // A save after it stores a clean payload that reads back the same.
+        world.Run(LevelProgressStore::SaveAsync(data));
+        const LevelProgressData again = LevelProgressStore::LoadLocalOnly();
+        EXPECT_EQ(again.levels, data.levels);
+        EXPECT_EQ(again.environmentStars, data.environmentStars);
+
+        const std::string key = std::string(PlayerStateLocalMirror::PayloadKeyPrefix) + world.player;
+        Preferences::SetString(key, text);
+        EXPECT_FALSE(PlayerStateCache::TryHydrateFromLocalMirror());
+        EXPECT_FALSE(PlayerStateCache::IsReady());
+    }
 }
 
 } // namespace

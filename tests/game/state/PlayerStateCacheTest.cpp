@@ -392,6 +392,9 @@ TEST(PlayerStateCache, PurchaseAnswersChangeTheWalletButNotTheOnlineFlag)
     PlayerStateCache::ApplyPurchaseResponse(PurchaseVirtualResponse{CloudWallet{20, 2, 1, 1}});
     EXPECT_EQ(PlayerStateCache::GetCoins(), 20);
     EXPECT_FALSE(PlayerStateCache::IsOnline());
+    PlayerStateSnapshot mirrored;
+    ASSERT_TRUE(PlayerStateLocalMirror::TryLoad(world.player, mirrored));
+    EXPECT_EQ(mirrored.wallet, (CloudWallet{20, 2, 1, 1})) << "every server answer is mirrored";
     PlayerStateCache::ApplyIapResponse(PurchaseIapResponse{});
     EXPECT_EQ(PlayerStateCache::GetCoins(), 20) << "an answer without a wallet is ignored";
     PlayerStateCache::ApplyMarkDailyPopupSeenResponse(MarkDailyPopupSeenResponse{});

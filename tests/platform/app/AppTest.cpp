@@ -211,6 +211,18 @@ TEST(CommandLineTest, ParsesTheGamesOptionsAndRejectsBadOnes)
     }
 }
 
+TEST(CommandLineTest, TakesALevelFileAndASceneName)
+{
+    using Engine::App::CommandLine;
+    CommandLine line = CommandLine::Parse({"--level", "Levels/a b.qlx", "--scene=GamePlay", "--headless"});
+    ASSERT_TRUE(line.IsValid()) << line.error;
+    EXPECT_EQ(line.level, "Levels/a b.qlx");
+    EXPECT_EQ(line.scene, "GamePlay");
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--level"}, {"--level", ""}, {"--scene"}, {"--scene="}})
+        EXPECT_FALSE(CommandLine::Parse(bad).IsValid()) << bad.front();
+}
+
 TEST(RunnerTest, RunsTheFirstSceneForTheAskedFramesThenQuits)
 {
     Engine::App::TestHost clean;
