@@ -1,5 +1,6 @@
 #include "framework/boot/BootModule.h"
 
+#include "framework/audio/IAudioService.h"
 #include "framework/boot/CoreBootstrap.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
@@ -26,8 +27,7 @@ void RegisterRequiredServices()
     using SceneFlow::SceneFlowBootstrap;
     SceneFlowBootstrap::AddRequiredService("save", [] { return IsRegistered<Services::Save::ISaveService>(); });
     SceneFlowBootstrap::AddRequiredService("sign-in", [] { return IsRegistered<Services::Auth::IAuthService>(); });
-    // Audio is not part of the build yet: it counts as missing and the wait runs to its time-out.
-    SceneFlowBootstrap::AddRequiredService("audio", [] { return false; });
+    SceneFlowBootstrap::AddRequiredService("audio", [] { return IsRegistered<Audio::IAudioService>(); });
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "framework/boot/CoreBootstrap.h"
 
+#include "framework/audio/AudioBackendRegistry.h"
+#include "framework/audio/AudioCatalog.h"
+#include "framework/audio/AudioService.h"
+#include "framework/audio/VantorAudioBackend.h"
+
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
@@ -111,6 +116,7 @@ void CoreBootstrap::RegisterServices(const DIVovoziDozoSettings* settings)
     RegisterSignInService(settings);
     RegisterAnalyticsService(settings);
     RegisterAdsService(settings);
+    RegisterAudioService(settings);
 }
 
 void CoreBootstrap::RegisterSaveService(const DIVovoziDozoSettings* settings)
@@ -197,6 +203,27 @@ void CoreBootstrap::RegisterAdsService(const DIVovoziDozoSettings* settings)
         Services::Ads::AdsServiceRegistrar::EnsureRegistered(true);
 }
 
+void CoreBootstrap::RegisterAudioService(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterAudioService())
+        return;
+    if (IsRegistered<Audio::IAudioService>())
+        return;
+    const AudioBackendType type = settings != nullptr ? settings->AudioBackend() : AudioBackendType::Vantor;
+    Engine::Assets::AssetRef<Audio::AudioCatalog> catalog(
+        settings != nullptr ? dynamic_cast<Audio::AudioCatalog*>(settings->AudioCatalog()) : nullptr);
+    ServicesLocator::Register<Audio::IAudioService>(
+        std::make_shared<Audio::AudioService>(catalog, MakeAudioBackend(type), Registered<ISaveService>()));
+}
+
+std::shared_ptr<Audio::IAudioBackend> CoreBootstrap::MakeAudioBackend(AudioBackendType type)
+{
+    std::shared_ptr<Audio::IAudioBackend> backend;
+    if (type != AudioBackendType::Vantor && Audio::AudioBackendRegistry::TryCreate(type, backend))
+        return backend;
+    return std::make_shared<Audio::VantorAudioBackend>();
+}
+
 std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings)
 {
     const Services::Save::CloudSaveSettings* cloudSettings =
@@ -228,6 +255,7 @@ Engine::World::Task<> CoreBootstrap::StartSequence()
 {
     co_await InitializeAnalytics();
     co_await InitializeAds();
+    co_await InitializeAudioAsync();
     EventBus::Publish(BootCompleted{});
 }
 
@@ -247,6 +275,24 @@ Engine::World::Task<> CoreBootstrap::InitializeAds()
     if (settings != nullptr && !settings->InitializeAdsOnStart())
         co_return;
     co_await InitializeQuietly(Registered<Services::Ads::IAdsService>());
+}
+
+Engine::World::Task<> CoreBootstrap::InitializeAudioAsync()
+{
+    const DIVovoziDozoSettings* settings = _resolvedSettings.Get();
+    if (settings != nullptr && !settings->InitializeAudioOnStart())
+        co_return;
+    std::shared_ptr<Audio::IAudioService> audio = Registered<Audio::IAudioService>();
+    if (!audio)
+        co_return;
+    try
+    {
+        co_await audio->InitializeAsync({});
+    }
+    catch (...)
+    {
+        // A failed initialisation does not hold up the boot.
+    }
 }
 
 void CoreBootstrap::OnDestroy()

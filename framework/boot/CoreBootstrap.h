@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/AudioBackendType.h"
 #include "framework/records/IEvent.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/engine/Component.h"
@@ -14,6 +15,10 @@ class DIVovoziDozoSettings;
 namespace Services::Save
 {
 class ICloudSaveProvider;
+}
+namespace Audio
+{
+class IAudioBackend;
 }
 
 // The boot scene's component that brings up the framework's core services. When created it makes the settings
@@ -38,6 +43,9 @@ class CoreBootstrap : public Engine::World::Component
     static std::shared_ptr<Services::Save::ICloudSaveProvider>
     TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings);
 
+    // The backend for a type: a registered factory's for any type but Vantor, else a new engine-source backend.
+    static std::shared_ptr<Audio::IAudioBackend> MakeAudioBackend(AudioBackendType type);
+
     DIVovoziDozoSettings* ResolvedSettings() const { return _resolvedSettings.Get(); }
 
     static const Engine::Core::FieldList& Fields();
@@ -59,11 +67,14 @@ class CoreBootstrap : public Engine::World::Component
     void RegisterSignInService(const DIVovoziDozoSettings* settings);
     void RegisterAnalyticsService(const DIVovoziDozoSettings* settings);
     void RegisterAdsService(const DIVovoziDozoSettings* settings);
+    void RegisterAudioService(const DIVovoziDozoSettings* settings);
 
-    // Start-time initialisation, one step per service in this order, then BootCompleted.
+    // Start-time initialisation, one step per service in this order (analytics, ads, audio), then BootCompleted;
+    // each initialises whatever is registered when it runs, and its errors are swallowed.
     Engine::World::Task<> StartSequence();
     Engine::World::Task<> InitializeAnalytics();
     Engine::World::Task<> InitializeAds();
+    Engine::World::Task<> InitializeAudioAsync();
 
     Engine::Assets::AssetRef<DIVovoziDozoSettings> _resolvedSettings;
 };
