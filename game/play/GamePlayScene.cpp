@@ -1,5 +1,6 @@
 #include "game/play/GamePlayScene.h"
 
+#include "game/board/CurrentEnvironment.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/RuntimeLevelConfigStore.h"
@@ -7,6 +8,7 @@
 #include "game/levels/LevelBakeUtility.h"
 #include "game/levels/LevelGenProfile.h"
 #include "game/levels/LevelGenerator.h"
+#include "game/state/LevelProgressRuntime.h"
 
 #include "platform/core/Log.h"
 #include "platform/engine/Scenes.h"
@@ -20,6 +22,8 @@ using namespace QLX::Runtime;
 
 void GamePlayScene::Register()
 {
+    // The board reads the environment of the level being played from the player's progress.
+    CurrentEnvironment::SetProvider([] { return LevelProgressRuntime::CurrentEnvironmentId(); });
     Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { BuildBoard(); });
 }
 
