@@ -70,7 +70,7 @@ class CoreBootstrap : public Engine::World::Component
     void RegisterAudioService(const DIVovoziDozoSettings* settings);
 
     // Start-time initialisation, one step per service in this order (analytics, ads, audio), then BootCompleted;
-    // each of whatever is registered when it runs, errors swallowed.
+    // each initialises whatever is registered when it runs, and its errors are swallowed.
     Engine::World::Task<> StartSequence();
     Engine::World::Task<> InitializeAnalytics();
     Engine::World::Task<> InitializeAds();

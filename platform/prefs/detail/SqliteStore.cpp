@@ -41,9 +41,10 @@ bool IsDamage(int rc)
 {
     const int primary = rc & 0xFF;
     // SQLITE_ERROR here means our table has another layout than ours (a foreign or broken schema); TOOBIG a value
-    // past the bound; INTERRUPT a read that ran out of its step budget.
+    // past the bound; INTERRUPT a read that ran out of its step budget; NOMEM, on a file of a few pages, sizes in
+    // its page headers that SQLite could not allocate for.
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
-           primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT;
+           primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT || primary == SQLITE_NOMEM;
 }
 
 int CountProgress(void* calls)
@@ -162,7 +163,9 @@ SqliteStore::OpenStatus SqliteStore::Open(const std::string& path, ValueMap& val
 SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
 {
     {
-        Statement check(_db, "PRAGMA quick_check");
+        // The full check, not the quick one: a key index that disagrees with its table reads well and then fails
+        // every save. The store is a few pages, so the cost is nothing at start.
+        Statement check(_db, "PRAGMA integrity_check(1)");
         int rc = check.PrepareResult();
         if (rc == SQLITE_OK)
         {
