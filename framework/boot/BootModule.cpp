@@ -1,5 +1,6 @@
 #include "framework/boot/BootModule.h"
 
+#include "framework/audio/IAudioService.h"
 #include "framework/boot/CoreBootstrap.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
@@ -24,9 +25,9 @@ void RegisterRequiredServices()
 {
     using SceneFlow::SceneFlowBootstrap;
     SceneFlowBootstrap::AddRequiredService("save", [] { return IsRegistered<Services::Save::ISaveService>(); });
-    // Sign-in and audio are not part of the build yet: they count as missing and the wait runs to its time-out.
+    // Sign-in is not part of the build yet: it counts as missing and the wait runs to its time-out.
     SceneFlowBootstrap::AddRequiredService("sign-in", [] { return false; });
-    SceneFlowBootstrap::AddRequiredService("audio", [] { return false; });
+    SceneFlowBootstrap::AddRequiredService("audio", [] { return IsRegistered<Audio::IAudioService>(); });
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "framework/boot/CoreBootstrap.h"
 
+#include "framework/audio/AudioBackendRegistry.h"
+#include "framework/audio/AudioCatalog.h"
+#include "framework/audio/AudioService.h"
+#include "framework/audio/VantorAudioBackend.h"
+
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
@@ -76,6 +81,7 @@ void CoreBootstrap::RegisterServices(const DIVovoziDozoSettings* settings)
     RegisterSaveService(settings);
     RegisterTutorialService();
     RegisterSaveSystem(settings);
+    RegisterAudioService(settings);
 }
 
 void CoreBootstrap::RegisterSaveService(const DIVovoziDozoSettings* settings)
@@ -128,6 +134,27 @@ void CoreBootstrap::RegisterSaveSystem(const DIVovoziDozoSettings* settings)
         std::make_shared<SaveSystem::SaveSystemService>(saveService, Registered<ILocalSaveProvider>(), configuration));
 }
 
+void CoreBootstrap::RegisterAudioService(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterAudioService())
+        return;
+    if (IsRegistered<Audio::IAudioService>())
+        return;
+    const AudioBackendType type = settings != nullptr ? settings->AudioBackend() : AudioBackendType::Vantor;
+    Engine::Assets::AssetRef<Audio::AudioCatalog> catalog(
+        settings != nullptr ? dynamic_cast<Audio::AudioCatalog*>(settings->AudioCatalog()) : nullptr);
+    ServicesLocator::Register<Audio::IAudioService>(
+        std::make_shared<Audio::AudioService>(catalog, MakeAudioBackend(type), Registered<ISaveService>()));
+}
+
+std::shared_ptr<Audio::IAudioBackend> CoreBootstrap::MakeAudioBackend(AudioBackendType type)
+{
+    std::shared_ptr<Audio::IAudioBackend> backend;
+    if (type != AudioBackendType::Vantor && Audio::AudioBackendRegistry::TryCreate(type, backend))
+        return backend;
+    return std::make_shared<Audio::VantorAudioBackend>();
+}
+
 std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings)
 {
     const Services::Save::CloudSaveSettings* cloudSettings =
@@ -152,8 +179,32 @@ std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(co
 
 void CoreBootstrap::OnStart()
 {
-    // The start-up initialisations (analytics, ads, audio) join here, in that order, as their services arrive.
+    StartSequence().Forget();
+}
+
+Engine::World::Task<> CoreBootstrap::StartSequence()
+{
+    // Analytics and ads initialise before audio, in that order, as their services arrive.
+    co_await InitializeAudioAsync();
     EventBus::Publish(BootCompleted{});
+}
+
+Engine::World::Task<> CoreBootstrap::InitializeAudioAsync()
+{
+    const DIVovoziDozoSettings* settings = _resolvedSettings.Get();
+    if (settings != nullptr && !settings->InitializeAudioOnStart())
+        co_return;
+    std::shared_ptr<Audio::IAudioService> audio = Registered<Audio::IAudioService>();
+    if (!audio)
+        co_return;
+    try
+    {
+        co_await audio->InitializeAsync({});
+    }
+    catch (...)
+    {
+        // A failed initialisation does not hold up the boot.
+    }
 }
 
 void CoreBootstrap::OnDestroy()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "framework/core/AudioBackendType.h"
 #include "framework/records/IEvent.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Task.h"
 
 #include <memory>
 
@@ -13,6 +15,10 @@ class DIVovoziDozoSettings;
 namespace Services::Save
 {
 class ICloudSaveProvider;
+}
+namespace Audio
+{
+class IAudioBackend;
 }
 
 // The boot scene's component that brings up the framework's core services. When created it makes the settings
@@ -36,6 +42,9 @@ class CoreBootstrap : public Engine::World::Component
     static std::shared_ptr<Services::Save::ICloudSaveProvider>
     TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings);
 
+    // The backend for a type: a registered factory's for any type but Vantor, else a new engine-source backend.
+    static std::shared_ptr<Audio::IAudioBackend> MakeAudioBackend(AudioBackendType type);
+
     DIVovoziDozoSettings* ResolvedSettings() const { return _resolvedSettings.Get(); }
 
     static const Engine::Core::FieldList& Fields();
@@ -54,6 +63,11 @@ class CoreBootstrap : public Engine::World::Component
     void RegisterSaveService(const DIVovoziDozoSettings* settings);
     void RegisterTutorialService();
     void RegisterSaveSystem(const DIVovoziDozoSettings* settings);
+    void RegisterAudioService(const DIVovoziDozoSettings* settings);
+
+    // The start-time initialisations, each of whatever is registered when it runs; errors are swallowed.
+    Engine::World::Task<> StartSequence();
+    Engine::World::Task<> InitializeAudioAsync();
 
     Engine::Assets::AssetRef<DIVovoziDozoSettings> _resolvedSettings;
 };

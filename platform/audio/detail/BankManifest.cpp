@@ -237,30 +237,30 @@ bool ParseBankManifest(const std::string& text, const std::string& name, const s
     return true;
 }
 
-void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<std::string>& warnings)
+std::vector<std::shared_ptr<ClipData>> RenderEventClips(const std::string& folder, const std::string& eventPath,
+                                                        const std::vector<ClipSource>& sources,
+                                                        std::vector<std::string>& warnings)
 {
-    if (entry.SamplesReady)
-        return;
     std::vector<std::shared_ptr<ClipData>> clips;
-    for (const ClipSource& source : entry.Sources)
+    for (const ClipSource& source : sources)
     {
         auto clip = std::make_shared<ClipData>();
         if (!source.File.empty())
         {
-            const std::string file = IO::Path::Combine(bank.Folder, source.File);
+            const std::string file = IO::Path::Combine(folder, source.File);
             clip->Name = source.File;
             try
             {
                 std::string problem;
                 if (!DecodeWav(IO::File::ReadAllBytes(file), *clip, problem))
                 {
-                    warnings.push_back(entry.Def->Path + ": clip '" + source.File + "': " + problem);
+                    warnings.push_back(eventPath + ": clip '" + source.File + "': " + problem);
                     continue;
                 }
             }
             catch (const std::exception& e)
             {
-                warnings.push_back(entry.Def->Path + ": clip '" + source.File + "': " + e.what());
+                warnings.push_back(eventPath + ": clip '" + source.File + "': " + e.what());
                 continue;
             }
         }
@@ -281,8 +281,7 @@ void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<s
         }
         clips.push_back(std::move(clip));
     }
-    entry.Def->Clips = std::move(clips);
-    entry.SamplesReady = true;
+    return clips;
 }
 
 } // namespace Engine::Audio::detail
