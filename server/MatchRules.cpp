@@ -56,58 +56,69 @@ int64_t SpendOnly(int64_t statedNow, int64_t statedBefore, int64_t owned, int& a
     return std::max(difference, -owned);
 }
 
-} // namespace
-
-MatchOutcome MatchRules::Evaluate(const MatchRequest& request, const PlayerRecord& player, const MatchLedger& ledger,
-                                  const MatchBounds& bounds)
+// The request's level entries merged per level (maximum of each value), known ids only, a few per match for
+// ordinary players; order keeps the levels as they first appear.
+struct StatedLevels
 {
-    MatchOutcome outcome;
-
-    // Levels: merge the request's entries per level (maximum of each value), known ids only, a few per match for
-    // ordinary players.
-    std::map<int, LevelRecord> stated;
+    std::map<int, LevelRecord> byId;
     std::vector<int> order;
-    for (const auto& entry : request.progress)
+};
+
+StatedLevels MergeStatedLevels(const std::vector<ProgressInput>& progress, const MatchBounds& bounds, int& adjustments)
+{
+    StatedLevels stated;
+    for (const auto& entry : progress)
     {
         if (entry.levelId < bounds.firstLevelId || entry.levelId > bounds.lastLevelId)
         {
-            ++outcome.adjustments;
+            ++adjustments;
             continue;
         }
-        auto found = stated.find(entry.levelId);
-        if (found == stated.end())
+        auto found = stated.byId.find(entry.levelId);
+        if (found == stated.byId.end())
         {
-            if (!bounds.privileged && static_cast<int>(order.size()) >= bounds.maxLevelsPerMatch)
+            if (!bounds.privileged && static_cast<int>(stated.order.size()) >= bounds.maxLevelsPerMatch)
             {
-                ++outcome.adjustments;
+                ++adjustments;
                 continue;
             }
-            order.push_back(entry.levelId);
-            found = stated.emplace(entry.levelId, LevelRecord{}).first;
+            stated.order.push_back(entry.levelId);
+            found = stated.byId.emplace(entry.levelId, LevelRecord{}).first;
         }
         const int stars = std::clamp(entry.stars, 0, 3);
         const int cap = bounds.winCoinsByStars[static_cast<size_t>(stars)];
         if (entry.stars != stars || entry.bestCoins < 0 || entry.bestCoins > cap)
-            ++outcome.adjustments;
+            ++adjustments;
         const int best = std::clamp(entry.bestCoins, 0, cap);
         found->second.stars = std::max(found->second.stars, stars);
         found->second.bestCoins = std::max(found->second.bestCoins, best);
     }
+    return stated;
+}
 
+// The records that go up against what the player has stored; returns what the levels pay (the growth of each best).
+int64_t CollectLevelUpdates(const StatedLevels& stated, const PlayerRecord& player,
+                            std::map<int, LevelRecord>& levelUpdates)
+{
     int64_t levelPay = 0;
-    for (const int levelId : order)
+    for (const int levelId : stated.order)
     {
-        const LevelRecord& next = stated[levelId];
+        const LevelRecord& next = stated.byId.at(levelId);
         const auto storedIt = player.levels.find(levelId);
         const LevelRecord stored = storedIt == player.levels.end() ? LevelRecord{} : storedIt->second;
         levelPay += std::max(0, next.bestCoins - stored.bestCoins);
         const LevelRecord merged{std::max(stored.stars, next.stars), std::max(stored.bestCoins, next.bestCoins)};
         if (merged.stars != stored.stars || merged.bestCoins != stored.bestCoins)
-            outcome.levelUpdates[levelId] = merged;
+            levelUpdates[levelId] = merged;
     }
+    return levelPay;
+}
 
-    // Coins: only the difference from what this match id stated before.
-    const int64_t coinDifference = SaturatingAdd(request.coinsDelta, ledger.known ? -ledger.coins : 0);
+// Coins: only the difference from what this match id stated before.
+void ApplyCoins(int64_t coinsDelta, int64_t levelPay, const PlayerRecord& player, const MatchLedger& ledger,
+                const MatchBounds& bounds, MatchOutcome& outcome)
+{
+    const int64_t coinDifference = SaturatingAdd(coinsDelta, ledger.known ? -ledger.coins : 0);
     if (coinDifference > 0)
     {
         const int64_t levelCap = 2 * levelPay;
@@ -130,16 +141,29 @@ MatchOutcome MatchRules::Evaluate(const MatchRequest& request, const PlayerRecor
         if (outcome.coinsApplied != coinDifference)
             ++outcome.adjustments;
     }
+}
 
-    const ItemTotals items = SumItems(request.itemDeltas, outcome.adjustments);
-    const Wallet& owned = player.wallet;
+void ApplyItemSpends(const ItemTotals& items, const Wallet& owned, const MatchLedger& ledger, MatchOutcome& outcome)
+{
     outcome.timeExtendApplied =
         SpendOnly(items.timeExtend, ledger.timeExtend, std::max<int64_t>(0, owned.timeExtend), outcome.adjustments);
     outcome.timeStopApplied =
         SpendOnly(items.timeStop, ledger.timeStop, std::max<int64_t>(0, owned.timeStop), outcome.adjustments);
     outcome.autoShelfApplied =
         SpendOnly(items.autoShelf, ledger.autoShelf, std::max<int64_t>(0, owned.autoShelf), outcome.adjustments);
+}
 
+} // namespace
+
+MatchOutcome MatchRules::Evaluate(const MatchRequest& request, const PlayerRecord& player, const MatchLedger& ledger,
+                                  const MatchBounds& bounds)
+{
+    MatchOutcome outcome;
+    const StatedLevels stated = MergeStatedLevels(request.progress, bounds, outcome.adjustments);
+    const int64_t levelPay = CollectLevelUpdates(stated, player, outcome.levelUpdates);
+    ApplyCoins(request.coinsDelta, levelPay, player, ledger, bounds, outcome);
+    const ItemTotals items = SumItems(request.itemDeltas, outcome.adjustments);
+    ApplyItemSpends(items, player.wallet, ledger, outcome);
     outcome.ledger =
         MatchLedger{true,           request.coinsDelta, items.timeExtend,
                     items.timeStop, items.autoShelf,    SaturatingAdd(ledger.floorCoins, outcome.floorCoinsUsed)};

@@ -1,7 +1,9 @@
 // The scene-flow demo: a library and a reading room with an interlude between them, the loading overlay with its
-// progress, and a popup opened and closed with the mouse. In a window by default, --headless without one.
+// progress, a popup opened and closed with the mouse, and music that crossfades from room to room. In a window by
+// default, --headless without one.
 #include "FlowDemoScenes.h"
 
+#include "framework/audio/AudioModule.h"
 #include "framework/boot/BootModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/sceneflow/SceneFlowModule.h"
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
         DIVovoziDozo::BootModule::RegisterTypes();
         DIVovoziDozo::SceneFlow::SceneFlowModule::RegisterTypes();
         DIVovoziDozo::UI::UIModule::RegisterTypes();
+        DIVovoziDozo::Audio::AudioModule::RegisterTypes();
         FlowDemo::FlowDemoScenes::Register();
     };
     return Engine::App::RunAppMain(argc, argv, options);

@@ -1,4 +1,5 @@
 // Quillmere: boots the engine into the first scene and runs the frame loop, in a window or headless.
+#include "framework/audio/AudioModule.h"
 #include "game/board/BoardModule.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
@@ -26,6 +27,8 @@ void RegisterContent(bool windowed)
     QLX::Playground::ServerHostOptions serverOptions;
     serverOptions.development = App::App::IsDebugBuild();
     QLX::Playground::ServerHost::Install(serverOptions);
+    // The middleware backend offers itself and the start-up sound banks load before the first scene.
+    DIVovoziDozo::Audio::AudioModule::RegisterTypes();
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();

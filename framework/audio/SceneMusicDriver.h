@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/audio/FmodBankManager.h"
+#include "framework/audio/FmodMusicPlayer.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/core/Event.h"
@@ -9,13 +11,6 @@
 
 #include <string>
 #include <vector>
-
-namespace DIVovoziDozo::Audio
-{
-class AudioBankGroup;
-class FmodMusicCatalog;
-class FmodMusicPlayer;
-} // namespace DIVovoziDozo::Audio
 
 namespace DIVovoziDozo::FMOD
 {

@@ -2,7 +2,9 @@
 
 #include "platform/core/EnumNames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace DIVovoziDozo::SceneFlow
@@ -26,8 +28,11 @@ enum class AppState : std::int32_t
     Interlude = 11,
 };
 
-// Member names in declaration order, for AppStateName and the type registry.
-Engine::Core::EnumNames<AppState> AppStateNames();
+// Member names indexed by value, for AppStateName and the type registry.
+inline constexpr const char* kAppStateNames[] = {"Bootstrap", "MainMenu",    "Gameplay", "Results",
+                                                 "Meta",      "Home",        "Map",      "PreLevel",
+                                                 "Shop",      "Collections", "Inbox",    "Interlude"};
+static_assert(std::size(kAppStateNames) == static_cast<std::size_t>(AppState::Interlude) + 1);
 // The member name ("Home"); the number as text for a value outside the enumeration.
 std::string AppStateName(AppState state);
 

@@ -17,7 +17,7 @@ using Engine::Core::TypeRegistry;
 
 void SceneFlowModule::RegisterTypes()
 {
-    TypeRegistry::RegisterEnum<AppState>("DIVovoziDozo.SceneFlow.AppState", ModuleName, AppStateNames());
+    TypeRegistry::RegisterEnum<AppState>("DIVovoziDozo.SceneFlow.AppState", ModuleName, kAppStateNames);
     Engine::Assets::RegisterAssetType<SceneFlowConfig>("DIVovoziDozo.SceneFlow.SceneFlowConfig", ModuleName);
     TypeRegistry::Register<SceneFlowBootstrap>("DIVovoziDozo.SceneFlow.SceneFlowBootstrap", ModuleName)
         .Bases<Engine::World::Component>()

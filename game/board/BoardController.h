@@ -1,28 +1,35 @@
 #pragma once
 
 #include "game/board/BoardDimensions.h"
-#include "game/board/BoardGrid.h"
 #include "game/board/BoardValidationResult.h"
-#include "game/board/BoardValidator.h"
-#include "game/board/HintSuggestion.h"
-#include "game/board/LevelRuntimeConfig.h"
-#include "game/board/LevelRuntimeLoader.h"
-#include "game/board/MoveHistory.h"
 
 #include "platform/core/EnumNames.h"
 #include "platform/core/Event.h"
-#include "platform/core/Fields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace Engine::Core
+{
+class FieldList;
+}
+
 namespace QLX::Runtime
 {
+
+class BoardGrid;
+class BoardValidator;
+class LevelRuntimeConfig;
+class LevelRuntimeLoader;
+class MoveHistory;
+struct HintSuggestion;
 
 // Runs one level on the board: builds grid and validator for each configured level and is the single entry point
 // for changing the board (player and booster swaps, undo, hints, reset). Every change is reported through events.
@@ -109,6 +116,11 @@ class BoardController : public Engine::World::Component
     void EvaluateAndPublish();
     void ProcessRowUnlocks();
     void UnlockRow(int32_t shelf, int32_t row);
+    // The first reason in refusal order (grid and validator, indices, blocked slots, locked books), or None.
+    SwapFailureReason FindSwapRefusal(int32_t indexA, int32_t indexB) const;
+    // Hands back the refusal with the last validation (none without a grid) and logs it when asked; false.
+    bool RefuseSwap(SwapFailureReason why, int32_t indexA, int32_t indexB, BoardValidationResult& result,
+                    SwapFailureReason& reason) const;
     bool IsTracingValidation() const;
     void LogValidationSnapshot(std::string_view source, std::string_view context = {}) const;
 
@@ -133,8 +145,11 @@ class BoardController : public Engine::World::Component
     Engine::World::Ref<LevelRuntimeLoader> _subscribedLoader;
 };
 
-// Member names in declaration order, for SwapFailureReasonName and the type registry.
-Engine::Core::EnumNames<BoardController::SwapFailureReason> SwapFailureReasonNames();
+// Member names indexed by value, for SwapFailureReasonName and the type registry.
+inline constexpr const char* kSwapFailureReasonNames[] = {
+    "None", "MissingGridOrValidator", "InvalidIndex", "SlotBlocked", "BookLocked", "SwapNotApplied"};
+static_assert(std::size(kSwapFailureReasonNames) ==
+              static_cast<std::size_t>(BoardController::SwapFailureReason::SwapNotApplied) + 1);
 // "?" for an unnamed value.
 const char* SwapFailureReasonName(BoardController::SwapFailureReason reason);
 

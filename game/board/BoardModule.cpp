@@ -57,14 +57,13 @@ constexpr const char* kModule = BoardModule::ModuleName;
 
 void RegisterEnums()
 {
-    TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", kModule, RuleIdNames());
-    TypeRegistry::RegisterEnum<ShelfRuleIssue>("QLX.Runtime.ShelfRuleIssue", kModule, ShelfRuleIssueNames());
+    TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", kModule, kRuleIdNames);
+    TypeRegistry::RegisterEnum<ShelfRuleIssue>("QLX.Runtime.ShelfRuleIssue", kModule, kShelfRuleIssueNames);
     using Reason = BoardController::SwapFailureReason;
     TypeRegistry::RegisterEnum<Reason>("QLX.Runtime.BoardController.SwapFailureReason", kModule,
-                                       SwapFailureReasonNames());
-    TypeRegistry::RegisterEnum<TargetDisplayMode>("QLX.Runtime.TargetDisplayMode", kModule, TargetDisplayModeNames());
-    TypeRegistry::RegisterEnum<TargetNumeralStyle>("QLX.Runtime.TargetNumeralStyle", kModule,
-                                                   TargetNumeralStyleNames());
+                                       kSwapFailureReasonNames);
+    TypeRegistry::RegisterEnum<TargetDisplayMode>("QLX.Runtime.TargetDisplayMode", kModule, kTargetDisplayModeNames);
+    TypeRegistry::RegisterEnum<TargetNumeralStyle>("QLX.Runtime.TargetNumeralStyle", kModule, kTargetNumeralStyleNames);
     TypeRegistry::RegisterEnum<SpineOverlayUsage>("QLX.Runtime.SpineOverlayUsage", kModule,
                                                   {{"None", SpineOverlayUsage::None},
                                                    {"Primary", SpineOverlayUsage::Primary},

@@ -1,33 +1,7 @@
 #include "game/board/BookMeta.h"
 
-#include <utility>
-
 namespace QLX::Runtime
 {
-
-namespace
-{
-constexpr std::pair<const char*, TargetDisplayMode> kDisplayModeNames[] = {
-    {"GlyphOnly", TargetDisplayMode::GlyphOnly},
-    {"GlyphPlusOrdinal", TargetDisplayMode::GlyphPlusOrdinal},
-    {"OrdinalOnly", TargetDisplayMode::OrdinalOnly},
-};
-constexpr std::pair<const char*, TargetNumeralStyle> kNumeralStyleNames[] = {
-    {"Arabic", TargetNumeralStyle::Arabic},
-    {"RomanUpper", TargetNumeralStyle::RomanUpper},
-    {"RomanLower", TargetNumeralStyle::RomanLower},
-};
-} // namespace
-
-Engine::Core::EnumNames<TargetDisplayMode> TargetDisplayModeNames()
-{
-    return kDisplayModeNames;
-}
-
-Engine::Core::EnumNames<TargetNumeralStyle> TargetNumeralStyleNames()
-{
-    return kNumeralStyleNames;
-}
 
 bool BookMeta::SupportsGroup(RuleId rule) const
 {

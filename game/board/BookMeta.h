@@ -3,7 +3,9 @@
 #include "game/board/RuleId.h"
 #include "platform/core/EnumNames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace QLX::Runtime
 {
@@ -47,9 +49,11 @@ enum class TargetNumeralStyle : uint8_t
     RomanLower = 2,
 };
 
-// Member names in declaration order, for the type registry.
-Engine::Core::EnumNames<TargetDisplayMode> TargetDisplayModeNames();
-Engine::Core::EnumNames<TargetNumeralStyle> TargetNumeralStyleNames();
+// Member names indexed by value, for the type registry.
+inline constexpr const char* kTargetDisplayModeNames[] = {"GlyphOnly", "GlyphPlusOrdinal", "OrdinalOnly"};
+inline constexpr const char* kTargetNumeralStyleNames[] = {"Arabic", "RomanUpper", "RomanLower"};
+static_assert(std::size(kTargetDisplayModeNames) == static_cast<std::size_t>(TargetDisplayMode::OrdinalOnly) + 1);
+static_assert(std::size(kTargetNumeralStyleNames) == static_cast<std::size_t>(TargetNumeralStyle::RomanLower) + 1);
 
 // The attributes of one book; its Id equals its index in the level's catalog. Fields in record order.
 struct BookMeta

@@ -2,7 +2,9 @@
 
 #include "platform/core/EnumNames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace QLX::Runtime
 {
@@ -32,8 +34,10 @@ inline constexpr bool IsRuleInMask(RuleId rule, uint32_t mask)
     return value >= 0 && value < 32 && ((mask >> value) & 1u) != 0;
 }
 
-// Member names in declaration order, for RuleIdName and the type registry.
-Engine::Core::EnumNames<RuleId> RuleIdNames();
+// Member names indexed by value, for RuleIdName and the type registry.
+inline constexpr const char* kRuleIdNames[] = {"None",  "ColorPalette", "Language",    "Volumes",    "HeightOrder",
+                                               "Genre", "Alphabetical", "ImageMosaic", "TargetOrder"};
+static_assert(std::size(kRuleIdNames) == static_cast<std::size_t>(RuleId::TargetOrder) + 1);
 // Member name of a rule as logs write it ("ColorPalette"); "?" for an unnamed value.
 const char* RuleIdName(RuleId rule);
 

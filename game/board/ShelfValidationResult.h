@@ -2,7 +2,9 @@
 
 #include "platform/core/EnumNames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace QLX::Runtime
 {
@@ -16,8 +18,9 @@ enum class ShelfRuleIssue : int32_t
     OrderMismatch = 3,
 };
 
-// Member names in declaration order, for ShelfRuleIssueName and the type registry.
-Engine::Core::EnumNames<ShelfRuleIssue> ShelfRuleIssueNames();
+// Member names indexed by value, for ShelfRuleIssueName and the type registry.
+inline constexpr const char* kShelfRuleIssueNames[] = {"None", "MissingData", "GroupMismatch", "OrderMismatch"};
+static_assert(std::size(kShelfRuleIssueNames) == static_cast<std::size_t>(ShelfRuleIssue::OrderMismatch) + 1);
 // "?" for an unnamed value.
 const char* ShelfRuleIssueName(ShelfRuleIssue issue);
 

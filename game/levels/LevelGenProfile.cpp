@@ -65,17 +65,17 @@ void LevelGenProfile::RegisterTypes()
     Engine::Assets::RegisterAssetType<LevelGenProfile>("QLX.Runtime.LevelGenProfile", "QLX.Runtime");
     if (TypeRegistry::Of<RuleId>() == nullptr)
     {
-        TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", "QLX.Runtime", RuleIdNames());
+        TypeRegistry::RegisterEnum<RuleId>("QLX.Runtime.RuleId", "QLX.Runtime", kRuleIdNames);
     }
     if (TypeRegistry::Of<TargetDisplayMode>() == nullptr)
     {
         TypeRegistry::RegisterEnum<TargetDisplayMode>("QLX.Runtime.TargetDisplayMode", "QLX.Runtime",
-                                                      TargetDisplayModeNames());
+                                                      kTargetDisplayModeNames);
     }
     if (TypeRegistry::Of<TargetNumeralStyle>() == nullptr)
     {
         TypeRegistry::RegisterEnum<TargetNumeralStyle>("QLX.Runtime.TargetNumeralStyle", "QLX.Runtime",
-                                                       TargetNumeralStyleNames());
+                                                       kTargetNumeralStyleNames);
     }
 }
 

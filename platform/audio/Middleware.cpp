@@ -58,11 +58,12 @@ void RequestSamples(detail::BankManifest& manifest, detail::EventEntry& entry, d
     if (entry.SamplesRequested)
     {
         if (priority == detail::SampleLoader::Priority::Urgent)
-            detail::SampleLoader::Request(entry.Def, manifest.Folder, entry.Sources, priority);
+            detail::SampleLoader::Request(entry.Def, manifest.Folder, entry.Sources, manifest.SynthSamplesLeft,
+                                          priority);
         return;
     }
     entry.SamplesRequested = true;
-    detail::SampleLoader::Request(entry.Def, manifest.Folder, entry.Sources, priority);
+    detail::SampleLoader::Request(entry.Def, manifest.Folder, entry.Sources, manifest.SynthSamplesLeft, priority);
 }
 
 void DeclareBuses(const detail::BankManifest& manifest)

@@ -1,24 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
-#include <utility>
 
 namespace Engine::Core
 {
 
-// An enum's member names with their values, in declaration order. Each enum keeps one such table beside it, read
-// both by its name function and by its TypeRegistry::RegisterEnum registration, so a name is written once.
-template <class E> using EnumNames = std::span<const std::pair<const char*, E>>;
+// The member names of an enum numbered 0, 1, 2… in declaration order, indexed by value. Each such enum keeps one
+// list beside it, read both by its name function and by its TypeRegistry::RegisterEnum registration, so a name is
+// written once.
+using EnumNames = std::span<const char* const>;
 
-// The name of value in names; fallback when the table holds no such value.
-template <class E> const char* NameIn(EnumNames<E> names, E value, const char* fallback)
+// The name of value in names; fallback for a value outside the list.
+template <class E> const char* NameIn(EnumNames names, E value, const char* fallback)
 {
-    for (const auto& [name, member] : names)
-    {
-        if (member == value)
-            return name;
-    }
-    return fallback;
+    const auto index = static_cast<long long>(value);
+    return index >= 0 && static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)]
+                                                                        : fallback;
 }
 
 } // namespace Engine::Core

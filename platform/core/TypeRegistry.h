@@ -85,14 +85,14 @@ class TypeRegistry
         AddEnum(typeid(E), std::move(fullName), std::move(module), std::move(list));
     }
 
-    // The same from the enum's own name table (EnumNames.h).
+    // The same from the enum's own name list (EnumNames.h): member i is named names[i].
     template <class E>
     requires std::is_enum_v<E>
-    static void RegisterEnum(std::string fullName, std::string module, EnumNames<E> members)
+    static void RegisterEnum(std::string fullName, std::string module, EnumNames names)
     {
         std::vector<EnumMember> list;
-        for (const auto& [name, value] : members)
-            list.push_back({name, static_cast<int64_t>(value)});
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list.push_back({names[i], static_cast<int64_t>(i)});
         AddEnum(typeid(E), std::move(fullName), std::move(module), std::move(list));
     }
 

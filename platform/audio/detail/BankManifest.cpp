@@ -239,6 +239,7 @@ bool ParseBankManifest(const std::string& text, const std::string& name, const s
 
 std::vector<std::shared_ptr<ClipData>> RenderEventClips(const std::string& folder, const std::string& eventPath,
                                                         const std::vector<ClipSource>& sources,
+                                                        const std::shared_ptr<std::atomic<std::int64_t>>& budget,
                                                         std::vector<std::string>& warnings)
 {
     std::vector<std::shared_ptr<ClipData>> clips;
@@ -271,10 +272,10 @@ std::vector<std::shared_ptr<ClipData>> RenderEventClips(const std::string& folde
             SoundSynth::TryRender(source.Recipe, clip->Samples);
             // A small manifest can name many long clips: the bank renders at most its budget of samples in all.
             const auto rendered = static_cast<std::int64_t>(clip->Samples.size());
-            if (bank.SynthSamplesLeft->fetch_sub(rendered) < rendered)
+            if (budget && budget->fetch_sub(rendered) < rendered)
             {
-                bank.SynthSamplesLeft->fetch_add(rendered);
-                warnings.push_back(entry.Def->Path + ": clip '" + source.Recipe.Name +
+                budget->fetch_add(rendered);
+                warnings.push_back(eventPath + ": clip '" + source.Recipe.Name +
                                    "' is skipped: the bank has used up its budget of synthesized samples.");
                 continue;
             }
@@ -282,6 +283,18 @@ std::vector<std::shared_ptr<ClipData>> RenderEventClips(const std::string& folde
         clips.push_back(std::move(clip));
     }
     return clips;
+}
+
+void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<std::string>& warnings)
+{
+    if (entry.SamplesRequested)
+        return;
+    entry.SamplesRequested = true;
+    auto clips = RenderEventClips(bank.Folder, entry.Def->Path, entry.Sources, bank.SynthSamplesLeft, warnings);
+    MixerState& mixer = Mixer();
+    std::lock_guard<std::mutex> lock(mixer.Mutex);
+    entry.Def->Clips = std::move(clips);
+    entry.Def->SamplesReady = true;
 }
 
 } // namespace Engine::Audio::detail

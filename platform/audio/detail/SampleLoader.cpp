@@ -22,6 +22,7 @@ struct Job
     std::shared_ptr<EventDef> Def;
     std::string Folder;
     std::vector<ClipSource> Sources;
+    std::shared_ptr<std::atomic<std::int64_t>> Budget;
 };
 
 class Loader
@@ -117,7 +118,7 @@ class Loader
                 ++_running;
             }
             std::vector<std::string> warnings;
-            auto clips = RenderEventClips(job.Folder, job.Def->Path, job.Sources, warnings);
+            auto clips = RenderEventClips(job.Folder, job.Def->Path, job.Sources, job.Budget, warnings);
             {
                 MixerState& mixer = Mixer();
                 std::lock_guard<std::mutex> lock(mixer.Mutex);
@@ -153,7 +154,7 @@ Loader& Shared()
 } // namespace
 
 void SampleLoader::Request(const std::shared_ptr<EventDef>& def, std::string folder, std::vector<ClipSource> sources,
-                           Priority priority)
+                           std::shared_ptr<std::atomic<std::int64_t>> budget, Priority priority)
 {
     if (!def)
         return;
@@ -164,7 +165,7 @@ void SampleLoader::Request(const std::shared_ptr<EventDef>& def, std::string fol
         def->SamplesReady = true;
         return;
     }
-    Shared().Request(Job{def, std::move(folder), std::move(sources)}, priority);
+    Shared().Request(Job{def, std::move(folder), std::move(sources), std::move(budget)}, priority);
 }
 
 void SampleLoader::Flush()

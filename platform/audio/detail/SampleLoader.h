@@ -25,8 +25,9 @@ class SampleLoader
 
     // The clips land in def->Clips with def->SamplesReady set, under the mixer lock. An event without sources is
     // ready at once.
+    // budget: the bank's shared count of synthesized samples left (may be null).
     static void Request(const std::shared_ptr<EventDef>& def, std::string folder, std::vector<ClipSource> sources,
-                        Priority priority);
+                        std::shared_ptr<std::atomic<std::int64_t>> budget, Priority priority);
     // Blocks until nothing is queued or being rendered.
     static void Flush();
     // Jobs queued or being rendered.

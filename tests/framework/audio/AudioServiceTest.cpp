@@ -201,20 +201,21 @@ TEST_F(AudioServiceTest, VolumeSavesLandInCallOrderWhileTheSaveServiceIsBusy)
     cloud->holdAnswers = true;
     auto save = std::make_shared<Services::Save::SaveService>(local, cloud, true);
     auto service = MakeWithRecorder(save);
-    // A slider drag: every save waits for the one before it, whose cloud push is still out.
+    // A slider drag while the cloud has not answered the first push yet.
     for (float v : {0.9f, 0.7f, 0.5f, 0.3f, 0.1f})
         service->SetVolume(AudioChannel::Music, v);
-    for (int round = 0; round < 20 && (cloud->saves < 5 || !cloud->held.empty()); ++round)
+    for (int round = 0; round < 20 && !cloud->held.empty(); ++round)
     {
         cloud->Release();
         host.Step();
     }
-    ASSERT_EQ(cloud->saves, 5);
     const auto last = Stored(local->store.at(AudioService::SaveKey)->PayloadJson());
-    EXPECT_FLOAT_EQ(last.channels[0].volume, 0.1f) << "the last call's volume is what stays stored";
+    EXPECT_FLOAT_EQ(last.channels[0].volume, 0.1f) << "the last call's volume is what stays on the device";
+    EXPECT_EQ(local->store.at(AudioService::SaveKey)->Version(), 5) << "each save follows the one before it";
     ASSERT_EQ(cloud->store.size(), 1u);
     const auto cloudLast = Stored(cloud->store.begin()->second->PayloadJson());
-    EXPECT_FLOAT_EQ(cloudLast.channels[0].volume, 0.1f);
+    EXPECT_FLOAT_EQ(cloudLast.channels[0].volume, 0.1f) << "and in the cloud";
+    EXPECT_EQ(service->PreferencesBlob()->Version(), 5);
 }
 
 TEST_F(AudioServiceTest, ChannelsAndOptionsResolveFromTheCatalogEntry)

@@ -25,7 +25,7 @@
 namespace DIVovoziDozo::Audio::Testing
 {
 
-// Every looping event holds 0.5, so an event at gain g renders an RMS of 0.5 g.
+// Every looping event holds 0.5 (MusicQuiet 0.25), so an event at gain g renders an RMS of 0.5 g.
 inline const char* kLevelBank = R"({
   "buses": ["bus:/Music", "bus:/Sfx", "bus:/Sfx/Ui"],
   "vcas": ["vca:/Sfx"],
@@ -34,6 +34,8 @@ inline const char* kLevelBank = R"({
      "clips": [{"synth": "constant", "value": 0.5, "seconds": 0.5}]},
     {"path": "event:/Level/MusicB", "bus": "bus:/Music", "loop": true, "fadeOut": 0.5,
      "clips": [{"synth": "constant", "value": 0.5, "seconds": 0.5}]},
+    {"path": "event:/Level/MusicQuiet", "bus": "bus:/Music", "loop": true,
+     "clips": [{"synth": "constant", "value": 0.25, "seconds": 0.5}]},
     {"path": "event:/Level/Hum", "bus": "bus:/Sfx", "vcas": ["vca:/Sfx"], "loop": true,
      "clips": [{"synth": "constant", "value": 0.5, "seconds": 0.5}]},
     {"path": "event:/Level/UiHum", "bus": "bus:/Sfx/Ui", "loop": true,

@@ -293,6 +293,19 @@ TEST_F(VantorBackendTest, EndedEffectsArePooledAndTheirSourceReused)
     EXPECT_FALSE(backend->PlayEffect(noClip, AudioChannel::Sfx, Volume(1.0f), 1.0f, false, {}).IsValid());
 }
 
+TEST_F(VantorBackendTest, PausingHoldsEffectsInsteadOfEndingThem)
+{
+    backend->PlayEffect(shortEntry, AudioChannel::Sfx, Volume(1.0f), 1.0f, false, {});
+    backend->Hub()->PauseAll(true);
+    host.Advance(0.2);
+    EXPECT_EQ(backend->Hub()->ActiveEffectCount(), 1) << "a paused sound is not a finished one";
+    EXPECT_FLOAT_EQ(RenderRms(0.005), 0.0f);
+    backend->Hub()->PauseAll(false);
+    EXPECT_NEAR(RenderRms(0.005), 0.5f, 1e-3) << "it goes on where it was held";
+    host.Advance(0.1);
+    EXPECT_EQ(backend->Hub()->ActiveEffectCount(), 0);
+}
+
 TEST_F(VantorBackendTest, TwoBackendsShareOneHubAndOneHandleSequence)
 {
     VantorAudioBackend other;

@@ -1,8 +1,10 @@
 #include "framework/audio/AudioBackendRegistry.h"
 #include "framework/audio/AudioCatalog.h"
 #include "framework/audio/AudioModule.h"
+#include "framework/audio/AudioRefs.h"
 #include "framework/audio/AudioService.h"
 #include "framework/audio/FmodAudioBackend.h"
+#include "framework/audio/IAudioRuntime.h"
 #include "framework/audio/VantorAudioBackend.h"
 #include "framework/boot/BootModule.h"
 #include "framework/boot/CoreBootstrap.h"
@@ -12,14 +14,18 @@
 #include "framework/core/ServicesLocator.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
 #include "framework/services/save/ISaveService.h"
+#include "framework/ui/UIModule.h"
 #include "platform/app/TestHost.h"
 #include "platform/assets/Resources.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/Middleware.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -167,6 +173,63 @@ TEST_F(CoreBootstrapAudioTest, TheBootUsesTheSettingsCatalog)
     Audio::AudioEntry found;
     ASSERT_NE(RegisteredAudio(), nullptr);
     EXPECT_TRUE(RegisteredAudio()->TryGetEntry("ui/click", found));
+}
+
+} // namespace
+} // namespace DIVovoziDozo
+
+namespace DIVovoziDozo
+{
+namespace
+{
+
+float RenderedRms(int frames)
+{
+    const std::vector<float> out = Engine::Audio::AudioMixer::Render(frames);
+    double sum = 0.0;
+    for (float v : out)
+        sum += static_cast<double>(v) * v;
+    return out.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(out.size())));
+}
+
+// The shipped settings, banks and catalog, booted as the game boots them.
+TEST(CoreBootstrapShippedAudio, TheGameBootsTheMiddlewareServiceAndItsCatalogSoundsAreHeard)
+{
+    Engine::App::TestHost host;
+    EventBus::ResetForTests();
+    ServicesLocator::ResetForTests();
+    CoreModule::ResetStatics();
+    Audio::AudioModule::ResetStatics();
+    CoreModule::RegisterTypes();
+    UI::UIModule::RegisterTypes();
+    Audio::AudioModule::RegisterTypes();
+    BootModule::RegisterTypes();
+    Engine::Assets::Resources::SetRoot(std::string(QLX_ASSETS_DIR) + "/Resources");
+    Engine::World::Scenes::Register("ShippedAudioBoot", [](Engine::World::Scene&)
+                                    { Engine::World::SceneObject::Create("Boot").AddComponent<CoreBootstrap>(); });
+    host.Start("ShippedAudioBoot");
+    host.Step(3);
+    Engine::Audio::Middleware::FlushSampleLoading();
+
+    auto audio = RegisteredAudio();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(audio->IsInitialized());
+    Audio::IAudioRuntime* runtime = nullptr;
+    ASSERT_TRUE(Audio::AudioRuntimeUtility::TryGetRuntime(runtime)) << "the middleware backend is on";
+    EXPECT_TRUE(audio->PlaySfx("ui/click", Audio::AudioChannel::Ui, {}).IsValid());
+    EXPECT_GT(RenderedRms(2400), 0.01f) << "the click is heard";
+    Engine::Audio::AudioMixer::Render(48000);
+    runtime->PlayOneShot2D("event:/SFX/Coins/Clink", Audio::AudioPlaybackOptions::Default());
+    EXPECT_GT(RenderedRms(4800), 0.01f);
+    Engine::Audio::AudioMixer::Render(48000);
+    audio->SetMuted(Audio::AudioChannel::Sfx, true);
+    audio->PlaySfx("sfx/book/pickup", Audio::AudioChannel::Sfx, {});
+    EXPECT_FLOAT_EQ(RenderedRms(4800), 0.0f) << "a muted channel stays silent";
+
+    ServicesLocator::ResetForTests();
+    EventBus::ResetForTests();
+    CoreModule::ResetStatics();
+    Audio::AudioModule::ResetStatics();
 }
 
 } // namespace

@@ -154,20 +154,21 @@ namespace
 {
 enum class Speed
 {
-    Slow = 0,
-    Fast = 3,
+    Slow,
+    Steady,
+    Fast,
 };
-constexpr std::pair<const char*, Speed> kSpeedNames[] = {{"Slow", Speed::Slow}, {"Fast", Speed::Fast}};
+constexpr const char* kSpeedNames[] = {"Slow", "Steady", "Fast"};
 } // namespace
 
-TEST(TypeRegistry, AnEnumRegisteredFromItsNameTableNamesWhatItsNameFunctionNames)
+TEST(TypeRegistry, AnEnumRegisteredFromItsNameListNamesWhatItsNameFunctionNames)
 {
-    const EnumNames<Speed> names = kSpeedNames;
-    TypeRegistry::RegisterEnum<Speed>("RegistryTest.Speed", "RegistryTest", names);
-    for (const Speed value : {Speed::Slow, Speed::Fast})
+    TypeRegistry::RegisterEnum<Speed>("RegistryTest.Speed", "RegistryTest", kSpeedNames);
+    for (const Speed value : {Speed::Slow, Speed::Steady, Speed::Fast})
     {
-        EXPECT_EQ(TypeRegistry::EnumName(typeid(Speed), static_cast<int64_t>(value)), NameIn(names, value, "?"));
+        EXPECT_EQ(TypeRegistry::EnumName(typeid(Speed), static_cast<int64_t>(value)), NameIn(kSpeedNames, value, "?"));
     }
-    EXPECT_EQ(TypeRegistry::EnumValue(typeid(Speed), "Fast"), 3);
-    EXPECT_STREQ(NameIn(names, static_cast<Speed>(1), "?"), "?");
+    EXPECT_EQ(TypeRegistry::EnumValue(typeid(Speed), "Fast"), 2);
+    EXPECT_STREQ(NameIn(kSpeedNames, static_cast<Speed>(3), "?"), "?");
+    EXPECT_STREQ(NameIn(kSpeedNames, static_cast<Speed>(-1), "?"), "?");
 }
