@@ -322,9 +322,11 @@ Task<> CoreSandboxDriver::StartCloudServicesAsync()
     {
         _cloudConfig = _cloudSettings->ResolveCurrentPlatform();
         std::exception_ptr failure;
+        // A named record: a default-argument temporary does not survive the suspension with this compiler.
+        const Engine::Cloud::InitializationOptions options;
         try
         {
-            co_await Engine::Cloud::Cloud::InitializeAsync();
+            co_await Engine::Cloud::Cloud::InitializeAsync(options);
         }
         catch (...)
         {

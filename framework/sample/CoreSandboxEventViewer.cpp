@@ -31,9 +31,14 @@ const Engine::Core::FieldList& CoreSandboxEventViewer::Fields()
 void CoreSandboxEventViewer::OnEnable()
 {
     _builder.reserve(256);
+    // The log outlives every scene; a viewer removed without being disabled (an engine reset) must not be called.
+    Engine::World::Ref<CoreSandboxEventViewer> self(this);
     _subscription = Engine::Core::Log::MessageReceived.Add(
-        [this](const std::string& text, const std::string& stackTrace, Engine::Core::LogType type)
-        { OnMessage(text, stackTrace, type); });
+        [self](const std::string& text, const std::string& stackTrace, Engine::Core::LogType type)
+        {
+            if (self)
+                self->OnMessage(text, stackTrace, type);
+        });
 }
 
 void CoreSandboxEventViewer::OnDisable()

@@ -459,11 +459,14 @@ void CoreSandboxOptionsScreen::OnShow(const std::any&)
                     if (UI::UIScreenNavigator* navigator = root->Navigator())
                         navigator->GoBack();
             });
+    Ref<CoreSandboxOptionsScreen> self(this);
     _localeToken = Engine::L10n::Localization::SelectedLocaleChanged.Add(
-        [this](const Engine::L10n::LocalePtr&)
+        [self](const Engine::L10n::LocalePtr&)
         {
-            UpdateCurrentLocaleLabel();
-            BuildLocaleButtons();
+            if (!self)
+                return;
+            self->UpdateCurrentLocaleLabel();
+            self->BuildLocaleButtons();
         });
     BuildLocaleButtons();
     UpdateCurrentLocaleLabel();

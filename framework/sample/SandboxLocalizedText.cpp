@@ -27,8 +27,14 @@ void SandboxLocalizedText::OnCreate()
 
 void SandboxLocalizedText::OnEnable()
 {
-    _localeSubscription =
-        Engine::L10n::Localization::SelectedLocaleChanged.Add([this](const Engine::L10n::LocalePtr&) { Apply(); });
+    // The localisation package outlives every scene; a label removed without being disabled is skipped.
+    Engine::World::Ref<SandboxLocalizedText> self(this);
+    _localeSubscription = Engine::L10n::Localization::SelectedLocaleChanged.Add(
+        [self](const Engine::L10n::LocalePtr&)
+        {
+            if (self)
+                self->Apply();
+        });
     Apply();
 }
 
