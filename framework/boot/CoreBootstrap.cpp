@@ -176,27 +176,6 @@ void CoreBootstrap::RegisterSaveSystem(const DIVovoziDozoSettings* settings)
         std::make_shared<SaveSystem::SaveSystemService>(saveService, Registered<ILocalSaveProvider>(), configuration));
 }
 
-void CoreBootstrap::RegisterAudioService(const DIVovoziDozoSettings* settings)
-{
-    if (settings != nullptr && !settings->RegisterAudioService())
-        return;
-    if (IsRegistered<Audio::IAudioService>())
-        return;
-    const AudioBackendType type = settings != nullptr ? settings->AudioBackend() : AudioBackendType::Vantor;
-    Engine::Assets::AssetRef<Audio::AudioCatalog> catalog(
-        settings != nullptr ? dynamic_cast<Audio::AudioCatalog*>(settings->AudioCatalog()) : nullptr);
-    ServicesLocator::Register<Audio::IAudioService>(
-        std::make_shared<Audio::AudioService>(catalog, MakeAudioBackend(type), Registered<ISaveService>()));
-}
-
-std::shared_ptr<Audio::IAudioBackend> CoreBootstrap::MakeAudioBackend(AudioBackendType type)
-{
-    std::shared_ptr<Audio::IAudioBackend> backend;
-    if (type != AudioBackendType::Vantor && Audio::AudioBackendRegistry::TryCreate(type, backend))
-        return backend;
-    return std::make_shared<Audio::VantorAudioBackend>();
-}
-
 void CoreBootstrap::RegisterSignInService(const DIVovoziDozoSettings* settings)
 {
     if (settings != nullptr && !settings->RegisterAuthService())
@@ -222,6 +201,27 @@ void CoreBootstrap::RegisterAdsService(const DIVovoziDozoSettings* settings)
         return;
     if (!IsRegistered<Services::Ads::IAdsService>())
         Services::Ads::AdsServiceRegistrar::EnsureRegistered(true);
+}
+
+void CoreBootstrap::RegisterAudioService(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterAudioService())
+        return;
+    if (IsRegistered<Audio::IAudioService>())
+        return;
+    const AudioBackendType type = settings != nullptr ? settings->AudioBackend() : AudioBackendType::Vantor;
+    Engine::Assets::AssetRef<Audio::AudioCatalog> catalog(
+        settings != nullptr ? dynamic_cast<Audio::AudioCatalog*>(settings->AudioCatalog()) : nullptr);
+    ServicesLocator::Register<Audio::IAudioService>(
+        std::make_shared<Audio::AudioService>(catalog, MakeAudioBackend(type), Registered<ISaveService>()));
+}
+
+std::shared_ptr<Audio::IAudioBackend> CoreBootstrap::MakeAudioBackend(AudioBackendType type)
+{
+    std::shared_ptr<Audio::IAudioBackend> backend;
+    if (type != AudioBackendType::Vantor && Audio::AudioBackendRegistry::TryCreate(type, backend))
+        return backend;
+    return std::make_shared<Audio::VantorAudioBackend>();
 }
 
 std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings)

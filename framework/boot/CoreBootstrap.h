@@ -69,7 +69,8 @@ class CoreBootstrap : public Engine::World::Component
     void RegisterAdsService(const DIVovoziDozoSettings* settings);
     void RegisterAudioService(const DIVovoziDozoSettings* settings);
 
-    // Start-time initialisation, one step per service in this order, then BootCompleted.
+    // Start-time initialisation, one step per service in this order (analytics, ads, audio), then BootCompleted;
+    // each initialises whatever is registered when it runs, and its errors are swallowed.
     Engine::World::Task<> StartSequence();
     Engine::World::Task<> InitializeAnalytics();
     Engine::World::Task<> InitializeAds();

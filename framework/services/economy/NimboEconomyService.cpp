@@ -18,10 +18,8 @@ namespace
 
 EconomyItemQuantity MapEntry(const Cloud::EconomyQuantity& entry)
 {
-    const bool currency =
-        Engine::Core::Strings::Equals(entry.Item.Type, "CURRENCY", Engine::Core::StringComparison::OrdinalIgnoreCase);
     return EconomyItemQuantity{entry.Item.Id, ClampToInt32(entry.Amount),
-                               currency ? EconomyItemType::Currency : EconomyItemType::Inventory};
+                               NimboEconomyService::ItemTypeOf(entry.Item.Type)};
 }
 
 EconomyVirtualPurchase MapDefinition(const Cloud::VirtualPurchaseDefinition& definition)
@@ -51,6 +49,13 @@ std::int32_t Negated(std::int32_t amount)
 }
 
 } // namespace
+
+EconomyItemType NimboEconomyService::ItemTypeOf(const std::string& typeText)
+{
+    return Engine::Core::Strings::Equals(typeText, "CURRENCY", Engine::Core::StringComparison::OrdinalIgnoreCase)
+               ? EconomyItemType::Currency
+               : EconomyItemType::Inventory;
+}
 
 bool NimboEconomyService::IsAvailable() const
 {

@@ -44,6 +44,10 @@ class NimboEconomyService : public IEconomyService, public std::enable_shared_fr
     Engine::World::Task<bool> ConsumeInventoryAsync(std::string itemId, std::int32_t amount,
                                                     Engine::World::CancellationToken token);
 
+    // Currency for the configuration's type text "CURRENCY" in any case; every other text, empty included, is an
+    // inventory item.
+    static EconomyItemType ItemTypeOf(const std::string& typeText);
+
     bool IsInitialized() const { return _initialized; }
     bool IsConfigSynced() const { return _configSynced; }
 

@@ -97,6 +97,23 @@ TEST_F(NimboEconomyServiceTest, ASucceededSyncIsNotRepeatedAndAFailedOneIsRetrie
     EXPECT_EQ(CloudFaults::CallCount(CloudOperation::EconomySync), 3) << "an explicit sync always syncs";
 }
 
+TEST(NimboEconomyService, OnlyTheCurrencyTypeTextInAnyCaseIsACurrency)
+{
+    struct Case
+    {
+        const char* text;
+        EconomyItemType type;
+    };
+    const Case cases[] = {
+        {"CURRENCY", EconomyItemType::Currency},    {"currency", EconomyItemType::Currency},
+        {"Currency", EconomyItemType::Currency},    {"INVENTORY_ITEM", EconomyItemType::Inventory},
+        {"", EconomyItemType::Inventory},           {"CURRENCY ", EconomyItemType::Inventory},
+        {"CURRENCIES", EconomyItemType::Inventory},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NimboEconomyService::ItemTypeOf(c.text), c.type) << "'" << c.text << "'";
+}
+
 TEST(EconomyItemQuantity, SixtyFourBitCountsAreClampedIntoThirtyTwoBits)
 {
     struct Case
