@@ -307,11 +307,9 @@ void CoreSandboxDriver::RefreshUiBindings()
     if (AddButton)
         Listen(_unbinders, AddButton.Get(), AddButton->OnClick(), [this] { OnAddClicked(); });
     if (SaveButton)
-        Listen(_unbinders, SaveButton.Get(), SaveButton->OnClick(),
-               [this] { OnSaveClickedAsync().ForgetLogged(); });
+        Listen(_unbinders, SaveButton.Get(), SaveButton->OnClick(), [this] { OnSaveClickedAsync().ForgetLogged(); });
     if (LoadButton)
-        Listen(_unbinders, LoadButton.Get(), LoadButton->OnClick(),
-               [this] { OnLoadClickedAsync().ForgetLogged(); });
+        Listen(_unbinders, LoadButton.Get(), LoadButton->OnClick(), [this] { OnLoadClickedAsync().ForgetLogged(); });
     BindAuthButtons();
     BindSlotControls();
     BindAudioControls();
@@ -767,7 +765,7 @@ Task<> CoreSandboxDriver::OnDeleteSlotAsync()
 // ---- audio demo -------------------------------------------------------------------------------------------------
 
 std::shared_ptr<Engine::Audio::AudioClip> CoreSandboxDriver::SynthesizeTone(const std::string& name, float frequency,
-                                                                           float seconds)
+                                                                            float seconds)
 {
     const float product = seconds * static_cast<float>(ToneSampleRate);
     int count = 1;

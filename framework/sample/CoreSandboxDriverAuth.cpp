@@ -347,8 +347,7 @@ Task<> CoreSandboxDriver::StartCloudServicesAsync()
             failure = std::current_exception();
         }
         if (failure)
-            Engine::Core::Log::Warning("[DIVovoziDozo] Anonymous Vantor Services sign-in failed: " +
-                                       Describe(failure));
+            Engine::Core::Log::Warning("[DIVovoziDozo] Anonymous Vantor Services sign-in failed: " + Describe(failure));
     }
 }
 

@@ -8,8 +8,8 @@
 #include "platform/core/Strings.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 
@@ -94,8 +94,9 @@ const Engine::Core::FieldList& CoreSandboxBottomNavigationInitializer::Entry::Fi
 
 const Engine::Core::FieldList& CoreSandboxBottomNavigationInitializer::Fields()
 {
-    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<CoreSandboxBottomNavigationInitializer>()
-                                                    .Add("_entries", &CoreSandboxBottomNavigationInitializer::_entries);
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<CoreSandboxBottomNavigationInitializer>().Add(
+            "_entries", &CoreSandboxBottomNavigationInitializer::_entries);
     return list;
 }
 

@@ -36,8 +36,8 @@ Engine::UI::UiRect& Fill(SceneObject& object)
     return rect;
 }
 
-Engine::UI::TextLabel& FillLabel(SceneObject& parent, const std::string& name, const std::string& text,
-                                 float fontSize, Color color, Engine::UI::TextAlignment alignment)
+Engine::UI::TextLabel& FillLabel(SceneObject& parent, const std::string& name, const std::string& text, float fontSize,
+                                 Color color, Engine::UI::TextAlignment alignment)
 {
     SceneObject& object = SceneObject::Create(name, parent);
     auto* label = object.AddComponent<Engine::UI::TextLabel>();
@@ -142,9 +142,8 @@ Engine::UI::TextInput& Input(SceneObject& parent, const std::string& name, const
     SceneObject& object = Place(parent, name, centre, size);
     object.AddComponent<Engine::UI::Image>()->SetColor({0.98f, 0.96f, 0.92f, 1.0f});
     auto* input = object.AddComponent<Engine::UI::TextInput>();
-    Engine::UI::TextLabel& hint =
-        FillLabel(object, "Placeholder", placeholder, 34.0f, {0.5f, 0.45f, 0.4f, 1.0f},
-                  Engine::UI::TextAlignment::MiddleLeft);
+    Engine::UI::TextLabel& hint = FillLabel(object, "Placeholder", placeholder, 34.0f, {0.5f, 0.45f, 0.4f, 1.0f},
+                                            Engine::UI::TextAlignment::MiddleLeft);
     input->SetPlaceholder(&hint);
     input->SetTextComponent(&FillLabel(object, "Text", "", 34.0f, kInk, Engine::UI::TextAlignment::MiddleLeft));
     return *input;

@@ -12,10 +12,10 @@
 #include "framework/sample/SandboxLocalizedText.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
 #include "framework/sceneflow/SceneFlowModule.h"
+#include "framework/services/ServicesModule.h"
 #include "framework/services/save/CloudSaveSettings.h"
 #include "framework/services/save/ICloudSaveProvider.h"
 #include "framework/services/save/NimboCloudSaveProvider.h"
-#include "framework/services/ServicesModule.h"
 #include "framework/services/save/SaveModule.h"
 #include "framework/ui/BottomNavigationController.h"
 #include "framework/ui/UICoreRoot.h"
@@ -30,15 +30,15 @@
 #include "platform/l10n/Locale.h"
 #include "platform/l10n/Localization.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextInput.h"
-#include "platform/ui/Toggle.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
@@ -89,8 +89,8 @@ Engine::UI::TextLabel& Title(SceneObject& root, const std::string& name, const s
 }
 
 // A label that always shows its key, whatever the screen does.
-Engine::UI::TextLabel& KeyedLabel(SceneObject& root, const std::string& name, const std::string& key,
-                                  Vector2 centre, Vector2 size, float fontSize)
+Engine::UI::TextLabel& KeyedLabel(SceneObject& root, const std::string& name, const std::string& key, Vector2 centre,
+                                  Vector2 size, float fontSize)
 {
     Engine::UI::TextLabel& label = W::Label(root, name, SandboxLocalization::Get(key), centre, size, fontSize);
     label.Object().AddComponent<SandboxLocalizedText>()->SetEntry(key, {});
@@ -115,10 +115,10 @@ void BuildMainMenuScreen(SceneObject& root)
     auto& screen = ScreenRoot<CoreSandboxMainMenuScreen>(root, "mainmenu", {0.12f, 0.16f, 0.14f, 1.0f});
     W::Label(root, "MainMenuTitle", "DIVovoziDozo", {540.0f, 1300.0f}, {1000.0f, 140.0f}, 96.0f);
     W::Label(root, "MainMenuSubtitle", "Framework sample", {540.0f, 1170.0f}, {1000.0f, 80.0f}, 44.0f);
-    screen._startButton = &W::Button(root, "MainMenuStart", "GIOCA", {540.0f, 900.0f}, {620.0f, 140.0f},
-                                     W::kButton, 52.0f);
-    screen._showPopupButton = &W::Button(root, "MainMenuPopup", "Popup", {540.0f, 720.0f}, {620.0f, 140.0f},
-                                         W::kButtonAlt, 52.0f);
+    screen._startButton =
+        &W::Button(root, "MainMenuStart", "GIOCA", {540.0f, 900.0f}, {620.0f, 140.0f}, W::kButton, 52.0f);
+    screen._showPopupButton =
+        &W::Button(root, "MainMenuPopup", "Popup", {540.0f, 720.0f}, {620.0f, 140.0f}, W::kButtonAlt, 52.0f);
     screen._popupPrefab = Engine::World::TemplateRef(SampleModule::PopupTemplate);
 }
 
@@ -126,8 +126,7 @@ void BuildHudScreen(SceneObject& root)
 {
     auto& s = ScreenRoot<CoreSandboxHudScreen>(root, "hud", {0.13f, 0.11f, 0.16f, 1.0f});
     const Vector2 wide{300.0f, 84.0f};
-    s._coinsLabel = &W::Label(root, "HudCoins", "Coins: 0", {300.0f, 1480.0f}, {540.0f, 80.0f}, 48.0f,
-                              W::kCream, true);
+    s._coinsLabel = &W::Label(root, "HudCoins", "Coins: 0", {300.0f, 1480.0f}, {540.0f, 80.0f}, 48.0f, W::kCream, true);
     s._backButton = &W::Button(root, "HudBack", "INDIETRO", {880.0f, 1480.0f}, {320.0f, 84.0f});
     s._addCoinButton = &W::Button(root, "HudAddCoin", "+1 MONETA", {200.0f, 1385.0f}, wide, W::kButtonAlt);
     s._saveButton = &W::Button(root, "HudSave", "SALVA", {540.0f, 1385.0f}, wide, W::kButtonAlt);
@@ -139,29 +138,27 @@ void BuildHudScreen(SceneObject& root)
     s._createSlotButton = &W::Button(root, "HudCreateSlot", "CREA", {880.0f, 1195.0f}, {320.0f, 80.0f});
     s._setActiveSlotButton = &W::Button(root, "HudSetActive", "ATTIVA", {370.0f, 1105.0f}, {680.0f, 80.0f});
     s._deleteSlotButton = &W::Button(root, "HudDeleteSlot", "ELIMINA", {880.0f, 1105.0f}, {320.0f, 80.0f});
-    s._activeSlotLabel = &W::Label(root, "HudActiveSlot", "Slot attivo: <nessuno>", {540.0f, 1025.0f},
-                                   {1000.0f, 60.0f}, 36.0f, W::kCream, true);
-    auto& details = W::Label(root, "HudSlotDetails", "Dettagli slot: <crea uno slot per iniziare>",
-                             {540.0f, 905.0f}, {1000.0f, 170.0f}, 32.0f, {1.0f, 0.95f, 0.86f, 0.85f}, true);
+    s._activeSlotLabel = &W::Label(root, "HudActiveSlot", "Slot attivo: <nessuno>", {540.0f, 1025.0f}, {1000.0f, 60.0f},
+                                   36.0f, W::kCream, true);
+    auto& details = W::Label(root, "HudSlotDetails", "Dettagli slot: <crea uno slot per iniziare>", {540.0f, 905.0f},
+                             {1000.0f, 170.0f}, 32.0f, {1.0f, 0.95f, 0.86f, 0.85f}, true);
     s._slotDetailsLabel = &details;
 
-    s._authStatusText = &W::Label(root, "HudAuthStatus", "Ospite: <non connesso>", {540.0f, 770.0f},
-                                  {1000.0f, 90.0f}, 34.0f, W::kCream, true);
+    s._authStatusText = &W::Label(root, "HudAuthStatus", "Ospite: <non connesso>", {540.0f, 770.0f}, {1000.0f, 90.0f},
+                                  34.0f, W::kCream, true);
     s._loginButton = &W::Button(root, "HudLogin", "LOGIN (Ospite)", {300.0f, 680.0f}, {520.0f, 84.0f});
     s._signOutButton = &W::Button(root, "HudSignOut", "ESCI", {800.0f, 680.0f}, {400.0f, 84.0f});
 
     W::Label(root, "HudAudioTitle", "Controlli audio", {250.0f, 590.0f}, {440.0f, 60.0f}, 40.0f, W::kCream, true);
-    s._musicStatusText = &W::Label(root, "HudMusicStatus", "Musica: <ferma>", {760.0f, 590.0f}, {560.0f, 60.0f},
-                                   34.0f, W::kCream, true);
+    s._musicStatusText =
+        &W::Label(root, "HudMusicStatus", "Musica: <ferma>", {760.0f, 590.0f}, {560.0f, 60.0f}, 34.0f, W::kCream, true);
     s._playMusicButton = &W::Button(root, "HudPlayMusic", "SUONA MUSICA", {250.0f, 500.0f}, {440.0f, 84.0f});
     s._stopMusicButton = &W::Button(root, "HudStopMusic", "STOP", {630.0f, 500.0f}, {280.0f, 84.0f});
     s._playSfxButton = &W::Button(root, "HudPlaySfx", "CLIC", {900.0f, 500.0f}, {220.0f, 84.0f});
-    W::Label(root, "HudMusicVolumeLabel", "Volume musica", {170.0f, 410.0f}, {300.0f, 60.0f}, 32.0f, W::kCream,
-             true);
+    W::Label(root, "HudMusicVolumeLabel", "Volume musica", {170.0f, 410.0f}, {300.0f, 60.0f}, 32.0f, W::kCream, true);
     s._musicVolumeSlider = &W::Slider(root, "HudMusicVolume", {530.0f, 410.0f}, {380.0f, 36.0f});
     s._musicMuteToggle = &W::Toggle(root, "HudMuteMusic", "Muta musica", {870.0f, 410.0f}, {300.0f, 64.0f});
-    W::Label(root, "HudSfxVolumeLabel", "Volume effetti", {170.0f, 320.0f}, {300.0f, 60.0f}, 32.0f, W::kCream,
-             true);
+    W::Label(root, "HudSfxVolumeLabel", "Volume effetti", {170.0f, 320.0f}, {300.0f, 60.0f}, 32.0f, W::kCream, true);
     s._sfxVolumeSlider = &W::Slider(root, "HudSfxVolume", {530.0f, 320.0f}, {380.0f, 36.0f});
     s._sfxMuteToggle = &W::Toggle(root, "HudMuteSfx", "Muta effetti", {870.0f, 320.0f}, {300.0f, 64.0f});
 }
@@ -173,8 +170,8 @@ void BuildMapScreen(SceneObject& root)
     s._zoneLabel = &W::Label(root, "MapZone", "Zona: Sala Lettura", {540.0f, 1330.0f}, {1000.0f, 70.0f}, 44.0f);
     W::Label(root, "MapShelfOne", "📚 Scaffale 1 — ★★☆ (Player)", {540.0f, 1180.0f}, {1000.0f, 70.0f}, 40.0f);
     W::Label(root, "MapShelfTwo", "📚 Scaffale 2 — ★★★ (Player)", {540.0f, 1090.0f}, {1000.0f, 70.0f}, 40.0f);
-    W::Label(root, "MapLock", "🔒 Ottieni ★★★ per aprire il prossimo scaffale", {540.0f, 1000.0f},
-             {1000.0f, 70.0f}, 36.0f);
+    W::Label(root, "MapLock", "🔒 Ottieni ★★★ per aprire il prossimo scaffale", {540.0f, 1000.0f}, {1000.0f, 70.0f},
+             36.0f);
     s._tipLabel = &W::Label(root, "MapTip", "Completa ogni livello per sbloccare il prossimo archivio.",
                             {540.0f, 860.0f}, {1000.0f, 120.0f}, 36.0f);
     s._playFromMapButton =
@@ -200,8 +197,8 @@ void BuildInboxScreen(SceneObject& root)
     Title(root, "InboxTitle", "Posta in arrivo");
     W::Label(root, "InboxHint", "• Regalo quotidiano\n• Compensazione evento\n• Messaggio Tarnwick Labs",
              {540.0f, 1230.0f}, {900.0f, 200.0f}, 40.0f);
-    s._messagesLabel = &W::Label(root, "InboxMessages", "", {540.0f, 930.0f}, {900.0f, 260.0f}, 38.0f,
-                                 {1.0f, 0.95f, 0.86f, 0.85f});
+    s._messagesLabel =
+        &W::Label(root, "InboxMessages", "", {540.0f, 930.0f}, {900.0f, 260.0f}, 38.0f, {1.0f, 0.95f, 0.86f, 0.85f});
     s._homeButton = &W::Button(root, "InboxHome", "HOME", {540.0f, 600.0f}, {420.0f, 100.0f});
 }
 
@@ -211,8 +208,8 @@ void BuildCollectionsScreen(SceneObject& root)
     Title(root, "CollectionsTitle", "Collezioni");
     W::Label(root, "CollectionsHint", "Raccogli segnalibri e decorazioni per la tua biblioteca.", {540.0f, 1260.0f},
              {960.0f, 120.0f}, 38.0f);
-    s._infoLabel = &W::Label(root, "CollectionsInfo", "", {540.0f, 950.0f}, {900.0f, 260.0f}, 38.0f,
-                             {1.0f, 0.95f, 0.86f, 0.85f});
+    s._infoLabel =
+        &W::Label(root, "CollectionsInfo", "", {540.0f, 950.0f}, {900.0f, 260.0f}, 38.0f, {1.0f, 0.95f, 0.86f, 0.85f});
     s._homeButton = &W::Button(root, "CollectionsHome", "HOME", {540.0f, 600.0f}, {420.0f, 100.0f});
 }
 
@@ -221,10 +218,10 @@ void BuildPreLevelScreen(SceneObject& root)
     auto& s = ScreenRoot<CoreSandboxPreLevelScreen>(root, "prelevel", {0.11f, 0.11f, 0.17f, 1.0f});
     // Plain labels: the screen turns them into rich-text labels when it is first shown.
     W::Label(root, "Title", "Obiettivi del livello", {540.0f, kContentTop - 80.0f}, {1000.0f, 110.0f}, 64.0f);
-    W::Label(root, "Objectives", "• Punteggio: 30.000\n• Combo: x3\n• Tempo: 2:00", {540.0f, 1170.0f},
-             {900.0f, 260.0f}, 44.0f);
-    s._playButton = &W::Button(root, "PreLevelPlay", "INIZIA LIVELLO", {540.0f, 880.0f}, {620.0f, 120.0f},
-                               W::kButtonAlt);
+    W::Label(root, "Objectives", "• Punteggio: 30.000\n• Combo: x3\n• Tempo: 2:00", {540.0f, 1170.0f}, {900.0f, 260.0f},
+             44.0f);
+    s._playButton =
+        &W::Button(root, "PreLevelPlay", "INIZIA LIVELLO", {540.0f, 880.0f}, {620.0f, 120.0f}, W::kButtonAlt);
     s._rewardedButton = &W::Button(root, "PreLevelRewarded", "GUARDA VIDEO", {540.0f, 720.0f}, {620.0f, 110.0f});
     s._backButton = &W::Button(root, "PreLevelBack", "TORNA ALLA HOME", {540.0f, 570.0f}, {620.0f, 110.0f});
 }
@@ -243,11 +240,11 @@ void BuildOptionsScreen(SceneObject& root)
     layout->SetControlChildHeight(false);
     layout->SetForceExpandWidth(true);
     layout->SetForceExpandHeight(false);
-    auto& templateButton = W::Button(list, "LocaleButtonTemplate", "Language", {280.0f, 45.0f}, {560.0f, 100.0f},
-                                     W::kButtonAlt);
+    auto& templateButton =
+        W::Button(list, "LocaleButtonTemplate", "Language", {280.0f, 45.0f}, {560.0f, 100.0f}, W::kButtonAlt);
     templateButton.Object().SetActive(false);
-    auto& close = W::Button(root, "OptionsClose", SandboxLocalization::Get("options_close"), {540.0f, 560.0f},
-                            {420.0f, 100.0f});
+    auto& close =
+        W::Button(root, "OptionsClose", SandboxLocalization::Get("options_close"), {540.0f, 560.0f}, {420.0f, 100.0f});
     if (auto* label = close.Object().GetInChildren<Engine::UI::TextLabel>())
         label->Object().AddComponent<SandboxLocalizedText>()->SetEntry("options_close", {});
     s.Configure(&close, &Engine::UI::UiRect::Ensure(list), &templateButton, &current);
@@ -261,10 +258,9 @@ void BuildPopup(SceneObject& root)
     auto* group = root.AddComponent<Engine::UI::UiGroup>();
     auto* popup = root.AddComponent<CoreSandboxSimplePopup>();
     popup->_canvasGroup = group;
-    popup->_messageLabel =
-        &W::Label(root, "PopupMessage", "Popup", {430.0f, 430.0f}, {780.0f, 260.0f}, 46.0f, W::kInk);
-    popup->_confirmButton = &W::Button(root, "PopupConfirm", "CONFERMA", {230.0f, 120.0f}, {340.0f, 110.0f},
-                                       W::kButtonAlt);
+    popup->_messageLabel = &W::Label(root, "PopupMessage", "Popup", {430.0f, 430.0f}, {780.0f, 260.0f}, 46.0f, W::kInk);
+    popup->_confirmButton =
+        &W::Button(root, "PopupConfirm", "CONFERMA", {230.0f, 120.0f}, {340.0f, 110.0f}, W::kButtonAlt);
     popup->_cancelButton = &W::Button(root, "PopupCancel", "ANNULLA", {630.0f, 120.0f}, {340.0f, 110.0f});
 }
 
@@ -352,8 +348,8 @@ void BuildMain(Engine::World::Scene&)
     float x = 108.0f;
     for (const Item& item : items)
     {
-        auto& button = W::Button(nav, item.name, item.text, {x, 75.0f}, {200.0f, 130.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
-                                 30.0f);
+        auto& button =
+            W::Button(nav, item.name, item.text, {x, 75.0f}, {200.0f, 130.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, 30.0f);
         // The item's icon is what the bar tints; the label below it follows the same colour.
         auto& icon = W::Panel(button.Object(), "Icon", {100.0f, 90.0f}, {44.0f, 44.0f}, Engine::Math::Color::White());
         icon.SetTakesRaycasts(false);
@@ -398,8 +394,8 @@ void SampleModule::RegisterTypes()
             "DIVovoziDozo.Services.Save.NimboCloudSaveProvider", Services::Save::SaveModule::ModuleName)
             .Bases<Services::Save::ICloudSaveProvider>()
             .Factory<const Services::Save::CloudSaveSettings*>();
-    TypeRegistry::Register<CoreSandboxDriver::SandboxSaveData>(
-        "DIVovoziDozo.Samples.CoreSandboxDriver.SandboxSaveData", ModuleName);
+    TypeRegistry::Register<CoreSandboxDriver::SandboxSaveData>("DIVovoziDozo.Samples.CoreSandboxDriver.SandboxSaveData",
+                                                               ModuleName);
 
     RegisterComponent<CoreSandboxDriver>("DIVovoziDozo.Samples.CoreSandboxDriver");
     RegisterComponent<SandboxLocalizedText>("DIVovoziDozo.Samples.SandboxLocalizedText");

@@ -141,12 +141,12 @@ TEST_F(SampleAppTest, TheScriptWalksEveryScreenInAWindow)
     ASSERT_EQ(Run("", shots, "ASAN_OPTIONS=detect_leaks=0"), 0) << Log();
 
     const Expected expected[] = {
-        {"sample-mainmenu.png", 530, 140, 31, 41, 36},     {"sample-hud-coins.png", 530, 140, 33, 28, 41},
-        {"sample-home.png", 530, 140, 41, 26, 18},         {"sample-map.png", 530, 140, 26, 38, 51},
-        {"sample-prelevel.png", 530, 140, 28, 28, 43},     {"sample-shop.png", 530, 140, 46, 31, 20},
-        {"sample-collections.png", 530, 140, 36, 23, 38},  {"sample-inbox.png", 530, 140, 23, 33, 28},
-        {"sample-options.png", 530, 140, 26, 26, 26},      {"sample-popup.png", 270, 480, 245, 230, 199},
-        {"sample-hud-muted.png", 376, 205, 125, 59, 59},   {"sample-hud-signed-in-playing.png", 376, 205, 245, 230, 199},
+        {"sample-mainmenu.png", 530, 140, 31, 41, 36},    {"sample-hud-coins.png", 530, 140, 33, 28, 41},
+        {"sample-home.png", 530, 140, 41, 26, 18},        {"sample-map.png", 530, 140, 26, 38, 51},
+        {"sample-prelevel.png", 530, 140, 28, 28, 43},    {"sample-shop.png", 530, 140, 46, 31, 20},
+        {"sample-collections.png", 530, 140, 36, 23, 38}, {"sample-inbox.png", 530, 140, 23, 33, 28},
+        {"sample-options.png", 530, 140, 26, 26, 26},     {"sample-popup.png", 270, 480, 245, 230, 199},
+        {"sample-hud-muted.png", 376, 205, 125, 59, 59},  {"sample-hud-signed-in-playing.png", 376, 205, 245, 230, 199},
     };
     for (const Expected& e : expected)
     {

@@ -14,18 +14,18 @@
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Find.h"
 #include "platform/io/Json.h"
-#include "platform/ui/UiEventSystem.h"
 #include "platform/ui/ActionPointerModule.h"
 #include "platform/ui/StandalonePointerModule.h"
+#include "platform/ui/UiEventSystem.h"
 
 namespace DIVovoziDozo::Samples::Testing
 {
 namespace
 {
 
+using SaveSystem::ISaveSystem;
 using Services::Save::ILocalSaveProvider;
 using Services::Save::ISaveService;
-using SaveSystem::ISaveSystem;
 
 template <class T> std::shared_ptr<T> Registered()
 {

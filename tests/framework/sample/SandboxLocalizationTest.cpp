@@ -31,9 +31,9 @@ TEST_F(SandboxLocalizationTest, TheSelectedLocalePicksTheColumn)
         const char* code;
         const char* coins;
     };
-    const Case cases[] = {{"en", "Coins: 5"},     {"it", "Monete: 5"},  {"it-IT", "Monete: 5"},
+    const Case cases[] = {{"en", "Coins: 5"},        {"it", "Monete: 5"},      {"it-IT", "Monete: 5"},
                           {"fr", "Pièces\u00a0: 5"}, {"es-419", "Monedas: 5"}, {" ES ", "Monedas: 5"},
-                          {"PT", "Coins: 5"},     {"de-DE", "Coins: 5"}};
+                          {"PT", "Coins: 5"},        {"de-DE", "Coins: 5"}};
     for (const Case& c : cases)
     {
         SelectLocale(c.code);

@@ -68,9 +68,10 @@ TEST_F(ScreensTest, TheBarAndTheScreensButtonsWalkEveryScreen)
         const char* screen;
     };
     const Step steps[] = {
-        {"NavMap", "map"},          {"MapPlay", "prelevel"}, {"PreLevelBack", "home"},   {"NavShop", "shop"},
-        {"ShopPlay", "prelevel"},   {"PreLevelPlay", "hud"}, {"HudBack", "home"},        {"NavCollections", "collections"},
-        {"NavInbox", "inbox"},      {"NavHome", "home"},     {"OptionsButton", "options"}, {"OptionsClose", "home"},
+        {"NavMap", "map"},   {"MapPlay", "prelevel"},           {"PreLevelBack", "home"},
+        {"NavShop", "shop"}, {"ShopPlay", "prelevel"},          {"PreLevelPlay", "hud"},
+        {"HudBack", "home"}, {"NavCollections", "collections"}, {"NavInbox", "inbox"},
+        {"NavHome", "home"}, {"OptionsButton", "options"},      {"OptionsClose", "home"},
     };
     for (const Step& step : steps)
     {

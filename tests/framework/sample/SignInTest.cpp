@@ -157,8 +157,9 @@ TEST_F(CloudPushTest, APlatformSignInPushesTheCoinRecordAndAGuestSignInNever)
     auto platform = std::make_shared<FakeGooglePlayGamesAuth>();
     ServicesLocator::Register<Services::Auth::IAuthService>(platform);
     StartDriver();
-    auto pushesOfKey = [this]
-    { return std::count(cloud->trace.begin(), cloud->trace.end(), std::string("cloud:") + CoreSandboxDriver::SaveKey); };
+    auto pushesOfKey = [this] {
+        return std::count(cloud->trace.begin(), cloud->trace.end(), std::string("cloud:") + CoreSandboxDriver::SaveKey);
+    };
     EXPECT_EQ(pushesOfKey(), 0) << "no record read through the save service yet, so nothing went up at start";
 
     // A guest sign-in event starts nothing.

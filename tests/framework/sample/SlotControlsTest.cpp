@@ -26,9 +26,8 @@ class SlotControlsTest : public SampleWorld
         StartEmptyScene();
         auto local = std::make_shared<Services::Save::JsonLocalSaveProvider>();
         auto save = std::make_shared<Services::Save::SaveService>(local, nullptr, false);
-        const SaveSystem::SaveSystemConfiguration configuration("divovozidozo/save-system/meta",
-                                                                "divovozidozo/save-system/slots/", false, true,
-                                                                "Profile 1", false);
+        const SaveSystem::SaveSystemConfiguration configuration(
+            "divovozidozo/save-system/meta", "divovozidozo/save-system/slots/", false, true, "Profile 1", false);
         system = std::make_shared<SaveSystem::SaveSystemService>(save, local, configuration);
         ServicesLocator::Register<Services::Save::ILocalSaveProvider>(local);
         ServicesLocator::Register<Services::Save::ISaveService>(save);
@@ -113,10 +112,10 @@ TEST_F(SlotControlsTest, SelectingAnotherSlotOffersSetActiveAndShowsItsTimeStamp
     EXPECT_TRUE(c.setActive->Interactable());
     const auto firstSlot = system->Slots()[0];
     const auto& first = *firstSlot;
-    EXPECT_EQ(c.slotDetails->Text(), "Slot Details:\nCreated: " +
-                                         CoreSandboxDriver::FormatTimestamp(first.CreatedAtUnix()) +
-                                         "\nUpdated: " + CoreSandboxDriver::FormatTimestamp(first.UpdatedAtUnix()) +
-                                         "\nLast Used: " + CoreSandboxDriver::FormatTimestamp(first.LastUsedAtUnix()));
+    EXPECT_EQ(c.slotDetails->Text(),
+              "Slot Details:\nCreated: " + CoreSandboxDriver::FormatTimestamp(first.CreatedAtUnix()) +
+                  "\nUpdated: " + CoreSandboxDriver::FormatTimestamp(first.UpdatedAtUnix()) +
+                  "\nLast Used: " + CoreSandboxDriver::FormatTimestamp(first.LastUsedAtUnix()));
 
     Click(c.setActive);
     EXPECT_EQ(system->ActiveSlot()->SlotId(), first.SlotId());
