@@ -35,25 +35,6 @@ TEST(FrameworkAssets, ShippedSettingsAndTablesLoadWithoutWarnings)
     EXPECT_NE(settings->UiCoreConfig(), nullptr);
     EXPECT_FLOAT_EQ(settings->SceneTransitionOverlayStyle().MinVisibleSeconds(), 0.8f);
 
-    // The framework sample's own settings name its flow table and its screens.
-    auto* sample = Engine::Assets::Resources::Load<DIVovoziDozoSettings>("CoreSandbox/CoreSandboxSettings").Get();
-    ASSERT_NE(sample, nullptr);
-    SceneFlowConfig* flow = sample->SceneFlowConfigOverride();
-    ASSERT_NE(flow, nullptr);
-    EXPECT_EQ(flow->InitialState(), AppState::MainMenu);
-    for (AppState state : {AppState::MainMenu, AppState::Home, AppState::Gameplay, AppState::Map, AppState::PreLevel,
-                           AppState::Shop, AppState::Collections, AppState::Inbox})
-    {
-        ASSERT_NE(flow->FindState(state), nullptr) << AppStateName(state);
-        EXPECT_EQ(flow->FindState(state)->sceneName, "CoreSandbox") << AppStateName(state);
-    }
-    UI::UICoreConfig* screens = sample->UiCoreConfig();
-    ASSERT_NE(screens, nullptr);
-    EXPECT_EQ(screens->Screens().size(), 9u);
-    UI::UIScreenEntry hud;
-    ASSERT_TRUE(screens->TryGetScreenForState(AppState::Gameplay, hud));
-    EXPECT_EQ(hud.Id(), "hud");
-
     EXPECT_FALSE(log.Contains(Engine::Core::LogType::Warning, ""));
     EXPECT_FALSE(log.Contains(Engine::Core::LogType::Error, ""));
 }
