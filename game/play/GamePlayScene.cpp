@@ -3,6 +3,7 @@
 #include "game/board/BookColorPalette.h"
 #include "game/board/BookOverlayCatalog.h"
 #include "game/board/BookPrefabCatalog.h"
+#include "game/board/CurrentEnvironment.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/RuntimeLevelConfigStore.h"
@@ -14,6 +15,7 @@
 #include "game/play/GamePlayHud.h"
 #include "game/play/GamePlaySceneBuilder.h"
 #include "game/play/GamePlayUIBinder.h"
+#include "game/state/LevelProgressRuntime.h"
 
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
@@ -29,6 +31,8 @@ using Engine::Assets::Resources;
 
 void GamePlayScene::Register()
 {
+    // The board reads the environment of the level being played from the player's progress.
+    CurrentEnvironment::SetProvider([] { return LevelProgressRuntime::CurrentEnvironmentId(); });
     Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { Build(); });
 }
 
