@@ -14,6 +14,7 @@
 #include "game/play/GamePlayHud.h"
 #include "game/play/GamePlaySceneBuilder.h"
 #include "game/play/GamePlayUIBinder.h"
+#include "game/play/ScoringConfig.h"
 
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
@@ -29,6 +30,7 @@ using Engine::Assets::Resources;
 
 void GamePlayScene::Register()
 {
+    ScoringConfig::RegisterType();
     Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { Build(); });
 }
 
@@ -36,7 +38,8 @@ void GamePlayScene::Build()
 {
     // The room around the board: camera framing, walls, warm light, and the board root wired to the catalogs.
     BoardStage::Build();
-    auto hud = GamePlayHud::Build();
+    auto scoring = Resources::Load<ScoringConfig>(ScoringConfig::ResourcePath);
+    auto hud = GamePlayHud::Build(scoring.Get());
 
     // Inactive while authored, like a scene file: the driver starts once every object is in place.
     auto& composition = Engine::World::SceneObject::Create("GamePlay");

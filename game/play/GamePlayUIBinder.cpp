@@ -6,6 +6,8 @@
 #include "game/levels/GameplayModeProvider.h"
 #include "game/levels/LevelSavePopup.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
+#include "game/play/QoLHUD.h"
+#include "game/play/ShelfStatusHUD.h"
 
 #include "platform/core/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -93,6 +95,22 @@ HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* co
         watcher->Initialize(controller, timer, menuSceneName);
 
     Log::Warning("[GamePlayUIBinder] EndScreenController non trovato sotto '" + rootName + "'.", this);
+
+    QoLHUD* qol = set.qolHud.Get();
+    if (qol == nullptr)
+        qol = UnderRoot<QoLHUD>(*root);
+    if (qol != nullptr)
+        qol->Bind(controller, loader, timer);
+    else
+        Log::Warning("[GamePlayUIBinder] QoLHUD non trovato sotto '" + rootName + "'.", this);
+
+    ShelfStatusHUD* shelf = set.shelfHud.Get();
+    if (shelf == nullptr)
+        shelf = UnderRoot<ShelfStatusHUD>(*root);
+    if (shelf != nullptr)
+        shelf->Bind(controller, loader);
+    else
+        Log::Warning("[GamePlayUIBinder] ShelfStatusHUD non trovato sotto '" + rootName + "'.", this);
 
     LevelSavePopup* savePopup = set.savePopup.Get();
     if (savePopup == nullptr)
