@@ -4,6 +4,7 @@
 #include "framework/boot/CoreBootstrap.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
+#include "framework/services/auth/IAuthService.h"
 #include "framework/services/save/ISaveService.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -25,8 +26,7 @@ void RegisterRequiredServices()
 {
     using SceneFlow::SceneFlowBootstrap;
     SceneFlowBootstrap::AddRequiredService("save", [] { return IsRegistered<Services::Save::ISaveService>(); });
-    // Sign-in is not part of the build yet: it counts as missing and the wait runs to its time-out.
-    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return false; });
+    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return IsRegistered<Services::Auth::IAuthService>(); });
     SceneFlowBootstrap::AddRequiredService("audio", [] { return IsRegistered<Audio::IAudioService>(); });
 }
 

@@ -23,8 +23,9 @@ class IAudioBackend;
 
 // The boot scene's component that brings up the framework's core services. When created it makes the settings
 // asset active and registers, each only when nothing is registered under its type yet and as far as the settings
-// allow, the local save provider, the save service, the tutorial service and the save system; when it starts it
-// publishes BootCompleted. Without a settings asset every switch counts as on and cloud sync as off.
+// allow, the local save provider, the save service, the tutorial service (scoped to the signed-in player), the save
+// system, sign-in, analytics and ads; when it starts it initialises analytics and ads, in that order, and publishes
+// BootCompleted. Without a settings asset every switch counts as on and cloud sync as off.
 // An error while making a service stops the remaining registrations of this component (callers that look a
 // service up must tolerate its absence).
 class CoreBootstrap : public Engine::World::Component
@@ -63,10 +64,16 @@ class CoreBootstrap : public Engine::World::Component
     void RegisterSaveService(const DIVovoziDozoSettings* settings);
     void RegisterTutorialService();
     void RegisterSaveSystem(const DIVovoziDozoSettings* settings);
+    void RegisterSignInService(const DIVovoziDozoSettings* settings);
+    void RegisterAnalyticsService(const DIVovoziDozoSettings* settings);
+    void RegisterAdsService(const DIVovoziDozoSettings* settings);
     void RegisterAudioService(const DIVovoziDozoSettings* settings);
 
-    // The start-time initialisations, each of whatever is registered when it runs; errors are swallowed.
+    // Start-time initialisation, one step per service in this order (analytics, ads, audio), then BootCompleted;
+    // each initialises whatever is registered when it runs, and its errors are swallowed.
     Engine::World::Task<> StartSequence();
+    Engine::World::Task<> InitializeAnalytics();
+    Engine::World::Task<> InitializeAds();
     Engine::World::Task<> InitializeAudioAsync();
 
     Engine::Assets::AssetRef<DIVovoziDozoSettings> _resolvedSettings;

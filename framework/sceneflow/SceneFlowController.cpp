@@ -19,6 +19,7 @@
 #include "platform/engine/Scenes.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace DIVovoziDozo::SceneFlow
@@ -175,10 +176,7 @@ Task<> SceneFlowController::GoToAsync(AppState targetState, CancellationToken to
             EventSystemUtility::EnsureSingleEventSystem();
         // A kept previous scene that becomes the current one again must not be unloaded later.
         if (_hasDeferredUnload && _deferredUnloadScene == newScene)
-        {
-            _deferredUnloadScene = Scene();
-            _hasDeferredUnload = false;
-        }
+            TakeDeferredUnload();
         if (obtained.loadedNewBaseScene && !preservePreviousScene && IsLive(previousScene) &&
             !(previousScene == newScene))
             co_await DeferOrUnloadPrevious(previousScene, newScene, deferPreviousUnload, transitionToken);
@@ -314,13 +312,10 @@ Task<> SceneFlowController::DeferOrUnloadPrevious(Scene previousScene, Scene new
         co_return;
     }
     // One slot only: a scene still waiting from an earlier deferral is unloaded now rather than forgotten open.
-    if (_hasDeferredUnload)
+    if (const std::optional<Scene> pending = TakeDeferredUnload())
     {
-        const Scene pending = _deferredUnloadScene;
-        _deferredUnloadScene = Scene();
-        _hasDeferredUnload = false;
-        if (IsLive(pending) && !(pending == newScene))
-            co_await SceneLoader::UnloadAsync(pending, token);
+        if (IsLive(*pending) && !(*pending == newScene))
+            co_await SceneLoader::UnloadAsync(*pending, token);
     }
     _deferredUnloadScene = previousScene;
     _hasDeferredUnload = true;
@@ -379,15 +374,22 @@ bool SceneFlowController::CancelActiveTransition()
     return true;
 }
 
+std::optional<Scene> SceneFlowController::TakeDeferredUnload()
+{
+    if (!_hasDeferredUnload)
+        return std::nullopt;
+    const Scene scene = _deferredUnloadScene;
+    _deferredUnloadScene = Scene();
+    _hasDeferredUnload = false;
+    return scene;
+}
+
 Task<> SceneFlowController::TryUnloadDeferredPreviousSceneAsync(CancellationToken token)
 {
-    if (_hasDeferredUnload)
+    if (const std::optional<Scene> scene = TakeDeferredUnload())
     {
-        const Scene scene = _deferredUnloadScene;
-        _deferredUnloadScene = Scene();
-        _hasDeferredUnload = false;
-        if (IsLive(scene))
-            co_await SceneLoader::UnloadAsync(scene, token);
+        if (IsLive(*scene))
+            co_await SceneLoader::UnloadAsync(*scene, token);
     }
     if (_deferredEnsureEventSystem)
     {

@@ -68,6 +68,8 @@ class SceneFlowController : public std::enable_shared_from_this<SceneFlowControl
     Engine::World::Task<ObtainedScene> ObtainScene(AppState target, SceneFlowStateDefinition definition,
                                                    bool deferPreviousUnload, bool reuseActiveScene,
                                                    Engine::World::CancellationToken token);
+    // Empties the one deferred-unload slot; the scene it held, if any.
+    std::optional<Engine::World::Scene> TakeDeferredUnload();
     Engine::World::Task<> DeferOrUnloadPrevious(Engine::World::Scene previousScene, Engine::World::Scene newScene,
                                                 bool deferPreviousUnload, Engine::World::CancellationToken token);
     std::shared_ptr<IAppStateHandler> ResolveHandler(const SceneFlowStateDefinition& definition);

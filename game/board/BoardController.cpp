@@ -1,10 +1,16 @@
 #include "game/board/BoardController.h"
 
+#include "game/board/BoardGrid.h"
+#include "game/board/BoardValidator.h"
+#include "game/board/HintSuggestion.h"
 #include "game/board/HintUtility.h"
+#include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
+#include "game/board/MoveHistory.h"
 #include "game/board/RulePrimaryGroup.h"
 #include "game/board/RuleSecondaryOrder.h"
 
+#include "platform/core/Fields.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -178,64 +184,11 @@ void BoardController::OnLevelConfigured(const std::shared_ptr<const LevelRuntime
 bool BoardController::TrySwapWithReason(int32_t indexA, int32_t indexB, BoardValidationResult& result,
                                         SwapFailureReason& reason)
 {
-    if (!_grid || !_validator)
-    {
-        result = BoardValidationResult();
-        reason = SwapFailureReason::MissingGridOrValidator;
-        if (debugBoardFlow)
-        {
-            Log::Info(
-                Format("[BoardController] TrySwap ignored (grid/validator missing). a={0} b={1}", indexA, indexB));
-        }
-        return false;
-    }
-
-    const int32_t total = _grid->WorkingState()->Dimensions().TotalSlots();
-    if (total <= 0 || indexA < 0 || indexB < 0 || indexA >= total || indexB >= total)
-    {
-        result = _lastValidation;
-        reason = SwapFailureReason::InvalidIndex;
-        if (debugBoardFlow)
-        {
-            Log::Info(Format("[BoardController] TrySwap invalid index. a={0} b={1}", indexA, indexB));
-        }
-        return false;
-    }
-
-    reason = SwapFailureReason::None;
-    if (IsSlotBlocked(indexA) || IsSlotBlocked(indexB))
-    {
-        reason = SwapFailureReason::SlotBlocked;
-    }
-    else
-    {
-        const auto layout = _grid->WorkingState()->Layout();
-        if (IsBookLocked(layout[static_cast<size_t>(indexA)]) || IsBookLocked(layout[static_cast<size_t>(indexB)]))
-        {
-            reason = SwapFailureReason::BookLocked;
-        }
-    }
-    if (reason != SwapFailureReason::None)
-    {
-        result = _lastValidation;
-        if (debugBoardFlow)
-        {
-            Log::Info(Format("[BoardController] TrySwap blocked. a={0} b={1} reason={2}", indexA, indexB,
-                             SwapFailureReasonName(reason)));
-        }
-        return false;
-    }
-
+    const SwapFailureReason refusal = FindSwapRefusal(indexA, indexB);
+    if (refusal != SwapFailureReason::None)
+        return RefuseSwap(refusal, indexA, indexB, result, reason);
     if (!_grid->Swap(indexA, indexB))
-    {
-        result = _lastValidation;
-        reason = SwapFailureReason::SwapNotApplied;
-        if (debugBoardFlow)
-        {
-            Log::Info(Format("[BoardController] TrySwap failed to apply swap. a={0} b={1}", indexA, indexB));
-        }
-        return false;
-    }
+        return RefuseSwap(SwapFailureReason::SwapNotApplied, indexA, indexB, result, reason);
 
     reason = SwapFailureReason::None;
     EvaluateAndPublish();
@@ -251,6 +204,48 @@ bool BoardController::TrySwapWithReason(int32_t indexA, int32_t indexB, BoardVal
         LogValidationSnapshot("TrySwap", Format("swap={0}<->{1}", indexA, indexB));
     }
     return true;
+}
+
+BoardController::SwapFailureReason BoardController::FindSwapRefusal(int32_t indexA, int32_t indexB) const
+{
+    if (!_grid || !_validator)
+        return SwapFailureReason::MissingGridOrValidator;
+    const int32_t total = _grid->WorkingState()->Dimensions().TotalSlots();
+    if (total <= 0 || indexA < 0 || indexB < 0 || indexA >= total || indexB >= total)
+        return SwapFailureReason::InvalidIndex;
+    if (IsSlotBlocked(indexA) || IsSlotBlocked(indexB))
+        return SwapFailureReason::SlotBlocked;
+    const auto layout = _grid->WorkingState()->Layout();
+    if (IsBookLocked(layout[static_cast<size_t>(indexA)]) || IsBookLocked(layout[static_cast<size_t>(indexB)]))
+        return SwapFailureReason::BookLocked;
+    return SwapFailureReason::None;
+}
+
+bool BoardController::RefuseSwap(SwapFailureReason why, int32_t indexA, int32_t indexB, BoardValidationResult& result,
+                                 SwapFailureReason& reason) const
+{
+    // Without a grid there is no validation to hand back.
+    result = why == SwapFailureReason::MissingGridOrValidator ? BoardValidationResult() : _lastValidation;
+    reason = why;
+    if (!debugBoardFlow)
+        return false;
+    switch (why)
+    {
+    case SwapFailureReason::MissingGridOrValidator:
+        Log::Info(Format("[BoardController] TrySwap ignored (grid/validator missing). a={0} b={1}", indexA, indexB));
+        break;
+    case SwapFailureReason::InvalidIndex:
+        Log::Info(Format("[BoardController] TrySwap invalid index. a={0} b={1}", indexA, indexB));
+        break;
+    case SwapFailureReason::SwapNotApplied:
+        Log::Info(Format("[BoardController] TrySwap failed to apply swap. a={0} b={1}", indexA, indexB));
+        break;
+    default:
+        Log::Info(Format("[BoardController] TrySwap blocked. a={0} b={1} reason={2}", indexA, indexB,
+                         SwapFailureReasonName(why)));
+        break;
+    }
+    return false;
 }
 
 bool BoardController::TrySwap(int32_t indexA, int32_t indexB, BoardValidationResult& result)

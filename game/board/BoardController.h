@@ -1,17 +1,10 @@
 #pragma once
 
 #include "game/board/BoardDimensions.h"
-#include "game/board/BoardGrid.h"
 #include "game/board/BoardValidationResult.h"
-#include "game/board/BoardValidator.h"
-#include "game/board/HintSuggestion.h"
-#include "game/board/LevelRuntimeConfig.h"
-#include "game/board/LevelRuntimeLoader.h"
-#include "game/board/MoveHistory.h"
 
 #include "platform/core/EnumNames.h"
 #include "platform/core/Event.h"
-#include "platform/core/Fields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
@@ -23,8 +16,20 @@
 #include <string_view>
 #include <vector>
 
+namespace Engine::Core
+{
+class FieldList;
+}
+
 namespace QLX::Runtime
 {
+
+class BoardGrid;
+class BoardValidator;
+class LevelRuntimeConfig;
+class LevelRuntimeLoader;
+class MoveHistory;
+struct HintSuggestion;
 
 // Runs one level on the board: builds grid and validator for each configured level and is the single entry point
 // for changing the board (player and booster swaps, undo, hints, reset). Every change is reported through events.
@@ -111,6 +116,11 @@ class BoardController : public Engine::World::Component
     void EvaluateAndPublish();
     void ProcessRowUnlocks();
     void UnlockRow(int32_t shelf, int32_t row);
+    // The first reason in refusal order (grid and validator, indices, blocked slots, locked books), or None.
+    SwapFailureReason FindSwapRefusal(int32_t indexA, int32_t indexB) const;
+    // Hands back the refusal with the last validation (none without a grid) and logs it when asked; false.
+    bool RefuseSwap(SwapFailureReason why, int32_t indexA, int32_t indexB, BoardValidationResult& result,
+                    SwapFailureReason& reason) const;
     bool IsTracingValidation() const;
     void LogValidationSnapshot(std::string_view source, std::string_view context = {}) const;
 

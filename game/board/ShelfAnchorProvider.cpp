@@ -312,80 +312,101 @@ bool ShelfAnchorProvider::GenerateAnchorsForShelf(const ShelfSource& source, flo
                                                   std::vector<Ref<WorldTransform>>& buffer, int32_t forcedColumns,
                                                   int32_t rows)
 {
+    ShelfLayout layout;
+    if (!TryResolveLayout(source, bookWidth, forcedColumns, layout))
+        return false;
+
     WorldTransform& shelf = *source.shelf;
+    WorldTransform* marker = nullptr;
+    TryGetAnchorMarker(&shelf, marker);
+    WorldTransform& group = CreateGroupTransform(source.id, shelf, marker);
+    _generatedGroups.emplace_back(&group);
+
+    layout.rows = rows;
+    layout.rowHeight = MeasureShelfHeight(&shelf) / static_cast<float>(std::max(rows, 1));
+    if (!(layout.rowHeight > 0.0f))
+        layout.rowHeight = kDefaultRowHeight;
+    ResolveColumnPitch(source, bookWidth, forcedColumns, marker, layout);
+    PlaceAnchors(source, marker, group, layout, buffer);
+    return true;
+}
+
+bool ShelfAnchorProvider::TryResolveLayout(const ShelfSource& source, float bookWidth, int32_t forcedColumns,
+                                           ShelfLayout& layout)
+{
     const float usableWidth = source.usableWidth;
     if (usableWidth <= 0.0f)
     {
         Log::Error("[ShelfAnchorProvider] Shelf '" + source.id + "' has invalid usable width (<= 0).");
         return false;
     }
-    const float spacing = source.spacing <= 0.0f ? ShelfCapacityCalculator::kDefaultSpacing : source.spacing;
-    const float padding = source.padding < 0.0f ? 0.0f : source.padding;
+    layout.spacing = source.spacing <= 0.0f ? ShelfCapacityCalculator::kDefaultSpacing : source.spacing;
+    layout.padding = source.padding < 0.0f ? 0.0f : source.padding;
 
-    const int32_t count = EstimateSlotCount(usableWidth, bookWidth, spacing, padding);
+    const int32_t count = EstimateSlotCount(usableWidth, bookWidth, layout.spacing, layout.padding);
     if (count <= 0)
     {
         Log::Error(Format("[ShelfAnchorProvider] Shelf '{0}' width {1:0.###} cannot host any book with bookWidth "
                           "{2:0.###} spacing {3:0.###} padding {4:0.###}.",
-                          source.id, usableWidth, bookWidth, spacing, padding));
+                          source.id, usableWidth, bookWidth, layout.spacing, layout.padding));
         return false;
     }
-    int32_t columns = count;
+    layout.columns = count;
     if (forcedColumns >= 1)
     {
-        columns = std::min(forcedColumns, count);
+        layout.columns = std::min(forcedColumns, count);
         if (forcedColumns > count)
         {
             Log::Warning(Format("[ShelfAnchorProvider] Requested {0} slots on shelf '{1}' but only {2} fit with the "
                                 "current catalog settings. Clamping to {3}.",
-                                forcedColumns, source.id, count, columns));
+                                forcedColumns, source.id, count, layout.columns));
         }
     }
+    return true;
+}
 
-    WorldTransform* marker = nullptr;
-    TryGetAnchorMarker(&shelf, marker);
-    WorldTransform& group = CreateGroupTransform(source.id, shelf, marker);
-    _generatedGroups.emplace_back(&group);
-
-    float rowHeight = MeasureShelfHeight(&shelf) / static_cast<float>(std::max(rows, 1));
-    if (!(rowHeight > 0.0f))
+void ShelfAnchorProvider::ResolveColumnPitch(const ShelfSource& source, float bookWidth, int32_t forcedColumns,
+                                             const WorldTransform* marker, ShelfLayout& layout)
+{
+    const float usableWidth = source.usableWidth;
+    layout.pitch = bookWidth + layout.spacing;
+    layout.start = 0.0f;
+    if (marker != nullptr)
+        return;
+    if (forcedColumns >= 1)
     {
-        rowHeight = kDefaultRowHeight;
+        // The columns share the whole width; padding plays no part.
+        layout.pitch = usableWidth / static_cast<float>(layout.columns);
+        layout.start = layout.pitch / 2.0f - usableWidth / 2.0f;
     }
+    else
+    {
+        layout.start = layout.padding + bookWidth / 2.0f - usableWidth / 2.0f;
+    }
+}
 
+void ShelfAnchorProvider::PlaceAnchors(const ShelfSource& source, WorldTransform* marker, WorldTransform& group,
+                                       const ShelfLayout& layout, std::vector<Ref<WorldTransform>>& buffer)
+{
+    WorldTransform& shelf = *source.shelf;
     const WorldTransform& basis = marker != nullptr ? *marker : shelf;
     const auto rotation = basis.Rotation();
     const Vector3 right = basis.Right().Normalized();
     const Vector3 up = basis.Up().Normalized();
 
-    float pitch = bookWidth + spacing;
-    float start = 0.0f;
-    if (marker == nullptr)
-    {
-        if (forcedColumns >= 1)
-        {
-            // The columns share the whole width; padding plays no part.
-            pitch = usableWidth / static_cast<float>(columns);
-            start = pitch / 2.0f - usableWidth / 2.0f;
-        }
-        else
-        {
-            start = padding + bookWidth / 2.0f - usableWidth / 2.0f;
-        }
-    }
-
+    const int32_t rows = layout.rows;
     const Vector3 shelfScale = shelf.LossyScale();
     const float sx = ScaleInverse(shelfScale.x);
     const float sy = ScaleInverse(shelfScale.y);
-    const float rowStep = rowHeight * sy;
+    const float rowStep = layout.rowHeight * sy;
     const float rowBase = -rowStep * static_cast<float>(rows - 1) / 2.0f;
     const Vector3 markerPosition = marker != nullptr ? marker->Position() : Vector3();
 
     for (int32_t r = 0; r < rows; ++r)
     {
-        for (int32_t c = 0; c < columns; ++c)
+        for (int32_t c = 0; c < layout.columns; ++c)
         {
-            const int32_t n = r * columns + c;
+            const int32_t n = r * layout.columns + c;
             Vector3 position;
             if (marker != nullptr)
             {
@@ -394,12 +415,13 @@ bool ShelfAnchorProvider::GenerateAnchorsForShelf(const ShelfSource& source, flo
                     buffer.emplace_back(marker);
                     continue;
                 }
-                const float rowOffset = rowHeight * (static_cast<float>(r) - static_cast<float>(rows - 1) / 2.0f);
-                position = markerPosition + up * rowOffset + right * (pitch * static_cast<float>(c));
+                const float rowOffset =
+                    layout.rowHeight * (static_cast<float>(r) - static_cast<float>(rows - 1) / 2.0f);
+                position = markerPosition + up * rowOffset + right * (layout.pitch * static_cast<float>(c));
             }
             else
             {
-                const Vector3 local(source.offset.x + (start + pitch * static_cast<float>(c)) * sx,
+                const Vector3 local(source.offset.x + (layout.start + layout.pitch * static_cast<float>(c)) * sx,
                                     source.offset.y + rowBase + rowStep * static_cast<float>(r), source.offset.z);
                 position = shelf.LocalToWorldPoint(local);
             }
@@ -409,7 +431,6 @@ bool ShelfAnchorProvider::GenerateAnchorsForShelf(const ShelfSource& source, flo
             buffer.emplace_back(&anchor);
         }
     }
-    return true;
 }
 
 WorldTransform& ShelfAnchorProvider::CreateGroupTransform(const std::string& shelfId, WorldTransform& shelf,

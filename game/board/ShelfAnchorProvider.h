@@ -66,11 +66,29 @@ class ShelfAnchorProvider : public Engine::World::Component
         Engine::Math::Vector3 offset;
     };
 
+    // How one shelf's anchors are laid out: columns and their pitch from the left edge, rows and their height.
+    struct ShelfLayout
+    {
+        float spacing = 0.0f;
+        float padding = 0.0f;
+        int32_t columns = 0;
+        int32_t rows = 1;
+        float rowHeight = 0.0f;
+        float pitch = 0.0f;
+        float start = 0.0f;
+    };
+
     bool CollectShelves(const LibraryPrefabCatalog::Entry& entry, Engine::World::Transform& root, float spacing,
                         float padding, std::vector<ShelfSource>& shelves) const;
     bool GenerateAnchorsForShelf(const ShelfSource& shelf, float bookWidth,
                                  std::vector<Engine::World::Ref<Engine::World::Transform>>& buffer,
                                  int32_t forcedColumns, int32_t rows);
+    static bool TryResolveLayout(const ShelfSource& shelf, float bookWidth, int32_t forcedColumns, ShelfLayout& layout);
+    static void ResolveColumnPitch(const ShelfSource& shelf, float bookWidth, int32_t forcedColumns,
+                                   const Engine::World::Transform* marker, ShelfLayout& layout);
+    static void PlaceAnchors(const ShelfSource& shelf, Engine::World::Transform* marker,
+                             Engine::World::Transform& group, const ShelfLayout& layout,
+                             std::vector<Engine::World::Ref<Engine::World::Transform>>& buffer);
     Engine::World::Transform& CreateGroupTransform(const std::string& shelfId, Engine::World::Transform& shelf,
                                                    Engine::World::Transform* origin);
     static Engine::World::Transform& CreateAnchorTransform(const std::string& shelfId, int32_t slotIndex,

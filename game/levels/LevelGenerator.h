@@ -10,7 +10,7 @@ class LevelGenProfile;
 class LevelRuntimeConfig;
 
 // Makes a complete, playable level from a seed and a profile; the same pair gives the same level everywhere.
-// Not reentrant: generation shares a scratch list and runs on the main thread.
+// Each generation keeps its scratch lists in its own context.
 class LevelGenerator
 {
   public:

@@ -29,6 +29,8 @@ struct LevelGenContext
     int32_t cycles = 0;
     int32_t minSwaps = 0;
     int32_t decoys = 0;
+    // Scratch list of one row's slots, reused by every row cycle of this generation.
+    std::vector<int32_t> rowSlots = {};
 
     int32_t SlotCount() const { return static_cast<int32_t>(start.size()); }
 };

@@ -128,21 +128,9 @@ void ApplyCycle(std::vector<int32_t>& layout, const std::vector<int32_t>& cycle)
     layout[static_cast<size_t>(cycle.front())] = carried;
 }
 
-// The generator is single-threaded by design; the scratch list is reused by every row cycle.
-std::vector<int32_t>& RowSlotBuffer()
-{
-    static std::vector<int32_t> buffer = []
-    {
-        std::vector<int32_t> b;
-        b.reserve(16);
-        return b;
-    }();
-    return buffer;
-}
-
 bool TryCollectRowCycle(LevelGenContext& ctx, int32_t shelf, int32_t row, int32_t length, std::vector<int32_t>& cycle)
 {
-    std::vector<int32_t>& rowSlots = RowSlotBuffer();
+    std::vector<int32_t>& rowSlots = ctx.rowSlots;
     rowSlots.clear();
     const int32_t first = ctx.shape.ToIndex(shelf, row, 0);
     const int32_t columns = ctx.shape.GetColumns(shelf);

@@ -41,9 +41,10 @@ bool IsDamage(int rc)
 {
     const int primary = rc & 0xFF;
     // SQLITE_ERROR here means our table has another layout than ours (a foreign or broken schema); TOOBIG a value
-    // past the bound; INTERRUPT a read that ran out of its step budget.
+    // past the bound; INTERRUPT a read that ran out of its step budget; NOMEM, on a file of a few pages, sizes in
+    // its page headers that SQLite could not allocate for.
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
-           primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT;
+           primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT || primary == SQLITE_NOMEM;
 }
 
 int CountProgress(void* calls)

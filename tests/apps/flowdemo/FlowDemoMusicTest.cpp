@@ -93,7 +93,13 @@ TEST_F(FlowDemoMusicTest, TheMusicFadesInAndCrossfadesToTheReadingRoomsTrackAndB
     EXPECT_LT(Rms(Window(*clip, 0.0, 0.5)), 0.002f) << "silence while the boot scene comes up";
     // Library (tap to the reading room at about 4 s), reading room (from about 6.5 s, crossfade of 2 s, back
     // at about 8.2 s), library again from about 10 s.
-    for (double t = 2.0; t < clip->Length() - 0.5; t += 0.5)
+    // When the first track is heard depends on how long the boot takes on this machine (the run is paced in real
+    // time), so the check starts at the first loud window; from there on the music must never drop out.
+    double onset = 0.0;
+    while (onset < clip->Length() && Rms(Window(*clip, onset, onset + 0.5)) <= 0.02f)
+        onset += 0.25;
+    EXPECT_LE(onset, 3.5) << "the library's music starts before the first tap";
+    for (double t = onset; t < clip->Length() - 0.5; t += 0.5)
         EXPECT_GT(Rms(Window(*clip, t, t + 0.5)), 0.02f) << "music plays through every scene change at " << t << " s";
     const double library = FMajorShare(Window(*clip, 2.5, 5.0), rate);
     const double readingRoom = FMajorShare(Window(*clip, 7.5, 9.5), rate);

@@ -1,6 +1,10 @@
 #include "game/board/BoardController.h"
 
+#include "game/board/BoardGrid.h"
+#include "game/board/HintSuggestion.h"
+#include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
+#include "game/board/MoveHistory.h"
 #include "platform/core/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "tests/game/board/BoardSceneFixture.h"

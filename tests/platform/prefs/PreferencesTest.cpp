@@ -382,6 +382,13 @@ TEST(Preferences, ADamagedDatabaseIsMovedAsideLoggedAndReplaced)
              MakeDatabase(p);
              Overwrite(p, 18, std::string(1, '\x0B'));
          }},
+        // Page headers whose sizes make SQLite report running out of memory (a file the fuzzer found).
+        {"page header sizes past any allocation",
+         [](const std::string& p)
+         {
+             IO::File::WriteAllBytes(p, IO::File::ReadAllBytes(std::string(QLX_FUZZ_CRASHES) +
+                                                               "/preferences/page_header_out_of_memory.sqlite"));
+         }},
         {"oversized value", DatabaseOf(std::string(kOwnTable) +
                                        "INSERT INTO prefs VALUES ('key1', 2, CAST(zeroblob(17000000) AS TEXT));")},
     };
