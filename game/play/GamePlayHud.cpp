@@ -2,6 +2,7 @@
 
 #include "game/board/HUDTimer.h"
 #include "game/play/GamePlayArt.h"
+#include "game/play/GameplayExitPopup.h"
 #include "game/play/QoLHUD.h"
 #include "game/play/ScoringConfig.h"
 #include "game/play/ScoringMeter.h"
@@ -9,12 +10,15 @@
 
 #include "platform/core/Fields.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/Templates.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KitPopup.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiBuild.h"
@@ -113,6 +117,43 @@ void BuildTimer(SceneObject& runtime)
     timer->startColor = kCream;
 }
 
+const Color kRed(0.84f, 0.29f, 0.24f, 1.0f);
+
+Engine::UI::Button& RoundButton(SceneObject& parent, const char* name, const std::string& caption, Vector2 offset,
+                                Color fill)
+{
+    const Vector2 size(340.0f, 130.0f);
+    AddShadow(parent, (std::string(name) + " Shadow").c_str(), {0.5f, 0.5f}, offset, size);
+    auto& button = Engine::UI::AddButton(parent, name, caption, {0.5f, 0.5f}, offset, size, fill, 48.0f,
+                                         Color(1.0f, 1.0f, 1.0f, 1.0f));
+    button.GetComponent<Image>()->SetSprite(GamePlayArt::Panel(340, 130, kRadius));
+    return button;
+}
+
+// The leave popup as a template: a dimmed screen, a cream panel, a question, the line that belongs to the action
+// and the two buttons the popup logic finds by name.
+void BuildExitPopupTemplate(SceneObject& root)
+{
+    Engine::UI::UiRect::Ensure(root).StretchToFill();
+    auto* kit = root.AddComponent<Engine::UI::KitPopup>();
+    kit->SetDestroyOnClose(true);
+    auto& dim = SceneObject::Create("Dim", root);
+    Engine::UI::UiRect::Ensure(dim).StretchToFill();
+    dim.AddComponent<Image>()->SetColor(Color(0.0f, 0.0f, 0.0f, 0.55f));
+    const Vector2 size(880.0f, 620.0f);
+    auto& panel = Panel(root, "Panel", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    Label(panel, "Title", {0.5f, 0.5f}, {0.0f, 190.0f}, {800.0f, 90.0f}, "Uscire dal livello?", 64.0f, true, kBrown);
+    auto& leaveLine = Label(panel, "BodyGameplay", {0.5f, 0.5f}, {0.0f, 50.0f}, {800.0f, 130.0f},
+                            "Il livello in corso andr\xC3\xA0 perso.", 40.0f, false, kBrown);
+    auto& quitLine = Label(panel, "BodyQuit", {0.5f, 0.5f}, {0.0f, 50.0f}, {800.0f, 130.0f}, "Vuoi chiudere il gioco?",
+                           40.0f, false, kBrown);
+    RoundButton(panel, "Button - Cancel", "Annulla", {-200.0f, -180.0f}, kWood);
+    RoundButton(panel, "Button - Quit", "Esci", {200.0f, -180.0f}, kRed);
+    auto* switcher = root.AddComponent<ExitPopupLayoutSwitcher>();
+    switcher->gameplayExitObjects.push_back(PopupLayoutEntry{&leaveLine.Object(), PlatformVisibility::Any});
+    switcher->quitAppObjects.push_back(PopupLayoutEntry{&quitLine.Object(), PlatformVisibility::Any});
+}
+
 void BuildExit(SceneObject& runtime, GamePlayHud::Roots& roots)
 {
     const Vector2 size(130.0f, 130.0f);
@@ -126,6 +167,13 @@ void BuildExit(SceneObject& runtime, GamePlayHud::Roots& roots)
     auto& icon = Place(exit, "Icon", {0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f});
     AddImage(icon, GamePlayArt::Exit(96), Color(1.0f, 1.0f, 1.0f, 1.0f));
     roots.exitButton = &exit;
+
+    if (!Engine::World::Templates::IsRegistered(GamePlayHud::ExitPopupTemplate))
+        Engine::World::Templates::Register(GamePlayHud::ExitPopupTemplate, &BuildExitPopupTemplate);
+    auto* opener = exit.AddComponent<GameplayExitPopupOpener>();
+    if (auto* popupTemplate = Engine::World::Templates::Get(GamePlayHud::ExitPopupTemplate))
+        opener->popupPrefab = &popupTemplate->Root();
+    button->OnClick().AddListener(opener, &GameplayExitPopupOpener::OpenPopup);
 }
 
 void BuildScore(SceneObject& runtime, ScoringConfig* scoring)
@@ -238,6 +286,17 @@ GamePlayHud::Roots GamePlayHud::Build(ScoringConfig* scoring)
     scaler->SetReferenceResolution({1080.0f, 1920.0f});
     canvasObject.AddComponent<Engine::UI::UiRaycaster>();
     roots.canvas = &canvasObject;
+
+    // Popups draw over the HUD on a canvas of their own.
+    auto& popups = SceneObject::Create("CanvasPopUp");
+    auto* popupCanvas = popups.AddComponent<Engine::UI::Canvas>();
+    popupCanvas->SetRenderMode(Engine::UI::CanvasRenderMode::ScreenOverlay);
+    popupCanvas->SetSortingOrder(10);
+    auto* popupScaler = popups.AddComponent<Engine::UI::CanvasScaler>();
+    popupScaler->SetScaleMode(Engine::UI::CanvasScaleMode::ScaleWithScreenSize);
+    popupScaler->SetReferenceResolution({1080.0f, 1920.0f});
+    popups.AddComponent<Engine::UI::UiRaycaster>();
+    roots.popupCanvas = &popups;
 
     auto& runtime = FullScreen(canvasObject, "RuntimeUI");
     runtime.SetActive(false);

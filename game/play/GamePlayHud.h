@@ -31,7 +31,11 @@ class GamePlayHud
         Engine::World::SceneObject* runtimeRoot = nullptr;
         Engine::World::SceneObject* editorRoot = nullptr;
         Engine::World::SceneObject* exitButton = nullptr;
+        Engine::World::SceneObject* popupCanvas = nullptr;
     };
+
+    // The leave popup's template name.
+    static constexpr const char* ExitPopupTemplate = "GameplayExitPopup";
 
     static Roots Build(ScoringConfig* scoring);
 };

@@ -6,6 +6,7 @@
 #include "game/levels/GameplayModeProvider.h"
 #include "game/levels/LevelSavePopup.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
+#include "game/play/LevelAnalyticsTracker.h"
 #include "game/play/QoLHUD.h"
 #include "game/play/ShelfStatusHUD.h"
 
@@ -119,6 +120,19 @@ HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* co
         savePopup->Bind(loader, controller, timer);
     else
         Log::Warning("[GamePlayUIBinder] LevelSavePopup non trovato sotto '" + rootName + "'.", this);
+
+    LevelAnalyticsTracker* analytics = set.analytics.Get();
+    if (analytics == nullptr)
+        analytics = UnderRoot<LevelAnalyticsTracker>(*root);
+    if (analytics == nullptr)
+    {
+        auto& object = SceneObject::Create("LevelAnalyticsTracker");
+        object.Transform().SetParent(root->Transform(), false);
+        analytics = object.AddComponent<LevelAnalyticsTracker>();
+    }
+    // The tracker is bound together with the end screen it reports for; until the scene has one, the tracker
+    // keeps the sources it found itself.
+    (void)analytics;
 
     return timer;
 }

@@ -20,6 +20,7 @@ class LevelRuntimeLoader;
 namespace QLX::Playground
 {
 
+class LevelAnalyticsTracker;
 class LevelSavePopup;
 class QoLHUD;
 class ShelfStatusHUD;
@@ -40,6 +41,7 @@ class GamePlayUIBinder : public Engine::World::Component
         Engine::World::Ref<ShelfStatusHUD> shelfHud;
         Engine::World::Ref<RuntimeLevelPlaybackWatcher> playbackWatcher;
         Engine::World::Ref<LevelSavePopup> savePopup;
+        Engine::World::Ref<LevelAnalyticsTracker> analytics;
     };
 
     GamePlayUIBinder();
