@@ -1,11 +1,13 @@
 #include "game/boot/GameBootModule.h"
 
+#include "game/boot/NimboBootstrap.h"
 #include "game/boot/SceneFlowDebugLogger.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
 #include "game/shared/BootTraceDiagnostics.h"
 #include "game/shared/GameAdsProductIds.h"
 #include "game/shared/GameEconomySettings.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/engine/StartupHooks.h"
 
 namespace QLX::Playground
@@ -15,6 +17,9 @@ void GameBootModule::RegisterTypes()
 {
     ScoringConfig::RegisterType();
     BoostersConfig::RegisterType();
+    Engine::Core::TypeRegistry::Register<NimboBootstrap>("QLX.Playground.NimboBootstrap", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
     using Engine::World::StartupHooks;
     using Engine::World::StartupPhase;
     StartupHooks::Register(StartupPhase::Registration, "QLX.Playground.Boot.ResetTrace",
@@ -30,6 +35,7 @@ void GameBootModule::ResetStatics()
     GameEconomySettings::ResetForTests();
     GameAdsProductIds::ResetForTests();
     BoostersConfig::ResetForTests();
+    NimboBootstrap::ResetSlotsForTests();
 }
 
 } // namespace QLX::Playground

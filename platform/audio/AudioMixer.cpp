@@ -86,6 +86,10 @@ void AudioMixer::Update(double unscaledDeltaSeconds)
         return;
     if (!std::isfinite(unscaledDeltaSeconds) || unscaledDeltaSeconds <= 0.0)
         return;
+    // The null output renders by frame time, which the render threads do not follow: a capture made there waits
+    // for pending sounds, so what it records does not depend on how busy the machine is.
+    if (IsCapturing())
+        detail::SampleLoader::Flush();
     detail::MixerState& mixer = detail::Mixer();
     std::lock_guard<std::mutex> lock(mixer.Mutex);
     // A long stall is capped so a suspended process does not render minutes of audio at once.

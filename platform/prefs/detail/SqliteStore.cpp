@@ -163,7 +163,9 @@ SqliteStore::OpenStatus SqliteStore::Open(const std::string& path, ValueMap& val
 SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
 {
     {
-        Statement check(_db, "PRAGMA quick_check");
+        // The full check, not the quick one: a key index that disagrees with its table reads well and then fails
+        // every save. The store is a few pages, so the cost is nothing at start.
+        Statement check(_db, "PRAGMA integrity_check(1)");
         int rc = check.PrepareResult();
         if (rc == SQLITE_OK)
         {

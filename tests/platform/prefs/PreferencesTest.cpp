@@ -389,6 +389,13 @@ TEST(Preferences, ADamagedDatabaseIsMovedAsideLoggedAndReplaced)
              IO::File::WriteAllBytes(p, IO::File::ReadAllBytes(std::string(QLX_FUZZ_CRASHES) +
                                                                "/preferences/page_header_out_of_memory.sqlite"));
          }},
+        // A key renamed in the table but not in its index: the quick check passes it, every save then fails.
+        {"index disagrees with its table",
+         [](const std::string& p)
+         {
+             IO::File::WriteAllBytes(p, IO::File::ReadAllBytes(std::string(QLX_FUZZ_CRASHES) +
+                                                               "/preferences/index_disagrees_with_table.sqlite"));
+         }},
         {"oversized value", DatabaseOf(std::string(kOwnTable) +
                                        "INSERT INTO prefs VALUES ('key1', 2, CAST(zeroblob(17000000) AS TEXT));")},
     };
