@@ -10,12 +10,14 @@
 #include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/boot/SceneBootController.h"
+#include "game/meta/BootLoginFailurePopup.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
@@ -64,6 +66,42 @@ Engine::UI::RichTextLabel& MakeLabel(SceneObject& parent, const std::string& nam
     return *label;
 }
 
+Engine::UI::Button& MakeButton(SceneObject& parent, const std::string& name, const std::string& text,
+                               Engine::Math::Vector2 anchor, Engine::Math::Color color)
+{
+    SceneObject& object = SceneObject::Create(name, parent);
+    object.AddComponent<Engine::UI::Image>()->SetColor(color);
+    auto* button = object.AddComponent<Engine::UI::Button>();
+    Engine::UI::UiRect& rect = Engine::UI::UiRect::Ensure(object);
+    rect.SetAnchors(anchor, anchor);
+    rect.SetSizeOffset({560.0f, 140.0f});
+    MakeLabel(object, "Text", text, {0.5f, 0.5f}, 48.0f, {540.0f, 130.0f});
+    return *button;
+}
+
+// The boot-failure popup, inactive until the update gate configures and shows it.
+UI::BootLoginFailurePopup& MakeFailurePopup(SceneObject& canvas)
+{
+    SceneObject& root = SceneObject::Create("BootLoginFailurePopup", canvas);
+    root.SetActive(false);
+    Engine::UI::UiRect::Ensure(root).StretchToFill();
+    SceneObject& shade = SceneObject::Create("PopupBackground", root);
+    shade.AddComponent<Engine::UI::Image>()->SetColor({0.0f, 0.0f, 0.0f, 0.6f});
+    Engine::UI::UiRect::Ensure(shade).StretchToFill();
+    SceneObject& panel = SceneObject::Create("Panel", root);
+    panel.AddComponent<Engine::UI::Image>()->SetColor({0.33f, 0.2f, 0.12f, 1.0f});
+    Engine::UI::UiRect& panelRect = Engine::UI::UiRect::Ensure(panel);
+    panelRect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    panelRect.SetSizeOffset({900.0f, 900.0f});
+    auto* popup = root.AddComponent<UI::BootLoginFailurePopup>();
+    popup->messageLabel = &MakeLabel(panel, "Message", "", {0.5f, 0.68f}, 46.0f, {820.0f, 420.0f});
+    popup->continueButton = &MakeButton(panel, "ContinueButton", "Continua", {0.5f, 0.34f}, kHoney);
+    popup->cancelButton = &MakeButton(panel, "CancelButton", "Aggiorna", {0.5f, 0.3f}, {0.49f, 0.23f, 0.23f, 1.0f});
+    popup->cancelButtonAlt = &MakeButton(panel, "CancelButtonAlt", "Esci", {0.5f, 0.13f}, {0.2f, 0.16f, 0.14f, 1.0f});
+    popup->forceCanvasSorting = true;
+    return *popup;
+}
+
 // Marks the stand-in home ready as soon as it starts, so the flow's ready wait ends at once.
 class ReadyOnStart : public Engine::World::Component
 {
@@ -110,11 +148,14 @@ void BuildBoot(Engine::World::Scene&)
     MakeLabel(canvas, "Title", "<b>Quillmere</b>", {0.5f, 0.62f}, 110.0f, {1000.0f, 220.0f});
     Engine::UI::RichTextLabel& status = MakeLabel(canvas, "Status", "", {0.5f, 0.42f}, 48.0f, {1000.0f, 160.0f});
 
+    UI::BootLoginFailurePopup& failurePopup = MakeFailurePopup(canvas);
+
     SceneObject& controllerObject = SceneObject::Create("SceneBootController");
     controllerObject.SetActive(false);
     auto* controller = controllerObject.AddComponent<SceneBootController>();
     controller->sceneFlowBootstrap = host;
     controller->statusLabel = &status;
+    controller->forceUpdatePopup = &failurePopup;
     controllerObject.SetActive(true);
 }
 

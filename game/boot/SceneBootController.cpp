@@ -1,5 +1,7 @@
 #include "game/boot/SceneBootController.h"
 
+#include "framework/audio/AudioTypes.h"
+#include "framework/audio/IAudioService.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
@@ -10,21 +12,35 @@
 #include "framework/services/auth/IExternalAuthTokenProvider.h"
 #include "framework/services/auth/PlayerIdentity.h"
 #include "framework/services/save/ISaveService.h"
+#include "framework/services/save/ISaveSystem.h"
 #include "framework/services/save/SaveService.h"
+#include "framework/services/save/SaveSlotInfo.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/levels/GameplayModeProvider.h"
+#include "game/meta/BootLoginFailurePopup.h"
 #include "game/shared/BootTraceDiagnostics.h"
+#include "game/state/LevelProgressStore.h"
+#include "game/state/PlayerStateCache.h"
+#include "game/state/PlayerStateLocalMirror.h"
 #include "platform/app/App.h"
 #include "platform/cloud/Auth.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/cloud/RemoteValues.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/Parse.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/Scenes.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
+#include "platform/io/JsonValue.h"
+#include "platform/l10n/Locale.h"
+#include "platform/l10n/Localization.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/ui/RichTextLabel.h"
 
 #include <exception>
@@ -88,6 +104,47 @@ std::string OrUnknown(const std::string& message)
 std::string ActiveSceneName()
 {
     return Engine::World::Scenes::Active().Name();
+}
+
+std::function<void()>& HomeRefreshHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+template <class T> std::shared_ptr<T> Registered()
+{
+    std::shared_ptr<T> found;
+    ServicesLocator::TryGet(found);
+    return found;
+}
+
+DIVovoziDozo::Services::Save::SaveService* RegisteredSaveService()
+{
+    static std::shared_ptr<DIVovoziDozo::Services::Save::ISaveService> keep;
+    keep = Registered<DIVovoziDozo::Services::Save::ISaveService>();
+    return dynamic_cast<DIVovoziDozo::Services::Save::SaveService*>(keep.get());
+}
+
+std::string MessageOf(const std::exception_ptr& error)
+{
+    try
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    catch (const Engine::Core::Error& e)
+    {
+        return e.BaseError().Message();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    catch (...)
+    {
+    }
+    return {};
 }
 
 } // namespace
@@ -241,6 +298,23 @@ Routine SceneBootController::BootRoutine()
         co_await SignInWithExternalNimboRoutine();
     }
 
+    LogAuthFlowInfo("FORCE_UPDATE", "Evaluating mandatory update policy.");
+    co_await EnforceMandatoryUpdateRoutine();
+    if (_mandatoryUpdateBlocked)
+    {
+        LogAuthFlowWarn("FORCE_UPDATE_BLOCKED", "Mandatory update required. Stopping boot flow.");
+        _bootFinished = true;
+        co_return;
+    }
+
+    LogAuthFlowInfo("CLOUD_SYNC", "Evaluating cloud sync.");
+    co_await SyncCloudIfNeededRoutine();
+
+    SetStatusLabel("Caricamento progressi...");
+    co_await LoadProgressRoutine(loadProgressAfterLogin);
+    co_await PersistPendingDisplayNameRoutine();
+    co_await ApplySavedOptionsRoutine();
+
     RequestNextState();
 
     if (statusLabel.Get() != nullptr)
@@ -280,7 +354,8 @@ Routine SceneBootController::InitializeNimboRoutine()
         co_return;
     }
     const Engine::World::Task<> init = nimbo->InitializeIfNeededAsync(false);
-    co_await init;
+    while (!init.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
     if (init.IsFaulted())
     {
         const std::string message = FailureOf(init);
@@ -300,7 +375,8 @@ Routine SceneBootController::SignInAnonymouslyRoutine()
     if (NimboBootstrap* nimbo = _nimbo.Get())
     {
         const Engine::World::Task<> init = nimbo->InitializeIfNeededAsync(false);
-        co_await init;
+        while (!init.IsCompleted())
+            co_await Engine::World::Wait::NextFrame();
         if (init.IsFaulted())
         {
             const std::string message = FailureOf(init);
@@ -325,7 +401,8 @@ Routine SceneBootController::SignInAnonymouslyRoutine()
         LogAuthFlowWarn("NIMBO_ANON_FAILED", OrUnknown(e.what()));
         co_return;
     }
-    co_await signIn;
+    while (!signIn.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
     if (signIn.IsFaulted())
     {
         const std::string message = FailureOf(signIn);
@@ -375,8 +452,8 @@ Routine SceneBootController::SignInRoutine()
     {
         thrown = OrUnknown(e.what());
     }
-    if (signIn.IsValid())
-        co_await signIn;
+    while (signIn.IsValid() && !signIn.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
     if (!thrown.empty() || signIn.IsFaulted())
     {
         const std::string message = thrown.empty() ? OrUnknown(FailureOf(signIn)) : thrown;
@@ -461,7 +538,8 @@ Routine SceneBootController::SignInWithExternalNimboRoutine()
     const std::string provider = DIVovoziDozo::Services::Auth::AuthProviderName(tokenProvider->Provider());
     LogAuthFlowInfo("NIMBO_EXTERNAL_REQUEST", "provider=" + provider);
     const Engine::World::Task<bool> signIn = nimbo->SignInWithExternalProviderAsync(tokenProvider, false);
-    co_await signIn;
+    while (!signIn.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
     if (signIn.IsFaulted())
     {
         const std::string message = OrUnknown(FailureOf(signIn));
@@ -551,8 +629,8 @@ Routine SceneBootController::EnsureGuestCoreSignInRoutine(bool forceGuestService
     {
         thrown = OrUnknown(e.what());
     }
-    if (signIn.IsValid())
-        co_await signIn;
+    while (signIn.IsValid() && !signIn.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
     if (!thrown.empty() || signIn.IsFaulted())
     {
         const std::string message = thrown.empty() ? OrUnknown(FailureOf(signIn)) : thrown;
@@ -598,6 +676,688 @@ std::shared_ptr<IAuthService> SceneBootController::ReplaceAuthServiceWithGuest()
         Log::Warning(std::string(kDbg) + " Failed to replace auth service with GuestAuthService: " + e.what(), this);
         LogAuthFlowWarn("GUEST_CORE_REPLACE_EXCEPTION", e.what());
         return nullptr;
+    }
+}
+
+ForceUpdateDecision::ForceUpdateDecision(bool shouldBlock, std::int32_t localBuild, std::int32_t requiredBuild,
+                                         std::string storeUrl, std::string reason)
+    : _shouldBlock(shouldBlock), _localBuild(localBuild < 0 ? 0 : localBuild),
+      _requiredBuild(requiredBuild < 0 ? 0 : requiredBuild), _storeUrl(std::move(storeUrl)),
+      _reason(Engine::Core::Strings::IsNullOrWhiteSpace(reason) ? std::string("unspecified")
+                                                                : Engine::Core::Strings::Trim(reason))
+{
+}
+
+ForceUpdateDecision ForceUpdateDecision::Allow(std::int32_t localBuild, std::string reason)
+{
+    return ForceUpdateDecision(false, localBuild, 0, {}, std::move(reason));
+}
+
+ForceUpdateDecision ForceUpdateDecision::Block(std::int32_t localBuild, std::int32_t requiredBuild,
+                                               std::string storeUrl, std::string reason)
+{
+    return ForceUpdateDecision(true, localBuild, requiredBuild, std::move(storeUrl), std::move(reason));
+}
+
+std::string SceneBootController::ResolveRemotePlatformName()
+{
+    switch (Engine::App::App::Platform())
+    {
+    case Engine::App::AppPlatform::Android:
+        return "android";
+    case Engine::App::AppPlatform::iOS:
+        return "ios";
+    default:
+        return Engine::App::App::IsEditor() ? "editor" : "other";
+    }
+}
+
+std::int32_t SceneBootController::ParseBuildNumber(const std::string& raw)
+{
+    if (Engine::Core::Strings::IsNullOrWhiteSpace(raw))
+        return 0;
+    std::int32_t whole = 0;
+    if (Engine::Core::TryParseInt32(Engine::Core::Strings::Trim(raw), whole))
+        return whole < 0 ? 0 : whole;
+    // Version texts such as "1.4.27" or "release 3 (build 105)": the last run of digits is the build.
+    std::int64_t current = -1;
+    for (const char c : raw)
+    {
+        if (c >= '0' && c <= '9')
+        {
+            if (current < 0)
+                current = 0;
+            current = std::min<std::int64_t>(current * 10 + (c - '0'), 2147483647);
+        }
+        else if (current >= 0)
+        {
+            whole = static_cast<std::int32_t>(current);
+            current = -1;
+        }
+    }
+    if (current >= 0)
+        whole = static_cast<std::int32_t>(current);
+    return whole;
+}
+
+std::int32_t SceneBootController::ResolveLocalBuildNumber()
+{
+    // The desktop and iOS builds have no package version code: the version text decides.
+    return ParseBuildNumber(Engine::App::App::Version());
+}
+
+namespace
+{
+std::string NormalizeRemoteKey(const std::string& key)
+{
+    return Engine::Core::Strings::IsNullOrWhiteSpace(key) ? std::string() : Engine::Core::Strings::Trim(key);
+}
+} // namespace
+
+bool SceneBootController::ReadRemoteBool(const Engine::Cloud::RemoteConfig* config, const std::string& key,
+                                         bool fallback)
+{
+    const std::string k = NormalizeRemoteKey(key);
+    if (config == nullptr || k.empty())
+        return fallback;
+    return config->GetBool(k, fallback);
+}
+
+std::int32_t SceneBootController::ReadRemoteInt(const Engine::Cloud::RemoteConfig* config, const std::string& key,
+                                                std::int32_t fallback)
+{
+    const std::int32_t raised = fallback < 0 ? 0 : fallback;
+    const std::string k = NormalizeRemoteKey(key);
+    if (config == nullptr || k.empty())
+        return raised;
+    const std::int32_t value = config->GetInt(k, fallback);
+    return value < 0 ? raised : value;
+}
+
+std::string SceneBootController::ReadRemoteString(const Engine::Cloud::RemoteConfig* config, const std::string& key,
+                                                  const std::string& fallback)
+{
+    const std::string k = NormalizeRemoteKey(key);
+    if (config == nullptr || k.empty())
+        return fallback;
+    return Engine::Core::Strings::Trim(config->GetString(k, fallback));
+}
+
+std::int32_t SceneBootController::ResolveMinSupportedBuild(const Engine::Cloud::RemoteConfig* config) const
+{
+    const std::int32_t android = ReadRemoteInt(config, minSupportedBuildAndroidKey, 0);
+    const std::int32_t ios = ReadRemoteInt(config, minSupportedBuildIosKey, 0);
+    switch (Engine::App::App::Platform())
+    {
+    case Engine::App::AppPlatform::Android:
+        return android;
+    case Engine::App::AppPlatform::iOS:
+        return ios;
+    default:
+        return std::max(android, ios);
+    }
+}
+
+std::string SceneBootController::ResolveStoreUrl(const Engine::Cloud::RemoteConfig* config) const
+{
+    std::string androidFallback = Engine::Core::Strings::Trim(fallbackStoreUrlAndroid);
+    if (androidFallback.empty())
+        androidFallback = "market://details?id=" + Engine::App::App::Identifier();
+    const std::string iosFallback = Engine::Core::Strings::Trim(fallbackStoreUrlIos);
+    const std::string android = ReadRemoteString(config, storeUrlAndroidKey, androidFallback);
+    const std::string ios = ReadRemoteString(config, storeUrlIosKey, iosFallback);
+    switch (Engine::App::App::Platform())
+    {
+    case Engine::App::AppPlatform::iOS:
+        return ios;
+    case Engine::App::AppPlatform::Android:
+        return android;
+    default:
+        return android.empty() ? ios : android;
+    }
+}
+
+Engine::World::Task<ForceUpdateDecision> SceneBootController::EvaluateMandatoryUpdateAsync()
+{
+    const std::int32_t localBuild = ResolveLocalBuildNumber();
+    Engine::IO::JsonValue user = Engine::IO::JsonValue::MakeObject();
+    Engine::IO::JsonValue app = Engine::IO::JsonValue::MakeObject();
+    app.Set("platform", Engine::IO::JsonValue(ResolveRemotePlatformName()));
+    app.Set("buildNumber", Engine::IO::JsonValue(localBuild));
+    const Engine::Cloud::RemoteConfig fetched = co_await Engine::Cloud::RemoteValues::FetchAsync(user, app);
+    const Engine::Cloud::RemoteConfig* config = &fetched;
+    const bool enforced =
+        ReadRemoteBool(config, forceUpdateEnabledKey, false) || ReadRemoteInt(config, forceUpdateEnabledKey, 0) > 0;
+    if (!enforced)
+        co_return ForceUpdateDecision::Allow(localBuild, "force-disabled");
+    const std::int32_t required = ResolveMinSupportedBuild(config);
+    if (required == 0)
+        co_return ForceUpdateDecision::Allow(localBuild, "missing-min-build");
+    const std::string storeUrl = ResolveStoreUrl(config);
+    if (localBuild == 0)
+        co_return ForceUpdateDecision::Block(localBuild, required, storeUrl, "local-build-unavailable");
+    if (localBuild < required)
+        co_return ForceUpdateDecision::Block(localBuild, required, storeUrl, "local-build-too-old");
+    co_return ForceUpdateDecision::Allow(localBuild, "up-to-date");
+}
+
+std::string SceneBootController::BuildMandatoryUpdateMessage(const ForceUpdateDecision& decision) const
+{
+    if (decision.RequiredBuild() == 0)
+        return "Nuovo aggiornamento richiesto. Aggiorna l'app per continuare.";
+    return Format("Nuovo aggiornamento richiesto.\nBuild richiesta: {0}\nBuild corrente: {1}", decision.RequiredBuild(),
+                  decision.LocalBuild());
+}
+
+Routine SceneBootController::EnforceMandatoryUpdateRoutine()
+{
+    _mandatoryUpdateBlocked = false;
+    _mandatoryUpdateActionTriggered = false;
+    if (!enforceMandatoryUpdate)
+        co_return;
+    if (!Engine::Cloud::Auth::IsSignedIn())
+    {
+        Log::Warning("[FORCE_UPDATE] Skipping mandatory update check: player is not signed in.", this);
+        co_return;
+    }
+    Engine::World::Task<ForceUpdateDecision> evaluation;
+    std::string thrown;
+    try
+    {
+        evaluation = EvaluateMandatoryUpdateAsync();
+    }
+    catch (const std::exception& e)
+    {
+        thrown = OrUnknown(e.what());
+    }
+    while (evaluation.IsValid() && !evaluation.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
+    std::optional<ForceUpdateDecision> decision;
+    if (!thrown.empty() || !evaluation.IsCompletedSuccessfully())
+    {
+        const std::string message = thrown.empty() ? OrUnknown(FailureOf(evaluation)) : thrown;
+        Log::Warning("[FORCE_UPDATE] Remote config check failed: " + message, this);
+        if (!blockWhenRemoteConfigUnavailable)
+            co_return;
+        decision = ForceUpdateDecision::Block(ResolveLocalBuildNumber(), 0, ResolveStoreUrl(nullptr),
+                                              "remote-config-unavailable");
+    }
+    else
+    {
+        decision = evaluation.Result();
+    }
+    if (!decision->ShouldBlock())
+    {
+        ApplyMandatoryUpdateDecision(*decision, {});
+        co_return;
+    }
+    std::string message;
+    co_await ResolveMandatoryUpdatePopupMessageRoutine(*decision,
+                                                       [&message](std::string m) { message = std::move(m); });
+    ApplyMandatoryUpdateDecision(*decision, message);
+}
+
+Routine SceneBootController::ResolveMandatoryUpdatePopupMessageRoutine(ForceUpdateDecision decision,
+                                                                       std::function<void(std::string)> onResolved)
+{
+    using Engine::L10n::Localization;
+    std::string message = BuildMandatoryUpdateMessage(decision);
+    const std::string table = Engine::Core::Strings::Trim(forceUpdateMessageTable);
+    const std::string key = Engine::Core::Strings::Trim(forceUpdateMessageKey);
+    if (table.empty() || key.empty())
+    {
+        onResolved(message);
+        co_return;
+    }
+    Engine::L10n::Operation<void> init;
+    try
+    {
+        init = Localization::InitializationOp();
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_LOCALIZATION] Mandatory update localization init threw: ") + e.what(), this);
+        TraceWarn("FORCE_UPDATE_LOCALE_INIT_THROW", e.what());
+        onResolved(message);
+        co_return;
+    }
+    while (init.IsValid() && !init.IsDone())
+        co_await Engine::World::Wait::NextFrame();
+    if (init.IsValid() && init.Exception())
+    {
+        const std::string failure = MessageOf(init.Exception());
+        Log::Warning("[BOOT_LOCALIZATION] Mandatory update localization init failed: " + failure, this);
+        TraceWarn("FORCE_UPDATE_LOCALE_INIT_FAILED", failure);
+        onResolved(message);
+        co_return;
+    }
+    try
+    {
+        const std::string text = Localization::ResolveEntry(table, key);
+        if (!Engine::Core::Strings::IsNullOrWhiteSpace(text) && Engine::Core::Strings::Trim(text) != key)
+            message = Engine::Core::Strings::Trim(text);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning("[FORCE_UPDATE] Localization lookup failed table=" + table + " key=" + key + ": " + e.what(),
+                     this);
+    }
+    onResolved(message);
+}
+
+void SceneBootController::ApplyMandatoryUpdateDecision(const ForceUpdateDecision& decision,
+                                                       const std::string& popupMessage)
+{
+    if (decision.ShouldBlock())
+    {
+        _mandatoryUpdateBlocked = true;
+        Log::Warning(Format("{0} Blocked localBuild={1} requiredBuild={2} reason={3}", "[FORCE_UPDATE]",
+                            decision.LocalBuild(), decision.RequiredBuild(), decision.Reason()),
+                     this);
+        ShowMandatoryUpdatePopup(decision, popupMessage);
+        return;
+    }
+    Log::Info(Format("{0} Allowed localBuild={1} requiredBuild={2} reason={3}", "[FORCE_UPDATE]", decision.LocalBuild(),
+                     decision.RequiredBuild(), decision.Reason()),
+              this);
+}
+
+void SceneBootController::ShowMandatoryUpdatePopup(const ForceUpdateDecision& decision, std::string popupMessage)
+{
+    if (Engine::Core::Strings::IsNullOrWhiteSpace(popupMessage))
+        popupMessage = BuildMandatoryUpdateMessage(decision);
+    if (forceUpdatePopup.Get() == nullptr)
+        forceUpdatePopup = Engine::World::FindFirst<UI::BootLoginFailurePopup>(Engine::World::Inactive::Include);
+    if (UI::BootLoginFailurePopup* popup = forceUpdatePopup.Get())
+    {
+        popup->Configure(
+            popupMessage, [this] { HandleMandatoryUpdateAction(); }, [this] { HandleMandatoryUpdateAction(); }, false,
+            true);
+        popup->Show();
+        return;
+    }
+    Log::Warning("[FORCE_UPDATE] Force-update popup not found. Falling back to immediate quit.", this);
+    SetStatusLabel(popupMessage);
+    if (_mandatoryUpdateActionTriggered)
+        return;
+    _mandatoryUpdateActionTriggered = true;
+    QuitApplicationForMandatoryUpdate();
+}
+
+void SceneBootController::HandleMandatoryUpdateAction()
+{
+    if (_mandatoryUpdateActionTriggered)
+        return;
+    _mandatoryUpdateActionTriggered = true;
+    QuitApplicationForMandatoryUpdate();
+}
+
+void SceneBootController::QuitApplicationForMandatoryUpdate()
+{
+    // On iOS an app does not close itself: the popup closes and the boot stays stopped.
+    if (Engine::App::App::Platform() == Engine::App::AppPlatform::iOS)
+        return;
+    Engine::App::App::Quit();
+}
+
+void SceneBootController::SetHomeRefreshHandler(std::function<void()> handler)
+{
+    HomeRefreshHandler() = std::move(handler);
+}
+
+template <class T> Routine SceneBootController::WaitForTask(Engine::World::Task<T> task, std::string context)
+{
+    const double began = Engine::World::Time::RealSinceStartExact();
+    BootTraceDiagnostics::Mark(TraceSource, "TASK_WAIT_BEGIN",
+                               Format("context='{0}' taskNull={1}", context, !task.IsValid()));
+    if (!task.IsValid())
+    {
+        BootTraceDiagnostics::Warn(TraceSource, "TASK_WAIT_NULL", "context='" + context + "'");
+        co_return;
+    }
+    while (!task.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
+    std::string status = "completed";
+    std::string error = "none";
+    if (task.IsFaulted())
+    {
+        status = "faulted";
+        error = FailureOf(task);
+        Log::Warning(context + " failed: " + error, this);
+    }
+    else if (task.IsCanceled())
+    {
+        status = "canceled";
+        Log::Warning(context + " cancelled.", this);
+    }
+    const double elapsedMs = (Engine::World::Time::RealSinceStartExact() - began) * 1000.0;
+    BootTraceDiagnostics::Mark(
+        TraceSource, "TASK_WAIT_END",
+        Format("context='{0}' status={1} error='{2}' elapsedMs={3:0}", context, status, error, elapsedMs));
+}
+
+Routine SceneBootController::SyncCloudIfNeededRoutine()
+{
+    Trace("CLOUD_SYNC_BEGIN", Format("externalNimboLinked={0}", _externalNimboLinked));
+    if (!_externalNimboLinked)
+    {
+        Log::Info("[SAVEDATA] Cloud sync skipped: external Nimbo not linked.", this);
+        Trace("CLOUD_SYNC_SKIPPED", "External Nimbo not linked.");
+        co_return;
+    }
+    const auto saveHolder = Registered<DIVovoziDozo::Services::Save::ISaveService>();
+    auto* save = dynamic_cast<DIVovoziDozo::Services::Save::SaveService*>(saveHolder.get());
+    if (save == nullptr)
+    {
+        Log::Info("[SAVEDATA] Cloud sync skipped: SaveService missing.", this);
+        TraceWarn("CLOUD_SYNC_SKIPPED", "SaveService missing.");
+        co_return;
+    }
+    save->SetCloudSyncEnabled(true);
+    if (!save->IsCloudSyncEnabled())
+    {
+        Log::Info("[SAVEDATA] Cloud sync disabled by SaveService.", this);
+        TraceWarn("CLOUD_SYNC_SKIPPED", "SaveService refused cloud sync enable.");
+        co_return;
+    }
+    if (Engine::Prefs::Preferences::GetInt(MigratedKey, 0) == 1)
+    {
+        Log::Info("[SAVEDATA] Cloud sync already migrated.", this);
+        Trace("CLOUD_SYNC_SKIPPED", "Migration already completed.");
+        co_return;
+    }
+    const auto system = Registered<DIVovoziDozo::SaveSystem::ISaveSystem>();
+    if (!system)
+    {
+        Log::Info("[SAVEDATA] Cloud sync skipped: SaveSystem missing.", this);
+        TraceWarn("CLOUD_SYNC_SKIPPED", "SaveSystem missing.");
+        co_return;
+    }
+    Engine::World::Task<> sync;
+    std::exception_ptr thrown;
+    try
+    {
+        sync = system->SyncCloudAsync();
+    }
+    catch (...)
+    {
+        thrown = std::current_exception();
+    }
+    while (sync.IsValid() && !sync.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
+    if (thrown || sync.IsFaulted())
+    {
+        Log::Warning(std::string(kDbg) + " Cloud sync failed: " + (thrown ? MessageOf(thrown) : FailureOf(sync)), this);
+        co_return;
+    }
+    if (sync.IsCanceled())
+    {
+        Log::Warning(std::string(kDbg) + " Cloud sync cancelled.", this);
+        co_return;
+    }
+    Engine::Prefs::Preferences::SetInt(MigratedKey, 1);
+    Engine::Prefs::Preferences::Save();
+    Log::Info("[SAVEDATA] Cloud sync completed.", this);
+    Trace("CLOUD_SYNC_DONE", "Initial cloud sync completed.");
+    save->DisableCloudSync();
+    Log::Info("[SAVEDATA] Cloud sync disabled after initial sync.", this);
+    Trace("CLOUD_SYNC_DISABLED_AFTER_MIGRATION", "Cloud sync disabled after migration.");
+}
+
+std::string SceneBootController::ResolveSignedInPlayerId()
+{
+    try
+    {
+        if (!Engine::Cloud::Auth::IsSignedIn())
+            return {};
+        return Engine::Core::Strings::Trim(Engine::Cloud::Auth::PlayerId());
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+Runtime::LevelProgressData& SceneBootController::ResolveLocalProgress()
+{
+    if (!_bootProgress)
+        _bootProgress = Runtime::LevelProgressStore::LoadLocalOnly();
+    return *_bootProgress;
+}
+
+Routine SceneBootController::LoadProgressRoutine(bool startCloudRefresh)
+{
+    Trace("LOAD_PROGRESS_BEGIN", Format("startCloudRefresh={0}", startCloudRefresh));
+    _bootProgress = Runtime::LevelProgressStore::LoadLocalOnly();
+    const bool mirrorHydrated = PlayerStateCache::TryHydrateFromLocalMirror();
+    const bool ready = PlayerStateCache::IsReady();
+    Log::Info(Format("{0} PlayerState local mirror preload result={1} ready={2}.", "[SAVEDATA]", mirrorHydrated, ready),
+              this);
+    Trace("PLAYERSTATE_LOCAL_MIRROR", Format("mirrorHydrated={0} playerStateReady={1}", mirrorHydrated, ready));
+    co_await EnsureCleanStateForFirstCloudLoginRoutine(mirrorHydrated);
+    if (startCloudRefresh)
+    {
+        StartCloudProgressRefresh();
+        Trace("CLOUD_REFRESH_STARTED", "Background cloud refresh task started.");
+    }
+
+    const auto system = Registered<DIVovoziDozo::SaveSystem::ISaveSystem>();
+    if (!system)
+    {
+        Log::Warning(std::string(kDbg) + " SaveSystem non disponibile, salto caricamento progressi.", this);
+        TraceWarn("SAVE_SYSTEM_MISSING", "SaveSystem unavailable. Skipping progress load.");
+        co_return;
+    }
+    const Engine::World::Task<> init = system->InitializeAsync();
+    co_await WaitForTask(init, std::string(kDbg) + " Init SaveSystem");
+    if (!init.IsCompletedSuccessfully())
+        co_return;
+    if (system->ActiveSlot() == nullptr)
+    {
+        std::string name = Engine::Core::Strings::Trim(defaultSlotName);
+        if (name.empty())
+            name = "Profile 1";
+        const auto create = system->CreateSlotAsync(name, true);
+        co_await WaitForTask(create, std::string(kDbg) + " Create default slot");
+        if (!create.IsCompletedSuccessfully())
+            co_return;
+    }
+    const Engine::World::Task<bool> hasData = system->HasDataAsync();
+    co_await WaitForTask(hasData, std::string(kDbg) + " Check save data");
+    if (!hasData.IsCompletedSuccessfully())
+        co_return;
+    Trace("SAVE_HAS_DATA", Format("hasData={0}", hasData.Result()));
+    std::string payload;
+    if (hasData.Result())
+    {
+        const auto load = system->LoadRawAsync();
+        co_await WaitForTask(load, std::string(kDbg) + " Load save data");
+        if (load.IsCompletedSuccessfully() && load.Result())
+            payload = *load.Result();
+    }
+    _lastLoadedPayload = payload;
+    SaveDataLoaded.Raise(payload);
+    Trace("LOAD_PROGRESS_END", Format("payloadLength={0}", static_cast<std::int64_t>(payload.size())));
+}
+
+Routine SceneBootController::EnsureCleanStateForFirstCloudLoginRoutine(bool mirrorHydrated)
+{
+    const std::string playerId = ResolveSignedInPlayerId();
+    if (playerId.empty())
+    {
+        Trace("FIRST_CLOUD_LOGIN_SKIPPED", "No signed-in player id available.");
+        co_return;
+    }
+    if (PlayerStateLocalMirror::IsInitializedForPlayer(playerId))
+    {
+        Trace("FIRST_CLOUD_LOGIN_SKIPPED", "playerId=" + playerId + " already initialized.");
+        co_return;
+    }
+    if (mirrorHydrated)
+    {
+        PlayerStateLocalMirror::MarkInitializedForPlayer(playerId);
+        Trace("FIRST_CLOUD_LOGIN_LOCAL_MIRROR", "playerId=" + playerId);
+        co_return;
+    }
+    Log::Info("[SAVEDATA] First login for this player detected. Initializing clean local progress.", this);
+    Trace("FIRST_CLOUD_LOGIN_INIT", "playerId=" + playerId);
+    Runtime::LevelProgressData clean;
+    clean.Normalize();
+    const Engine::World::Task<> save = Runtime::LevelProgressStore::SaveAsync(clean, {}, true);
+    co_await WaitForTask(save, std::string(kDbg) + " Init clean local progress");
+    if (!save.IsCompletedSuccessfully())
+        co_return;
+    _bootProgress = clean;
+    PlayerStateCache::ResetProgressCache(clean.lastSelectedLevelId);
+    PlayerStateLocalMirror::MarkInitializedForPlayer(playerId);
+    Trace("FIRST_CLOUD_LOGIN_DONE", Format("playerId={0} selectedLevel={1}", playerId, clean.lastSelectedLevelId));
+}
+
+void SceneBootController::StartCloudProgressRefresh()
+{
+    if (_cloudRefresh.IsValid() && !_cloudRefresh.IsCompleted())
+        return;
+    _cloudRefresh = RefreshProgressFromCloudAsync(Engine::World::Ref<SceneBootController>(this));
+}
+
+Engine::World::Task<> SceneBootController::RefreshProgressFromCloudAsync(Engine::World::Ref<SceneBootController> self)
+{
+    try
+    {
+        Runtime::LevelProgressData result = co_await Runtime::LevelProgressStore::LoadAsync();
+        // The boot scene may be gone by the time the server answered: then the result has no one to go to.
+        SceneBootController* controller = self.Get();
+        if (controller == nullptr)
+            co_return;
+        controller->_bootProgress = std::move(result);
+        if (HomeRefreshHandler())
+            HomeRefreshHandler()();
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string(kDbg) + " Background cloud progress refresh failed: " + e.what());
+    }
+}
+
+Routine SceneBootController::PersistPendingDisplayNameRoutine()
+{
+    if (Engine::Core::Strings::IsNullOrWhiteSpace(_pendingDisplayName))
+    {
+        LogAuthFlowInfo("DISPLAY_NAME_SKIP", "No pending display name to persist.");
+        co_return;
+    }
+    LogAuthFlowInfo("DISPLAY_NAME_SAVE", "displayName=" + _pendingDisplayName);
+    co_await PersistDisplayNameRoutine(_pendingDisplayName);
+    _pendingDisplayName.clear();
+}
+
+Routine SceneBootController::PersistDisplayNameRoutine(std::string displayName)
+{
+    const std::string name = Engine::Core::Strings::Trim(displayName);
+    if (name.empty())
+        co_return;
+    Runtime::LevelProgressData& progress = ResolveLocalProgress();
+    if (progress.displayName == name)
+        co_return;
+    progress.displayName = name;
+    Engine::World::Task<> save;
+    try
+    {
+        save = Runtime::LevelProgressStore::SaveAsync(progress, {}, false);
+    }
+    catch (const std::exception&)
+    {
+        co_return;
+    }
+    while (save.IsValid() && !save.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
+}
+
+Routine SceneBootController::ApplySavedOptionsRoutine()
+{
+    const Runtime::LevelProgressData progress = ResolveLocalProgress();
+    ApplyAudioOptions(progress);
+    co_await ApplyLocaleOptionRoutine(progress.localeCode);
+}
+
+void SceneBootController::ApplyAudioOptions(const Runtime::LevelProgressData& data)
+{
+    const auto audio = Registered<DIVovoziDozo::Audio::IAudioService>();
+    if (!audio)
+        return;
+    audio->SetVolume(DIVovoziDozo::Audio::AudioChannel::Music, data.musicVolume);
+    audio->SetVolume(DIVovoziDozo::Audio::AudioChannel::Sfx, data.sfxVolume);
+}
+
+Routine SceneBootController::ApplyLocaleOptionRoutine(std::string localeCode)
+{
+    using Engine::L10n::Localization;
+    if (Engine::Core::Strings::IsNullOrWhiteSpace(localeCode))
+    {
+        Trace("LOCALE_APPLY_SKIPPED", "No locale code stored in progress data.");
+        co_return;
+    }
+    Trace("LOCALE_APPLY_BEGIN", "localeCode=" + localeCode);
+    Engine::L10n::Operation<void> init;
+    try
+    {
+        init = Localization::InitializationOp();
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_LOCALIZATION] Locale init threw: ") + e.what(), this);
+        TraceWarn("LOCALE_INIT_THROW", e.what());
+        co_return;
+    }
+    while (init.IsValid() && !init.IsDone())
+        co_await Engine::World::Wait::NextFrame();
+    if (init.IsValid() && init.Exception())
+    {
+        const std::string message = MessageOf(init.Exception());
+        Log::Warning("[BOOT_LOCALIZATION] Locale init failed: " + message, this);
+        TraceWarn("LOCALE_INIT_FAILED", message);
+        co_return;
+    }
+    std::vector<Engine::L10n::LocalePtr> locales;
+    try
+    {
+        locales = Localization::AvailableLocales();
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_LOCALIZATION] AvailableLocales failed: ") + e.what(), this);
+        TraceWarn("LOCALE_AVAILABLES_FAILED", e.what());
+        co_return;
+    }
+    if (locales.empty())
+    {
+        TraceWarn("LOCALE_LIST_EMPTY", "AvailableLocales returned no entries.");
+        co_return;
+    }
+    Engine::L10n::LocalePtr target;
+    for (const auto& locale : locales)
+    {
+        if (locale != nullptr && Engine::Core::Strings::Equals(locale->Code(), localeCode,
+                                                               Engine::Core::StringComparison::OrdinalIgnoreCase))
+        {
+            target = locale;
+            break;
+        }
+    }
+    if (target == nullptr)
+    {
+        TraceWarn("LOCALE_TARGET_MISSING", "localeCode=" + localeCode);
+        co_return;
+    }
+    try
+    {
+        Localization::SetSelectedLocale(target);
+        Trace("LOCALE_APPLY_DONE", "selectedLocale=" + target->Code());
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning("[BOOT_LOCALIZATION] Select locale '" + localeCode + "' failed: " + e.what(), this);
+        TraceWarn("LOCALE_SELECT_FAILED", "localeCode=" + localeCode + " error=" + e.what());
     }
 }
 

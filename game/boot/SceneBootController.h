@@ -1,13 +1,17 @@
 #pragma once
 
 #include "framework/records/AppState.h"
+#include "game/state/LevelProgressData.h"
 #include "platform/core/Event.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Engine::Core
@@ -28,10 +32,43 @@ class GuestAuthService;
 class IAuthService;
 } // namespace DIVovoziDozo::Services::Auth
 
+namespace Engine::Cloud
+{
+class RemoteConfig;
+}
+namespace QLX::Playground::UI
+{
+class BootLoginFailurePopup;
+}
+
 namespace QLX::Playground
 {
 
 class NimboBootstrap;
+
+// The update gate's answer: whether the boot stops, the two builds, where the store is and why.
+class ForceUpdateDecision
+{
+  public:
+    ForceUpdateDecision(bool shouldBlock, std::int32_t localBuild, std::int32_t requiredBuild, std::string storeUrl,
+                        std::string reason);
+    static ForceUpdateDecision Allow(std::int32_t localBuild, std::string reason);
+    static ForceUpdateDecision Block(std::int32_t localBuild, std::int32_t requiredBuild, std::string storeUrl,
+                                     std::string reason);
+
+    bool ShouldBlock() const { return _shouldBlock; }
+    std::int32_t LocalBuild() const { return _localBuild; }
+    std::int32_t RequiredBuild() const { return _requiredBuild; }
+    const std::string& StoreUrl() const { return _storeUrl; }
+    const std::string& Reason() const { return _reason; }
+
+  private:
+    bool _shouldBlock;
+    std::int32_t _localBuild;
+    std::int32_t _requiredBuild;
+    std::string _storeUrl;
+    std::string _reason;
+};
 
 // The boot scene's own start-up, run once the framework's boot components and the cloud bootstrap are in the
 // scene: a status text, the cloud services, the sign-in (with a guest fallback), and finally one scene-flow request
@@ -43,6 +80,7 @@ class SceneBootController : public Engine::World::Component
   public:
     using AppState = DIVovoziDozo::SceneFlow::AppState;
     static constexpr const char* TraceSource = "SceneBootController";
+    static constexpr const char* MigratedKey = "Quillmere.CloudSave.Migrated.v1";
 
     SceneBootController();
     ~SceneBootController() override;
@@ -65,6 +103,38 @@ class SceneBootController : public Engine::World::Component
     // The boot routine has run to its end (or stopped at the update gate).
     bool IsBootFinished() const { return _bootFinished; }
 
+    // The progress the boot works with (local, or clean on a first cloud login, or the background refresh's).
+    const std::optional<Runtime::LevelProgressData>& BootProgress() const { return _bootProgress; }
+    // The background refresh from the server started by the progress step; it outlives the boot routine.
+    const Engine::World::Task<>& CloudRefreshTask() const { return _cloudRefresh; }
+    // Starts the background refresh unless one is still running.
+    void StartCloudProgressRefresh();
+    // The trimmed cloud player id; empty when not signed in.
+    static std::string ResolveSignedInPlayerId();
+
+    // How a finished background refresh reaches the home screen, which registers itself here when it exists.
+    // Called only while the boot controller that started the refresh still exists.
+    static void SetHomeRefreshHandler(std::function<void()> handler);
+
+    // The update gate's pieces.
+    Engine::World::Task<ForceUpdateDecision> EvaluateMandatoryUpdateAsync();
+    std::string BuildMandatoryUpdateMessage(const ForceUpdateDecision& decision) const;
+    // "android", "ios", "editor" or "other".
+    static std::string ResolveRemotePlatformName();
+    static std::int32_t ResolveLocalBuildNumber();
+    static std::int32_t ParseBuildNumber(const std::string& raw);
+    std::int32_t ResolveMinSupportedBuild(const Engine::Cloud::RemoteConfig* config) const;
+    std::string ResolveStoreUrl(const Engine::Cloud::RemoteConfig* config) const;
+    static bool ReadRemoteBool(const Engine::Cloud::RemoteConfig* config, const std::string& key, bool fallback);
+    static std::int32_t ReadRemoteInt(const Engine::Cloud::RemoteConfig* config, const std::string& key,
+                                      std::int32_t fallback);
+    static std::string ReadRemoteString(const Engine::Cloud::RemoteConfig* config, const std::string& key,
+                                        const std::string& fallback);
+    bool MandatoryUpdateBlocked() const { return _mandatoryUpdateBlocked; }
+    bool MandatoryUpdateActionTriggered() const { return _mandatoryUpdateActionTriggered; }
+    // The popup's buttons: the first one quits, later ones do nothing.
+    void HandleMandatoryUpdateAction();
+
     static const Engine::Core::FieldList& Fields();
 
     // Authored settings.
@@ -74,6 +144,18 @@ class SceneBootController : public Engine::World::Component
     bool loadProgressAfterLogin = true;
     std::string defaultSlotName = "Profile 1";
     bool forceGuestOnLoginFailure = true;
+    bool enforceMandatoryUpdate = true;
+    bool blockWhenRemoteConfigUnavailable = false;
+    std::string forceUpdateEnabledKey = "force_update_enabled";
+    std::string minSupportedBuildAndroidKey = "min_supported_build_android";
+    std::string minSupportedBuildIosKey = "min_supported_build_ios";
+    std::string storeUrlAndroidKey = "store_url_android";
+    std::string storeUrlIosKey = "store_url_ios";
+    std::string fallbackStoreUrlAndroid;
+    std::string fallbackStoreUrlIos;
+    std::string forceUpdateMessageTable = "QuillmereQuest_UI";
+    std::string forceUpdateMessageKey = "Update_Text";
+    Engine::World::Ref<UI::BootLoginFailurePopup> forceUpdatePopup;
 
   protected:
     void OnCreate() override;
@@ -88,6 +170,23 @@ class SceneBootController : public Engine::World::Component
     Engine::World::Routine HandleExternalLoginFailure(std::string provider, std::string error);
     Engine::World::Routine EnsureGuestCoreSignInRoutine(bool forceGuestService);
     std::shared_ptr<DIVovoziDozo::Services::Auth::IAuthService> ReplaceAuthServiceWithGuest();
+    Engine::World::Routine EnforceMandatoryUpdateRoutine();
+    Engine::World::Routine ResolveMandatoryUpdatePopupMessageRoutine(ForceUpdateDecision decision,
+                                                                     std::function<void(std::string)> onResolved);
+    void ApplyMandatoryUpdateDecision(const ForceUpdateDecision& decision, const std::string& popupMessage);
+    void ShowMandatoryUpdatePopup(const ForceUpdateDecision& decision, std::string popupMessage);
+    void QuitApplicationForMandatoryUpdate();
+    Engine::World::Routine SyncCloudIfNeededRoutine();
+    Engine::World::Routine LoadProgressRoutine(bool startCloudRefresh);
+    Engine::World::Routine EnsureCleanStateForFirstCloudLoginRoutine(bool mirrorHydrated);
+    Engine::World::Routine PersistPendingDisplayNameRoutine();
+    Engine::World::Routine PersistDisplayNameRoutine(std::string displayName);
+    Engine::World::Routine ApplySavedOptionsRoutine();
+    Engine::World::Routine ApplyLocaleOptionRoutine(std::string localeCode);
+    void ApplyAudioOptions(const Runtime::LevelProgressData& data);
+    Runtime::LevelProgressData& ResolveLocalProgress();
+    static Engine::World::Task<> RefreshProgressFromCloudAsync(Engine::World::Ref<SceneBootController> self);
+    template <class T> Engine::World::Routine WaitForTask(Engine::World::Task<T> task, std::string context);
     void DisableCloudSyncUntilExternalLogin();
     void RequestNextState();
 
@@ -100,6 +199,10 @@ class SceneBootController : public Engine::World::Component
     bool _coreAuthSignedIn = false;
     std::string _pendingDisplayName;
     std::string _lastLoadedPayload;
+    std::optional<Runtime::LevelProgressData> _bootProgress;
+    Engine::World::Task<> _cloudRefresh;
+    bool _mandatoryUpdateBlocked = false;
+    bool _mandatoryUpdateActionTriggered = false;
     bool _bootStarted = false;
     bool _bootFinished = false;
 };
