@@ -8,6 +8,7 @@
 #include "platform/app/Runner.h"
 #include "platform/app/WindowHost.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/cloud/CloudFaults.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Scenes.h"
 #include "platform/io/Path.h"
@@ -72,7 +73,12 @@ int Run(const CommandLine& line, const AppMainOptions& options)
     if (!line.dataDir.empty())
         IO::Paths::SetPersistentDataOverride(line.dataDir);
     App::SetDevFlag(line.dev);
-    Core::Log::SetLogFile(IO::Path::Combine(IO::Paths::PersistentData(), "Player.log"));
+    const std::string logFile = IO::Path::Combine(IO::Paths::PersistentData(), "Player.log");
+    Core::Log::SetLogFile(logFile);
+    // A newcomer's first question: what is starting, and where its saves and log are.
+    Core::Log::Info("[App] " + options.displayName + " " + App::Version() + " starting " +
+                    (line.headless ? "headless" : "in a window") + "; data folder " + IO::Paths::PersistentData() +
+                    ", log " + logFile);
 
     std::unique_ptr<IPlatformHost> host = line.headless ? MakeHeadlessHost(line) : MakeWindowHost(line, options);
     if (host == nullptr)
@@ -108,6 +114,17 @@ int Run(const CommandLine& line, const AppMainOptions& options)
             return 2;
         }
     }
+    if (line.cloudOffline)
+    {
+        Cloud::CloudFaults::SetOffline(true);
+        Core::Log::Warning("[App] The embedded cloud is offline for this run (--cloud-offline).");
+    }
+    if (line.cloudLatencySeconds)
+    {
+        Cloud::CloudFaults::SetLatencySeconds(*line.cloudLatencySeconds);
+        Core::Log::Warning("[App] The embedded cloud answers after " + std::to_string(*line.cloudLatencySeconds) +
+                           " s (--cloud-latency).");
+    }
     std::unique_ptr<AutomationDriver> driver;
     if (script)
     {
@@ -136,6 +153,11 @@ int Run(const CommandLine& line, const AppMainOptions& options)
 int RunAppMain(int argc, char** argv, const AppMainOptions& options)
 {
     const CommandLine line = CommandLine::Parse(argc, argv);
+    if (line.IsValid() && line.help)
+    {
+        std::printf("%s", CommandLine::Help(options.programName).c_str());
+        return 0;
+    }
     if (!line.IsValid())
     {
         std::fprintf(stderr, "%s\n%s\n", line.error.c_str(), CommandLine::Usage(options.programName).c_str());

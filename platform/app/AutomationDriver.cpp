@@ -1,9 +1,11 @@
 #include "platform/app/AutomationDriver.h"
 
 #include "platform/app/App.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Scenes.h"
 #include "platform/engine/Time.h"
 #include "platform/input/SyntheticInput.h"
 #include "platform/math/Scalar.h"
@@ -31,6 +33,7 @@ AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(
 
 AutomationDriver::~AutomationDriver()
 {
+    StopWatchingLog();
     if (_hook != 0)
         World::FrameHooks::Remove(_hook);
 }
@@ -39,6 +42,14 @@ void AutomationDriver::Install()
 {
     if (_hook == 0)
         _hook = World::FrameHooks::Add(World::FramePhase::PlatformEvents, [this] { Tick(); });
+}
+
+void AutomationDriver::StopWatchingLog()
+{
+    if (_logSubscription != 0)
+        Core::Log::MessageReceived.Remove(Core::Subscription(_logSubscription));
+    _logSubscription = 0;
+    _logSeen.reset();
 }
 
 double AutomationDriver::Now() const
@@ -118,6 +129,23 @@ void AutomationDriver::Begin(const AutomationCommand& command)
         Core::Log::Info(Where(command) + "quit");
         App::Quit();
         break;
+    case AutomationStep::WaitLog:
+    {
+        StopWatchingLog();
+        auto seen = std::make_shared<bool>(false);
+        _logSeen = seen;
+        const std::string wanted = command.text;
+        _logSubscription =
+            Core::Log::MessageReceived
+                .Add(
+                    [seen, wanted](const std::string& text, const std::string&, Core::LogType)
+                    {
+                        if (text.find(wanted) != std::string::npos && text.find("[Automation]") == std::string::npos)
+                            *seen = true;
+                    })
+                .Id();
+        break;
+    }
     default:
         break;
     }
@@ -172,6 +200,29 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         }
         Input::SyntheticInput::ReleaseKey(command.key);
         return true;
+    case AutomationStep::WaitScene:
+    case AutomationStep::WaitObject:
+    case AutomationStep::WaitLog:
+    {
+        bool holds = false;
+        if (command.step == AutomationStep::WaitScene)
+            holds = World::Scenes::Active().Name() == command.text;
+        else if (command.step == AutomationStep::WaitObject)
+            holds = World::FindObject(command.text) != nullptr;
+        else
+            holds = _logSeen != nullptr && *_logSeen;
+        if (holds)
+        {
+            StopWatchingLog();
+            return true;
+        }
+        if (Now() - _startTime >= command.seconds)
+        {
+            StopWatchingLog();
+            Fail(command, "waited " + Core::Format("{0:0.#}", command.seconds) + " s for '" + command.text + "'");
+        }
+        return false;
+    }
     case AutomationStep::Screenshot:
     case AutomationStep::Quit:
     default:

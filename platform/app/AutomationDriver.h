@@ -3,6 +3,7 @@
 #include "platform/app/AutomationScript.h"
 #include "platform/engine/FrameHooks.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,7 @@ class AutomationDriver
     bool Continue(const AutomationCommand& command);
     void Fail(const AutomationCommand& command, const std::string& why);
     double Now() const;
+    void StopWatchingLog();
 
     AutomationScript _script;
     std::size_t _index = 0;
@@ -51,6 +53,9 @@ class AutomationDriver
     bool _arrived = false;
     std::string _failure;
     World::FrameHookId _hook = 0;
+    // Lines logged since the current "wait log" began held its text.
+    std::shared_ptr<bool> _logSeen;
+    std::uint64_t _logSubscription = 0;
 };
 
 } // namespace Engine::App

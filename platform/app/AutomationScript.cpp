@@ -16,6 +16,7 @@ constexpr double kDefaultDragSeconds = 0.3;
 // Longer waits are almost certainly typos (and would hang a scripted run).
 constexpr double kMaxWaitSeconds = 3600.0;
 constexpr int kMaxWaitFrames = 1000000;
+constexpr double kDefaultConditionSeconds = 30.0;
 
 std::vector<std::string> Words(std::string_view line)
 {
@@ -57,6 +58,28 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
         if (!Number(w[2], s) || s < 0 || s > kMaxWaitSeconds)
             return why = "wait seconds needs a number from 0 to 3600", false;
         c.step = AutomationStep::WaitSeconds;
+        c.seconds = s;
+        return true;
+    }
+    if (verb == "wait" && w.size() >= 3 && Core::Strings::ToLowerInvariant(w[1]) == "log")
+    {
+        std::string text = w[2];
+        for (std::size_t i = 3; i < w.size(); ++i)
+            text += " " + w[i];
+        c.step = AutomationStep::WaitLog;
+        c.text = text;
+        c.seconds = kDefaultConditionSeconds;
+        return true;
+    }
+    if (verb == "wait" && (w.size() == 3 || w.size() == 4) &&
+        (Core::Strings::ToLowerInvariant(w[1]) == "scene" || Core::Strings::ToLowerInvariant(w[1]) == "object"))
+    {
+        float s = static_cast<float>(kDefaultConditionSeconds);
+        if (w.size() == 4 && (!Number(w[3], s) || s <= 0 || s > kMaxWaitSeconds))
+            return why = "wait " + w[1] + " needs a time-out from 0 to 3600 seconds", false;
+        c.step =
+            Core::Strings::ToLowerInvariant(w[1]) == "scene" ? AutomationStep::WaitScene : AutomationStep::WaitObject;
+        c.text = w[2];
         c.seconds = s;
         return true;
     }
@@ -104,8 +127,8 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
         c.step = AutomationStep::Quit;
         return true;
     }
-    why = "not a command (wait frames N, wait seconds S, tap X Y, tap path A/B/C, drag X1 Y1 X2 Y2 [S], key NAME, "
-          "screenshot FILE, quit)";
+    why = "not a command (wait frames N, wait seconds S, wait scene NAME [S], wait object A/B/C [S], wait log TEXT, "
+          "tap X Y, tap path A/B/C, drag X1 Y1 X2 Y2 [S], key NAME, screenshot FILE, quit)";
     return false;
 }
 } // namespace

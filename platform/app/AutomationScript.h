@@ -21,6 +21,10 @@ enum class AutomationStep
     Key,
     Screenshot,
     Quit,
+    // Waits until a condition holds, at most `seconds` of real time (the step fails after that).
+    WaitScene,
+    WaitObject,
+    WaitLog,
 };
 
 struct AutomationCommand
@@ -33,14 +37,19 @@ struct AutomationCommand
     // Screen pixels from the bottom-left.
     Math::Vector2 from;
     Math::Vector2 to;
-    // The object path of "tap path" or the file of "screenshot".
+    // The object path of "tap path" and "wait object", the file of "screenshot", the scene of "wait scene", the
+    // text of "wait log".
     std::string text;
     Input::Key key = Input::Key::None;
 };
 
 // A replayable input session, one command a line ('#' starts a comment):
 //   wait frames N | wait seconds S | tap X Y | tap path A/B/C | drag X1 Y1 X2 Y2 [SECONDS] | key NAME |
-//   screenshot FILE | quit
+//   screenshot FILE | quit |
+//   wait scene NAME [SECONDS] | wait object A/B/C [SECONDS] | wait log TEXT...
+// The three condition waits go on as soon as the active scene has that name, an active object is at that path, or
+// a log line holding the text has been written since the wait began; each fails after SECONDS (default 30) of real
+// time, so an end-to-end script never sleeps for a guessed time nor hangs.
 // Positions are screen pixels from the bottom-left; "tap path" taps the centre of the object at that hierarchy path
 // (its UI rectangle, or its renderer's bounds through the main camera); key names are the input module's ("space",
 // "escape", "a", "f1", ...).

@@ -50,7 +50,23 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
             return std::nullopt;
         };
 
-        if (name == "--headless" && !value)
+        if ((name == "--help" || name == "-h") && !value)
+        {
+            line.help = true;
+        }
+        else if (name == "--cloud-offline" && !value)
+        {
+            line.cloudOffline = true;
+        }
+        else if (name == "--cloud-latency")
+        {
+            auto seconds = takeValue();
+            float s = 0;
+            if (!seconds || !Core::TryParseFloat(*seconds, s) || !(s >= 0.0f) || s > 3600.0f)
+                return Fail(line, "--cloud-latency needs seconds from 0 to 3600.");
+            line.cloudLatencySeconds = s;
+        }
+        else if (name == "--headless" && !value)
         {
             line.headless = true;
         }
@@ -129,8 +145,26 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
 std::string CommandLine::Usage(const std::string& program)
 {
     return "Usage: " + program +
-           " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]"
-           " [--level FILE] [--scene NAME] [--audio-capture FILE]";
+           " [--help] [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]"
+           " [--level FILE] [--scene NAME] [--audio-capture FILE] [--cloud-offline] [--cloud-latency SECONDS]";
+}
+
+std::string CommandLine::Help(const std::string& program)
+{
+    return Usage(program) +
+           "\n"
+           "  --help                 this text\n"
+           "  --headless             no window and no sound device (tests, servers)\n"
+           "  --data-dir DIR         keep saves, preferences, the log and the embedded cloud in DIR\n"
+           "  --screen WxH           the window's (or the headless screen's) size in pixels, e.g. 1080x1920\n"
+           "  --dev                  a development run: developer functions and debug output\n"
+           "  --frames N             stop after N frames\n"
+           "  --script FILE          replay an automation script (taps, drags, keys, waits, screenshots)\n"
+           "  --level FILE           open a level file in the level scene\n"
+           "  --scene NAME           start in another registered scene\n"
+           "  --audio-capture FILE   write everything the mixer played to a WAV file at the end\n"
+           "  --cloud-offline        the embedded cloud answers nothing, as without a network\n"
+           "  --cloud-latency S      the embedded cloud answers after S seconds\n";
 }
 
 } // namespace Engine::App

@@ -8,8 +8,8 @@
 namespace Engine::App
 {
 
-// The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N, --script FILE (also
-// --name=value), --level FILE, --scene NAME, --audio-capture FILE.
+// The game's command line: --help, --headless, --data-dir DIR, --screen WxH, --dev, --frames N, --script FILE (also
+// --name=value), --level FILE, --scene NAME, --audio-capture FILE, --cloud-offline, --cloud-latency SECONDS.
 struct CommandLine
 {
     bool headless = false;
@@ -27,6 +27,11 @@ struct CommandLine
     std::string scene;
     // Where to write everything the mixer rendered during the run, as a WAV file, when the app quits.
     std::string audioCapture;
+    // Print the arguments and stop.
+    bool help = false;
+    // Fault switches of the embedded cloud, to see the game without a network or with a slow one.
+    bool cloudOffline = false;
+    std::optional<double> cloudLatencySeconds;
     // Set when the arguments are bad; the rest is then meaningless.
     std::string error;
 
@@ -35,6 +40,8 @@ struct CommandLine
     static CommandLine Parse(const std::vector<std::string>& arguments);
     static CommandLine Parse(int argc, const char* const* argv);
     static std::string Usage(const std::string& program);
+    // Usage and one line per argument.
+    static std::string Help(const std::string& program);
 };
 
 } // namespace Engine::App

@@ -59,6 +59,30 @@ TEST_F(GameBootRunTest, HeadlessBootSignsInAsGuestAndLandsOnTheHome)
     EXPECT_FALSE(Logged("SceneLoaded name=Boot mode=Single")) << output;
 }
 
+TEST_F(GameBootRunTest, OfflineBootStillReachesTheHome)
+{
+    ASSERT_EQ(RunGame(std::string("--headless --cloud-offline --script ") + QLX_BOOT_SCRIPT), 0) << output;
+    EXPECT_TRUE(Logged("The embedded cloud is offline for this run")) << output;
+    EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main loaded=True")) << output;
+    // No cloud session: the update gate skips its check and the boot goes on.
+    EXPECT_TRUE(Logged("[FORCE_UPDATE] Skipping mandatory update check: player is not signed in.")) << output;
+}
+
+TEST_F(GameBootRunTest, SlowCloudBootStillReachesTheHome)
+{
+    ASSERT_EQ(RunGame(std::string("--headless --cloud-latency 0.5 --script ") + QLX_BOOT_SCRIPT), 0) << output;
+    EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main loaded=True")) << output;
+}
+
+TEST_F(GameBootRunTest, HelpPrintsTheArgumentsAndTheStartSaysWhereDataLives)
+{
+    ASSERT_EQ(RunGame("--help"), 0) << output;
+    for (const char* argument : {"--headless", "--data-dir DIR", "--script FILE", "--cloud-offline", "--cloud-latency"})
+        EXPECT_TRUE(Logged(argument)) << argument << "\n" << output;
+    ASSERT_EQ(RunGame("--headless --frames 2"), 0) << output;
+    EXPECT_TRUE(Logged("starting headless; data folder " + folder + "/data")) << output;
+}
+
 // Mean colour of a block in the middle band of the picture, away from the texts.
 Engine::Math::Color BackdropOf(const std::string& file)
 {
