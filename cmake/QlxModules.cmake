@@ -43,10 +43,15 @@ function(qlx_module name)
   target_link_libraries(${name} PUBLIC qlx_options ${M_DEPS} PRIVATE ${M_PRIVATE})
 endfunction()
 
-# qlx_test(NAME LIBS <libs>)
+# qlx_test(NAME [SERIAL] LIBS <libs>)
 # One GoogleTest executable of every .cpp below the calling folder; each test case is a CTest test.
+# SERIAL: the tests run alone, for whole-app runs paced in real time that a busy machine would throw off.
 function(qlx_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "LIBS" ${ARGN})
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT srcs)
     return()
@@ -58,7 +63,8 @@ function(qlx_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;QLX_TEST=1"
-      TIMEOUT 300)
+      TIMEOUT 300
+      RUN_SERIAL ${serial})
 endfunction()
 
 # qlx_bench(NAME LIBS <libs>): one Google Benchmark executable of every .cpp below the calling folder.

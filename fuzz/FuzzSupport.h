@@ -86,7 +86,12 @@ inline const std::filesystem::path& ScratchFolder()
 {
     static const std::filesystem::path folder = []
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qlx-fuzz-XXXXXX").string();
+        // Memory-backed when the machine has it: the file readers sync every write, which a disk makes slow.
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "qlx-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             Fail("cannot make a scratch folder");
         std::atexit(

@@ -12,6 +12,7 @@
 #include "server/ReceiptVerifier.h"
 #include "server/ServerData.h"
 #include "server/detail/JsonFields.h"
+#include "server/detail/LogText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -145,7 +146,7 @@ struct GameServer::Impl
     {
         PlayerRecord player = store.LoadOrCreate(ctx.call.playerId, initialWallet, ctx.nowMilliseconds / 1000);
         if (player.created)
-            Log::Info("[SERVER] New player " + player.playerId);
+            Log::Info("[SERVER] New player " + detail::LogText(player.playerId));
         return player;
     }
 
@@ -213,7 +214,7 @@ struct GameServer::Impl
     {
         if (!ctx.privileged)
         {
-            Log::Warning("[SERVER] " + ctx.call.name + " refused for playerId=" + ctx.call.playerId +
+            Log::Warning("[SERVER] " + ctx.call.name + " refused for playerId=" + detail::LogText(ctx.call.playerId) +
                          ": developer functions need a tester account or a development environment.");
             throw Refusal{403, "This function is available to testers only."};
         }
@@ -262,8 +263,22 @@ Json ParseObjectText(const std::string& text, size_t maxBytes, const char* what)
         throw Refusal{413, std::string("The ") + what + " is too large."};
     if (detail::NestingDepth(text) > kMaxPayloadDepth)
         throw Refusal{400, std::string("The ") + what + " is nested too deeply."};
-    Json value = Json::parse(text.empty() ? std::string("{}") : text, nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    Json value;
+    try
+    {
+        value = Json::parse(text.empty() ? std::string("{}") : text);
+    }
+    catch (const Json::exception& error)
+    {
+        // Say what is wrong ("number overflow parsing '1e400'" and where), without the library's own tag.
+        std::string detail = error.what();
+        if (const size_t tag = detail.find("] "); detail.rfind("[json.exception.", 0) == 0 && tag != std::string::npos)
+            detail.erase(0, tag + 2);
+        if (detail.size() > 300)
+            detail = detail.substr(0, 300) + "...";
+        throw Refusal{400, std::string("The ") + what + " is not valid JSON: " + detail + "."};
+    }
+    if (!value.is_object())
         throw Refusal{400, std::string("The ") + what + " is not a JSON object."};
     return value;
 }
@@ -289,7 +304,7 @@ FunctionAnswer GameServer::Impl::Call(const FunctionCall& call)
     const int64_t now = NowMilliseconds();
     if (!limiter.TryAcquire(call.playerId, now))
     {
-        Log::Warning("[SERVER] " + call.name + " rate limited playerId=" + call.playerId);
+        Log::Warning("[SERVER] " + call.name + " rate limited playerId=" + detail::LogText(call.playerId));
         return {FunctionStatus::RateLimited, {}, 429, "Too many requests."};
     }
 
@@ -308,7 +323,8 @@ FunctionAnswer GameServer::Impl::Call(const FunctionCall& call)
     }
     catch (const std::exception& error)
     {
-        Log::Error("[SERVER] " + call.name + " failed for playerId=" + call.playerId + ": " + error.what());
+        Log::Error("[SERVER] " + call.name + " failed for playerId=" + detail::LogText(call.playerId) + ": " +
+                   detail::LogText(error.what()));
         return {FunctionStatus::Error, {}, 500, "The server could not complete the call."};
     }
 }
@@ -421,9 +437,10 @@ Answer GameServer::Impl::ApplyMatchDeltas(const Context& ctx, const Json& payloa
     store.SaveMatch(player.playerId, request.matchId, outcome.ledger, ctx.nowMilliseconds / 1000);
     Save(ctx, player, outcome.ChangesState());
 
-    Log::Info("[SERVER] ApplyMatchDeltas playerId=" + player.playerId + " matchId=" + request.matchId +
-              (ledger.known ? " repeat" : " new") + " coins=" + std::to_string(outcome.coinsApplied) + " levels=" +
-              std::to_string(outcome.levelUpdates.size()) + " adjusted=" + std::to_string(outcome.adjustments));
+    Log::Info("[SERVER] ApplyMatchDeltas playerId=" + detail::LogText(player.playerId) +
+              " matchId=" + detail::LogText(request.matchId) + (ledger.known ? " repeat" : " new") + " coins=" +
+              std::to_string(outcome.coinsApplied) + " levels=" + std::to_string(outcome.levelUpdates.size()) +
+              " adjusted=" + std::to_string(outcome.adjustments));
     for (const auto& entry : request.progress)
         if (IsKnownLevel(entry.levelId))
             named.push_back(entry.levelId);
@@ -436,8 +453,8 @@ Answer GameServer::Impl::PurchaseVirtual(const Context& ctx, const Json& payload
     PlayerRecord player = Load(ctx);
     const auto refuse = [&](const std::string& reason)
     {
-        Log::Warning("[SERVER] PurchaseVirtual refused playerId=" + player.playerId + " purchaseId='" + purchaseId +
-                     "': " + reason);
+        Log::Warning("[SERVER] PurchaseVirtual refused playerId=" + detail::LogText(player.playerId) + " purchaseId='" +
+                     detail::LogText(purchaseId) + "': " + detail::LogText(reason));
         Save(ctx, player, false);
         return Answer::object();
     };
@@ -466,7 +483,8 @@ Answer GameServer::Impl::PurchaseVirtual(const Context& ctx, const Json& payload
     player.wallet = next;
     ++player.version;
     Save(ctx, player, true);
-    Log::Info("[SERVER] PurchaseVirtual playerId=" + player.playerId + " purchaseId='" + purchaseId + "' done");
+    Log::Info("[SERVER] PurchaseVirtual playerId=" + detail::LogText(player.playerId) + " purchaseId='" +
+              detail::LogText(purchaseId) + "' done");
     Answer answer = Answer::object();
     answer["wallet"] = WalletJson(player.wallet);
     return answer;
@@ -480,8 +498,9 @@ Answer GameServer::Impl::PurchaseIap(const Context& ctx, const Json& payload)
     PlayerRecord player = Load(ctx);
     const auto refuse = [&](const std::string& reason)
     {
-        Log::Warning("[SERVER] PurchaseIap refused playerId=" + player.playerId + " productId='" + productId +
-                     "' receiptBytes=" + std::to_string(receipt.size()) + ": " + reason);
+        Log::Warning("[SERVER] PurchaseIap refused playerId=" + detail::LogText(player.playerId) + " productId='" +
+                     detail::LogText(productId) + "' receiptBytes=" + std::to_string(receipt.size()) + ": " +
+                     detail::LogText(reason));
         Save(ctx, player, false);
         return Answer::object();
     };
@@ -492,8 +511,8 @@ Answer GameServer::Impl::PurchaseIap(const Context& ctx, const Json& payload)
     Answer answer = Answer::object();
     if (const auto owner = store.TransactionOwner(check.transactionId))
     {
-        Log::Warning("[SERVER] PurchaseIap duplicate transaction " + check.transactionId +
-                     " playerId=" + player.playerId +
+        Log::Warning("[SERVER] PurchaseIap duplicate transaction " + detail::LogText(check.transactionId) +
+                     " playerId=" + detail::LogText(player.playerId) +
                      (*owner == player.playerId ? "" : " (credited to another player)") + ": not credited again.");
         Save(ctx, player, false);
         answer["wallet"] = WalletJson(player.wallet);
@@ -516,8 +535,9 @@ Answer GameServer::Impl::PurchaseIap(const Context& ctx, const Json& payload)
     ++player.version;
     store.RecordTransaction(check.transactionId, player.playerId, productId, coins, ctx.nowMilliseconds / 1000);
     Save(ctx, player, true);
-    Log::Info("[SERVER] PurchaseIap playerId=" + player.playerId + " productId='" + productId + "' transaction " +
-              check.transactionId + " credited coins=" + std::to_string(coins));
+    Log::Info("[SERVER] PurchaseIap playerId=" + detail::LogText(player.playerId) + " productId='" +
+              detail::LogText(productId) + "' transaction " + detail::LogText(check.transactionId) +
+              " credited coins=" + std::to_string(coins));
     answer["wallet"] = WalletJson(player.wallet);
     return answer;
 }
@@ -533,7 +553,7 @@ Answer GameServer::Impl::ClaimDailyReward(const Context& ctx, const Json& payloa
     const std::string reason = cycle.CheckClaim(player.daily, ctx.today, requestedDay);
     if (!reason.empty())
     {
-        Log::Info("[SERVER] ClaimDailyReward refused playerId=" + player.playerId +
+        Log::Info("[SERVER] ClaimDailyReward refused playerId=" + detail::LogText(player.playerId) +
                   " day=" + std::to_string(requestedDay) + " reason=" + reason);
         Save(ctx, player, true);
         answer["success"] = false;
@@ -553,10 +573,10 @@ Answer GameServer::Impl::ClaimDailyReward(const Context& ctx, const Json& payloa
     ++player.version;
     Save(ctx, player, true);
     if (multiplier == 2)
-        Log::Warning("[SERVER] ClaimDailyReward doubled without ad verification playerId=" + player.playerId +
-                     " day=" + std::to_string(requestedDay));
-    Log::Info("[SERVER] ClaimDailyReward playerId=" + player.playerId + " day=" + std::to_string(requestedDay) + " x" +
-              std::to_string(multiplier));
+        Log::Warning("[SERVER] ClaimDailyReward doubled without ad verification playerId=" +
+                     detail::LogText(player.playerId) + " day=" + std::to_string(requestedDay));
+    Log::Info("[SERVER] ClaimDailyReward playerId=" + detail::LogText(player.playerId) +
+              " day=" + std::to_string(requestedDay) + " x" + std::to_string(multiplier));
 
     Answer grant = Answer::object();
     grant["dayIndex"] = requestedDay;
@@ -590,7 +610,7 @@ Answer GameServer::Impl::DebugAdvanceDailyDay(const Context& ctx, const Json&)
     PlayerRecord player = Load(ctx);
     cycle.AdvanceOneDay(player.daily);
     Save(ctx, player, true);
-    Log::Info("[SERVER] DebugAdvanceDailyDay playerId=" + player.playerId);
+    Log::Info("[SERVER] DebugAdvanceDailyDay playerId=" + detail::LogText(player.playerId));
     Answer answer = Answer::object();
     answer["daily"] = DailyJson(cycle.View(player.daily, ctx.today));
     return answer;
@@ -613,7 +633,8 @@ Answer GameServer::Impl::ResetProgress(const Context& ctx, const Json&)
     ++player.version;
     Save(ctx, player, true);
     transaction.Commit();
-    Log::Info("[SERVER] ResetProgress playerId=" + player.playerId + " levels=" + std::to_string(cleared.size()));
+    Log::Info("[SERVER] ResetProgress playerId=" + detail::LogText(player.playerId) +
+              " levels=" + std::to_string(cleared.size()));
     return StateAnswer(ctx, player, cleared, true);
 }
 

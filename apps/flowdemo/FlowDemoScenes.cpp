@@ -4,6 +4,10 @@
 #include "FlowDemoPopup.h"
 #include "FlowDemoReadyAfterDelay.h"
 
+#include "framework/audio/FmodMusicPlayer.h"
+#include "framework/audio/SceneMusicDriver.h"
+#include "framework/audio/SoundComponents.h"
+
 #include "framework/boot/CoreBootstrap.h"
 #include "framework/core/EventBus.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
@@ -70,6 +74,15 @@ void BuildBoot(Engine::World::Scene&)
     // Keeps the flow host alive across scene loads.
     Engine::World::Scenes::MarkPersistent(framework);
 
+    // The music follows the scenes: each room has its own track, crossfaded on the way.
+    SceneObject& music = SceneObject::Create("Music");
+    music.SetActive(false);
+    music.AddComponent<DIVovoziDozo::Audio::FmodMusicPlayer>()->_catalog =
+        Engine::Assets::Resources::Load<DIVovoziDozo::Audio::FmodMusicCatalog>("Audio/MusicCatalog");
+    music.AddComponent<DIVovoziDozo::FMOD::SceneMusicDriver>()->map =
+        Engine::Assets::Resources::Load<DIVovoziDozo::FMOD::SceneMusicMap>("Audio/SceneMusicMap");
+    music.SetActive(true);
+
     SceneObject& ui = SceneObject::Create("UICoreRoot");
     ui.SetActive(false);
     auto* root = ui.AddComponent<DIVovoziDozo::UI::UICoreRoot>();
@@ -128,6 +141,7 @@ Engine::UI::Button& FlowDemoScenes::MakeButton(SceneObject& parent, const std::s
     SceneObject& object = SceneObject::Create(name, parent);
     object.AddComponent<Engine::UI::Image>()->SetColor(color);
     auto* button = object.AddComponent<Engine::UI::Button>();
+    object.AddComponent<DIVovoziDozo::UI::Audio::UiAudioTrigger>()->playHover = false;
     Engine::UI::UiRect& rect = Engine::UI::UiRect::Ensure(object);
     rect.SetAnchors(anchor, anchor);
     rect.SetSizeOffset({620.0f, 140.0f});

@@ -1,5 +1,7 @@
 // Quillmere: boots the engine into the first scene and runs the frame loop, in a window or headless.
+#include "framework/audio/AudioModule.h"
 #include "game/board/BoardModule.h"
+#include "game/boot/GameBootModule.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
@@ -26,9 +28,13 @@ void RegisterContent(bool windowed)
     QLX::Playground::ServerHostOptions serverOptions;
     serverOptions.development = App::App::IsDebugBuild();
     QLX::Playground::ServerHost::Install(serverOptions);
+    // The middleware backend offers itself and the start-up sound banks load before the first scene.
+    DIVovoziDozo::Audio::AudioModule::RegisterTypes();
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();
+    // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
+    QLX::Playground::GameBootModule::RegisterTypes();
     // The first scene is empty until the game's content registers its own boot scene.
     if (!World::Scenes::IsRegistered(kFirstScene))
         World::Scenes::Register(kFirstScene, [](World::Scene&) {});

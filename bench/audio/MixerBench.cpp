@@ -26,6 +26,8 @@ void BM_MixDevicePeriod(benchmark::State& state)
       "snapshots": [{"path": "snapshot:/Duck", "buses": {"bus:/Sfx": 0.5}}]})";
     Middleware::SetBankFolder(folder);
     Middleware::LoadBank("Bench", true);
+    // The sounds render on the loader's threads; measure the mix of sounding events, not of waiting ones.
+    Middleware::FlushSampleLoading();
     Middleware::CreateInstance("snapshot:/Duck").start();
     for (int i = 0; i < state.range(0); ++i)
     {

@@ -1,8 +1,10 @@
 #include "framework/boot/BootModule.h"
 
+#include "framework/audio/IAudioService.h"
 #include "framework/boot/CoreBootstrap.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/sceneflow/SceneFlowBootstrap.h"
+#include "framework/services/auth/IAuthService.h"
 #include "framework/services/save/ISaveService.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -24,9 +26,8 @@ void RegisterRequiredServices()
 {
     using SceneFlow::SceneFlowBootstrap;
     SceneFlowBootstrap::AddRequiredService("save", [] { return IsRegistered<Services::Save::ISaveService>(); });
-    // Sign-in and audio are not part of the build yet: they count as missing and the wait runs to its time-out.
-    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return false; });
-    SceneFlowBootstrap::AddRequiredService("audio", [] { return false; });
+    SceneFlowBootstrap::AddRequiredService("sign-in", [] { return IsRegistered<Services::Auth::IAuthService>(); });
+    SceneFlowBootstrap::AddRequiredService("audio", [] { return IsRegistered<Audio::IAudioService>(); });
 }
 
 } // namespace

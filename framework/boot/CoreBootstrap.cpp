@@ -1,8 +1,20 @@
 #include "framework/boot/CoreBootstrap.h"
 
+#include "framework/audio/AudioBackendRegistry.h"
+#include "framework/audio/AudioCatalog.h"
+#include "framework/audio/AudioService.h"
+#include "framework/audio/VantorAudioBackend.h"
+
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
+#include "framework/services/ads/AdsServiceRegistrar.h"
+#include "framework/services/ads/IAdsService.h"
+#include "framework/services/analytics/AnalyticsServiceRegistrar.h"
+#include "framework/services/analytics/IAnalyticsService.h"
+#include "framework/services/auth/AuthPlatformSettings.h"
+#include "framework/services/auth/AuthServiceRegistrar.h"
+#include "framework/services/auth/IAuthService.h"
 #include "framework/services/save/CloudSaveSettings.h"
 #include "framework/services/save/ICloudSaveProvider.h"
 #include "framework/services/save/ILocalSaveProvider.h"
@@ -45,6 +57,31 @@ template <class T> std::shared_ptr<T> Registered()
     return existing;
 }
 
+// Awaits the service's initialisation; an error, thrown at once or by its task, is dropped without a log.
+template <class S> Engine::World::Task<> InitializeQuietly(std::shared_ptr<S> service)
+{
+    if (!service)
+        co_return;
+    Engine::World::Task<> initialization;
+    try
+    {
+        initialization = service->InitializeAsync(Engine::World::CancellationToken::None());
+    }
+    catch (const std::exception&)
+    {
+        co_return;
+    }
+    if (!initialization.IsValid())
+        co_return;
+    try
+    {
+        co_await initialization;
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
 std::string ShortTypeName(const std::exception& error)
 {
     if (const auto* engineError = dynamic_cast<const Engine::Core::Error*>(&error))
@@ -76,6 +113,10 @@ void CoreBootstrap::RegisterServices(const DIVovoziDozoSettings* settings)
     RegisterSaveService(settings);
     RegisterTutorialService();
     RegisterSaveSystem(settings);
+    RegisterSignInService(settings);
+    RegisterAnalyticsService(settings);
+    RegisterAdsService(settings);
+    RegisterAudioService(settings);
 }
 
 void CoreBootstrap::RegisterSaveService(const DIVovoziDozoSettings* settings)
@@ -109,9 +150,16 @@ void CoreBootstrap::RegisterSaveService(const DIVovoziDozoSettings* settings)
 
 void CoreBootstrap::RegisterTutorialService()
 {
+    // The tutorials seen belong to whoever is signed in at the time they are asked about.
+    auto signedInPlayer = []
+    {
+        std::shared_ptr<Services::Auth::IAuthService> auth = Registered<Services::Auth::IAuthService>();
+        const Services::Auth::PlayerIdentityPtr identity = auth ? auth->Current() : nullptr;
+        return identity ? identity->UserId() : std::string();
+    };
     if (!IsRegistered<Services::Tutorial::ITutorialService>())
         ServicesLocator::Register<Services::Tutorial::ITutorialService>(
-            std::make_shared<Services::Tutorial::TutorialService>());
+            std::make_shared<Services::Tutorial::TutorialService>(signedInPlayer));
 }
 
 void CoreBootstrap::RegisterSaveSystem(const DIVovoziDozoSettings* settings)
@@ -126,6 +174,54 @@ void CoreBootstrap::RegisterSaveSystem(const DIVovoziDozoSettings* settings)
                             : SaveSystem::SaveSystemConfiguration::Default();
     ServicesLocator::Register<SaveSystem::ISaveSystem>(
         std::make_shared<SaveSystem::SaveSystemService>(saveService, Registered<ILocalSaveProvider>(), configuration));
+}
+
+void CoreBootstrap::RegisterSignInService(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterAuthService())
+        return;
+    const auto* authSettings =
+        settings != nullptr
+            ? dynamic_cast<const Services::Auth::AuthPlatformSettings*>(settings->AuthPlatformSettings())
+            : nullptr;
+    Services::Auth::AuthServiceRegistrar::EnsureRegistered(authSettings);
+}
+
+void CoreBootstrap::RegisterAnalyticsService(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterAnalyticsService())
+        return;
+    if (!IsRegistered<Services::Analytics::IAnalyticsService>())
+        Services::Analytics::AnalyticsServiceRegistrar::EnsureRegistered(true);
+}
+
+void CoreBootstrap::RegisterAdsService(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterAdsService())
+        return;
+    if (!IsRegistered<Services::Ads::IAdsService>())
+        Services::Ads::AdsServiceRegistrar::EnsureRegistered(true);
+}
+
+void CoreBootstrap::RegisterAudioService(const DIVovoziDozoSettings* settings)
+{
+    if (settings != nullptr && !settings->RegisterAudioService())
+        return;
+    if (IsRegistered<Audio::IAudioService>())
+        return;
+    const AudioBackendType type = settings != nullptr ? settings->AudioBackend() : AudioBackendType::Vantor;
+    Engine::Assets::AssetRef<Audio::AudioCatalog> catalog(
+        settings != nullptr ? dynamic_cast<Audio::AudioCatalog*>(settings->AudioCatalog()) : nullptr);
+    ServicesLocator::Register<Audio::IAudioService>(
+        std::make_shared<Audio::AudioService>(catalog, MakeAudioBackend(type), Registered<ISaveService>()));
+}
+
+std::shared_ptr<Audio::IAudioBackend> CoreBootstrap::MakeAudioBackend(AudioBackendType type)
+{
+    std::shared_ptr<Audio::IAudioBackend> backend;
+    if (type != AudioBackendType::Vantor && Audio::AudioBackendRegistry::TryCreate(type, backend))
+        return backend;
+    return std::make_shared<Audio::VantorAudioBackend>();
 }
 
 std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings)
@@ -152,8 +248,51 @@ std::shared_ptr<ICloudSaveProvider> CoreBootstrap::TryCreateCloudSaveProvider(co
 
 void CoreBootstrap::OnStart()
 {
-    // The start-up initialisations (analytics, ads, audio) join here, in that order, as their services arrive.
+    StartSequence().Forget();
+}
+
+Engine::World::Task<> CoreBootstrap::StartSequence()
+{
+    co_await InitializeAnalytics();
+    co_await InitializeAds();
+    co_await InitializeAudioAsync();
     EventBus::Publish(BootCompleted{});
+}
+
+// Each step looks its service up when it runs (another boot component may have replaced it) and swallows any
+// error of its initialisation, so the next step and BootCompleted always follow.
+Engine::World::Task<> CoreBootstrap::InitializeAnalytics()
+{
+    const DIVovoziDozoSettings* settings = _resolvedSettings.Get();
+    if (settings != nullptr && !settings->InitializeAnalyticsOnStart())
+        co_return;
+    co_await InitializeQuietly(Registered<Services::Analytics::IAnalyticsService>());
+}
+
+Engine::World::Task<> CoreBootstrap::InitializeAds()
+{
+    const DIVovoziDozoSettings* settings = _resolvedSettings.Get();
+    if (settings != nullptr && !settings->InitializeAdsOnStart())
+        co_return;
+    co_await InitializeQuietly(Registered<Services::Ads::IAdsService>());
+}
+
+Engine::World::Task<> CoreBootstrap::InitializeAudioAsync()
+{
+    const DIVovoziDozoSettings* settings = _resolvedSettings.Get();
+    if (settings != nullptr && !settings->InitializeAudioOnStart())
+        co_return;
+    std::shared_ptr<Audio::IAudioService> audio = Registered<Audio::IAudioService>();
+    if (!audio)
+        co_return;
+    try
+    {
+        co_await audio->InitializeAsync({});
+    }
+    catch (...)
+    {
+        // A failed initialisation does not hold up the boot.
+    }
 }
 
 void CoreBootstrap::OnDestroy()

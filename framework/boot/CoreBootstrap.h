@@ -1,8 +1,10 @@
 #pragma once
 
+#include "framework/core/AudioBackendType.h"
 #include "framework/records/IEvent.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Task.h"
 
 #include <memory>
 
@@ -14,11 +16,16 @@ namespace Services::Save
 {
 class ICloudSaveProvider;
 }
+namespace Audio
+{
+class IAudioBackend;
+}
 
 // The boot scene's component that brings up the framework's core services. When created it makes the settings
 // asset active and registers, each only when nothing is registered under its type yet and as far as the settings
-// allow, the local save provider, the save service, the tutorial service and the save system; when it starts it
-// publishes BootCompleted. Without a settings asset every switch counts as on and cloud sync as off.
+// allow, the local save provider, the save service, the tutorial service (scoped to the signed-in player), the save
+// system, sign-in, analytics and ads; when it starts it initialises analytics and ads, in that order, and publishes
+// BootCompleted. Without a settings asset every switch counts as on and cloud sync as off.
 // An error while making a service stops the remaining registrations of this component (callers that look a
 // service up must tolerate its absence).
 class CoreBootstrap : public Engine::World::Component
@@ -35,6 +42,9 @@ class CoreBootstrap : public Engine::World::Component
     // The cloud-save provider built from the settings' CloudSaveSettings, or null (each outcome is logged).
     static std::shared_ptr<Services::Save::ICloudSaveProvider>
     TryCreateCloudSaveProvider(const DIVovoziDozoSettings* settings);
+
+    // The backend for a type: a registered factory's for any type but Vantor, else a new engine-source backend.
+    static std::shared_ptr<Audio::IAudioBackend> MakeAudioBackend(AudioBackendType type);
 
     DIVovoziDozoSettings* ResolvedSettings() const { return _resolvedSettings.Get(); }
 
@@ -54,6 +64,17 @@ class CoreBootstrap : public Engine::World::Component
     void RegisterSaveService(const DIVovoziDozoSettings* settings);
     void RegisterTutorialService();
     void RegisterSaveSystem(const DIVovoziDozoSettings* settings);
+    void RegisterSignInService(const DIVovoziDozoSettings* settings);
+    void RegisterAnalyticsService(const DIVovoziDozoSettings* settings);
+    void RegisterAdsService(const DIVovoziDozoSettings* settings);
+    void RegisterAudioService(const DIVovoziDozoSettings* settings);
+
+    // Start-time initialisation, one step per service in this order (analytics, ads, audio), then BootCompleted;
+    // each initialises whatever is registered when it runs, and its errors are swallowed.
+    Engine::World::Task<> StartSequence();
+    Engine::World::Task<> InitializeAnalytics();
+    Engine::World::Task<> InitializeAds();
+    Engine::World::Task<> InitializeAudioAsync();
 
     Engine::Assets::AssetRef<DIVovoziDozoSettings> _resolvedSettings;
 };

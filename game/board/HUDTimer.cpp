@@ -1,5 +1,7 @@
 #include "game/board/HUDTimer.h"
 
+#include "framework/audio/IAudioRuntime.h"
+
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/engine/Find.h"
@@ -42,7 +44,8 @@ const Engine::Core::FieldList& HUDTimer::Fields()
                                                     .Add("dangerColor", &HUDTimer::dangerColor)
                                                     .Add("warningThresholdPercent", &HUDTimer::warningThresholdPercent)
                                                     .Add("dangerThresholdPercent", &HUDTimer::dangerThresholdPercent)
-                                                    .Add("timerTickEvent", &HUDTimer::timerTickEvent);
+                                                    .Add("timerTickEvent", &HUDTimer::timerTickEvent)
+                                                    .Add("timerTickOptions", &HUDTimer::timerTickOptions);
     return list;
 }
 
@@ -337,8 +340,10 @@ void HUDTimer::ApplyThresholds()
 
 void HUDTimer::TryTick(int32_t previous, int32_t current)
 {
+    DIVovoziDozo::Audio::IAudioRuntime* runtime = nullptr;
     if (_ended || _pauseRemaining > 0.0f || current <= 0 || current >= previous || previous < 0 ||
-        _manualPauseCount > 0 || timerTickEvent.empty() || !CountdownTickSound::HasPlayer())
+        _manualPauseCount > 0 || !timerTickEvent || !timerTickEvent->IsValid() ||
+        !DIVovoziDozo::Audio::AudioRuntimeUtility::TryGetRuntime(runtime))
     {
         return;
     }
@@ -347,7 +352,7 @@ void HUDTimer::TryTick(int32_t previous, int32_t current)
     const bool lastTen = previous <= 60 && current <= 10;
     if (crossesHalfMinute || crossesMinute || lastTen)
     {
-        CountdownTickSound::TryPlayOneShot2D(timerTickEvent, timerTickOptions);
+        runtime->PlayOneShot2D(timerTickEvent->EventPath(), timerTickOptions);
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "game/board/BoardController.h"
 #include "game/board/BoardValidationResult.h"
-#include "game/board/CountdownTickSound.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
+
+#include "framework/audio/AudioRefs.h"
+#include "framework/audio/AudioTypes.h"
+#include "platform/assets/AssetRef.h"
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Event.h"
@@ -56,9 +59,9 @@ class HUDTimer : public Engine::World::Component
     // Fractions of the level's time, not percentages.
     float warningThresholdPercent = 0.3f;
     float dangerThresholdPercent = 0.15f;
-    // Path of the tick event; empty means no tick sound.
-    std::string timerTickEvent;
-    CountdownTickSound::Options timerTickOptions;
+    // The tick sound; none means no tick. Played as a 2D one-shot through the audio runtime.
+    Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef> timerTickEvent;
+    DIVovoziDozo::Audio::AudioPlaybackOptions timerTickOptions = DIVovoziDozo::Audio::AudioPlaybackOptions::Default();
 
     void Pause();
     void Resume();

@@ -374,6 +374,12 @@ float LibraryTemplates::BookHeight(std::string_view bookId)
     return 0.62f;
 }
 
+void LibraryTemplates::RegisterLibrary(const std::string& id, int32_t shelves, int32_t columns)
+{
+    Engine::World::Templates::Register(id,
+                                       [shelves, columns](SceneObject& root) { BuildLibrary(root, shelves, columns); });
+}
+
 void LibraryTemplates::RegisterAll()
 {
     for (const Design& design : Designs())

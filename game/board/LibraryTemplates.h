@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace QLX::Runtime
@@ -48,6 +49,8 @@ class LibraryTemplates
 
     // Registers every library and book template with the engine (idempotent).
     static void RegisterAll();
+    // Registers one more library template of the same make (tools and benchmarks size their own).
+    static void RegisterLibrary(const std::string& id, int32_t shelves, int32_t columns);
 };
 
 } // namespace QLX::Runtime

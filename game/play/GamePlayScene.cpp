@@ -1,14 +1,22 @@
 #include "game/play/GamePlayScene.h"
 
+#include "game/board/BookColorPalette.h"
+#include "game/board/BookOverlayCatalog.h"
+#include "game/board/BookPrefabCatalog.h"
 #include "game/board/LevelRuntimeConfig.h"
-#include "game/board/LevelRuntimeLoader.h"
+#include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/RuntimeLevelConfigStore.h"
+#include "game/board/content/BoardContent.h"
 #include "game/board/content/BoardStage.h"
 #include "game/levels/LevelBakeUtility.h"
 #include "game/levels/LevelGenProfile.h"
-#include "game/levels/LevelGenerator.h"
+#include "game/play/GamePlayDriver.h"
+#include "game/play/GamePlayHud.h"
+#include "game/play/GamePlaySceneBuilder.h"
+#include "game/play/GamePlayUIBinder.h"
 
-#include "platform/core/Log.h"
+#include "platform/assets/Resources.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 
 #include <optional>
@@ -17,39 +25,35 @@ namespace QLX::Playground
 {
 
 using namespace QLX::Runtime;
+using Engine::Assets::Resources;
 
 void GamePlayScene::Register()
 {
-    Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { BuildBoard(); });
+    Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { Build(); });
 }
 
-std::shared_ptr<const LevelRuntimeConfig> GamePlayScene::TakeLevel()
+void GamePlayScene::Build()
 {
-    std::shared_ptr<LevelRuntimeConfig> ready;
-    if (RuntimeLevelConfigStore::TryConsumeRuntime(ready))
-    {
-        return ready;
-    }
-    std::shared_ptr<LevelGenProfile> profile;
-    int32_t seed = 0;
-    if (RuntimeLevelConfigStore::TryConsume(profile, seed))
-    {
-        if (auto generated = LevelGenerator::Generate(seed, profile.get()))
-        {
-            return generated;
-        }
-        Engine::Core::Log::Warning("[GamePlay] The parked profile made no level; showing the fallback level.");
-    }
-    return BoardStage::FallbackLevel();
-}
-
-void GamePlayScene::BuildBoard()
-{
+    // The room around the board: camera framing, walls, warm light, and the board root wired to the catalogs.
     BoardStage::Build();
-    if (auto level = TakeLevel())
-    {
-        LevelRuntimeLoader::PushPreview(level);
-    }
+    auto hud = GamePlayHud::Build();
+
+    // Inactive while authored, like a scene file: the driver starts once every object is in place.
+    auto& composition = Engine::World::SceneObject::Create("GamePlay");
+    composition.SetActive(false);
+    auto* builder = composition.AddComponent<GamePlaySceneBuilder>();
+    builder->bookCatalog = Resources::Load<BookPrefabCatalog>("Catalogs/BookCatalog");
+    builder->overlayCatalog = Resources::Load<BookOverlayCatalog>(BoardContent::OverlayCatalogPath);
+    builder->libraryCatalog = Resources::Load<LibraryPrefabCatalog>("Catalogs/LibraryCatalog");
+    builder->bookColorPalette = Resources::Load<BookColorPalette>("Catalogs/BookColorPalette");
+    auto* binder = composition.AddComponent<GamePlayUIBinder>();
+    binder->runtimeSet.root = hud.runtimeRoot;
+    binder->editorSet.root = hud.editorRoot;
+    auto* driver = composition.AddComponent<GamePlayDriver>();
+    driver->injectFallbackLevel = true;
+    driver->fallbackProfile = Resources::Load<LevelGenProfile>(FallbackProfilePath);
+    driver->autoEnableDebugFlow = false;
+    composition.SetActive(true);
 }
 
 bool GamePlayScene::ParkLevelFile(const std::string& path, std::string& error)

@@ -7,6 +7,7 @@
 #include "platform/app/HeadlessHost.h"
 #include "platform/app/Runner.h"
 #include "platform/app/WindowHost.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Scenes.h"
 #include "platform/io/Path.h"
@@ -113,7 +114,16 @@ int Run(const CommandLine& line, const AppMainOptions& options)
         driver = std::make_unique<AutomationDriver>(std::move(*script));
         driver->Install();
     }
+    if (!line.audioCapture.empty())
+        Audio::AudioMixer::StartCapture();
     const int code = runner.Run(line.frames ? *line.frames : -1);
+    if (!line.audioCapture.empty())
+    {
+        std::string error;
+        if (!Audio::AudioMixer::WriteWav(line.audioCapture, Audio::AudioMixer::StopCapture(),
+                                         Audio::AudioMixer::SampleRate(), error))
+            std::fprintf(stderr, "The audio capture cannot be written: %s\n", error.c_str());
+    }
     if (driver != nullptr && driver->Failed())
     {
         std::fprintf(stderr, "The automation script failed at %s\n", driver->Failure().c_str());

@@ -103,6 +103,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
                 return Fail(line, "--scene needs a scene name.");
             line.scene = *scene;
         }
+        else if (name == "--audio-capture")
+        {
+            auto file = takeValue();
+            if (!file || file->empty())
+                return Fail(line, "--audio-capture needs a WAV file to write.");
+            line.audioCapture = *file;
+        }
         else
         {
             return Fail(line, "Unknown argument: " + arguments[i]);
@@ -123,7 +130,7 @@ std::string CommandLine::Usage(const std::string& program)
 {
     return "Usage: " + program +
            " [--headless] [--data-dir DIR] [--screen WxH] [--dev] [--frames N] [--script FILE]"
-           " [--level FILE] [--scene NAME]";
+           " [--level FILE] [--scene NAME] [--audio-capture FILE]";
 }
 
 } // namespace Engine::App

@@ -9,7 +9,7 @@ namespace Engine::App
 {
 
 // The game's command line: --headless, --data-dir DIR, --screen WxH, --dev, --frames N, --script FILE (also
-// --name=value), --level FILE, --scene NAME.
+// --name=value), --level FILE, --scene NAME, --audio-capture FILE.
 struct CommandLine
 {
     bool headless = false;
@@ -25,6 +25,8 @@ struct CommandLine
     std::string level;
     // A registered scene to open first instead of the program's first scene.
     std::string scene;
+    // Where to write everything the mixer rendered during the run, as a WAV file, when the app quits.
+    std::string audioCapture;
     // Set when the arguments are bad; the rest is then meaningless.
     std::string error;
 

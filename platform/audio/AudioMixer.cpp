@@ -2,8 +2,13 @@
 
 #include "platform/audio/detail/MiddlewareState.h"
 #include "platform/audio/detail/MixerState.h"
+#include "platform/audio/detail/SampleLoader.h"
 #include "platform/audio/detail/SdlOutput.h"
 #include "platform/core/Log.h"
+#include "platform/io/File.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include <cmath>
 
@@ -81,6 +86,10 @@ void AudioMixer::Update(double unscaledDeltaSeconds)
         return;
     if (!std::isfinite(unscaledDeltaSeconds) || unscaledDeltaSeconds <= 0.0)
         return;
+    // The null output renders by frame time, which the render threads do not follow: a capture made there waits
+    // for pending sounds, so what it records does not depend on how busy the machine is.
+    if (IsCapturing())
+        detail::SampleLoader::Flush();
     detail::MixerState& mixer = detail::Mixer();
     std::lock_guard<std::mutex> lock(mixer.Mutex);
     // A long stall is capped so a suspended process does not render minutes of audio at once.
@@ -89,6 +98,80 @@ void AudioMixer::Update(double unscaledDeltaSeconds)
     g_pendingFrames -= frames;
     g_scratch.resize(static_cast<size_t>(frames) * Channels);
     mixer.RenderLocked(g_scratch.data(), frames);
+}
+
+void AudioMixer::StartCapture()
+{
+    std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+    detail::Mixer().Captured.clear();
+    detail::Mixer().Capturing = true;
+}
+
+std::vector<float> AudioMixer::StopCapture()
+{
+    std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+    detail::Mixer().Capturing = false;
+    std::vector<float> captured;
+    captured.swap(detail::Mixer().Captured);
+    return captured;
+}
+
+bool AudioMixer::IsCapturing()
+{
+    std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
+    return detail::Mixer().Capturing;
+}
+
+bool AudioMixer::WriteWav(const std::string& path, const std::vector<float>& interleaved, int sampleRate,
+                          std::string& error)
+{
+    if (sampleRate <= 0)
+    {
+        error = "sample rate must be positive";
+        return false;
+    }
+    const uint32_t dataBytes = static_cast<uint32_t>(interleaved.size() * sizeof(int16_t));
+    std::vector<uint8_t> bytes;
+    bytes.reserve(44 + dataBytes);
+    auto put32 = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v)
+    {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(static_cast<uint16_t>(Channels));
+    put32(static_cast<uint32_t>(sampleRate));
+    put32(static_cast<uint32_t>(sampleRate * Channels * 2));
+    put16(static_cast<uint16_t>(Channels * 2));
+    put16(16);
+    tag("data");
+    put32(dataBytes);
+    for (float v : interleaved)
+    {
+        const float c = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+        put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
+    }
+    try
+    {
+        IO::File::WriteAllBytesAtomic(path, bytes);
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 void AudioMixer::SetPaused(bool paused)
@@ -110,6 +193,7 @@ bool AudioMixer::IsPaused()
 void AudioMixer::ResetForTests()
 {
     StopOutput();
+    detail::SampleLoader::CancelAll();
     detail::ResetMiddleware();
     std::lock_guard<std::mutex> lock(detail::Mixer().Mutex);
     detail::Mixer().ResetLocked();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace Engine::Audio
@@ -34,6 +35,15 @@ class AudioMixer
     // Once per frame from the frame loop: with no device, advances playback by the unscaled frame time; always
     // follows attached middleware instances and frees finished, released ones.
     static void Update(double unscaledDeltaSeconds);
+
+    // Keeps a copy of everything rendered from now on (interleaved stereo at SampleRate; at most ten minutes),
+    // whichever output renders it. StopCapture hands the copy over and ends the capture.
+    static void StartCapture();
+    static std::vector<float> StopCapture();
+    static bool IsCapturing();
+    // Writes interleaved stereo float samples as a 16-bit PCM WAV file; false with the reason on failure.
+    static bool WriteWav(const std::string& path, const std::vector<float>& interleaved, int sampleRate,
+                         std::string& error);
 
     // App pause: nothing plays and nothing advances while paused.
     static void SetPaused(bool paused);

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioErrors.h"
 #include "platform/audio/detail/MiddlewareState.h"
 #include "platform/audio/detail/MixerState.h"
+#include "platform/audio/detail/SampleLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/io/Directory.h"
@@ -51,13 +52,18 @@ void LogWarnings(const std::string& bank, const std::vector<std::string>& warnin
         Core::Log::Warning("[AUDIO] Bank '" + bank + "': " + w);
 }
 
-void LoadSamples(detail::BankManifest& manifest, detail::EventEntry& entry)
+// Rendering happens on the sample loader's threads; an instance that starts before its sound is ready waits.
+void RequestSamples(detail::BankManifest& manifest, detail::EventEntry& entry, detail::SampleLoader::Priority priority)
 {
-    if (entry.SamplesReady)
+    if (entry.SamplesRequested)
+    {
+        if (priority == detail::SampleLoader::Priority::Urgent)
+            detail::SampleLoader::Request(entry.Def, manifest.Folder, entry.Sources, manifest.SynthSamplesLeft,
+                                          priority);
         return;
-    std::vector<std::string> warnings;
-    detail::LoadEventSamples(manifest, entry, warnings);
-    LogWarnings(manifest.Name, warnings);
+    }
+    entry.SamplesRequested = true;
+    detail::SampleLoader::Request(entry.Def, manifest.Folder, entry.Sources, manifest.SynthSamplesLeft, priority);
 }
 
 void DeclareBuses(const detail::BankManifest& manifest)
@@ -102,7 +108,7 @@ bool IsKnownVca(const std::string& path)
 
 EventInstance MakeInstance(detail::BankManifest& bank, detail::EventEntry& entry)
 {
-    LoadSamples(bank, entry);
+    RequestSamples(bank, entry, detail::SampleLoader::Priority::Urgent);
     detail::MixerState& mixer = detail::Mixer();
     std::lock_guard<std::mutex> lock(mixer.Mutex);
     const uint64_t id = mixer.NextInstanceId++;
@@ -224,7 +230,7 @@ void Middleware::LoadBank(const std::string& name, bool loadSamples)
         ++loaded->RefCount;
         if (loadSamples)
             for (auto& e : loaded->Manifest->Events)
-                LoadSamples(*loaded->Manifest, e);
+                RequestSamples(*loaded->Manifest, e, detail::SampleLoader::Priority::Background);
         return;
     }
     const std::string folder = detail::EffectiveBankFolder();
@@ -247,7 +253,7 @@ void Middleware::LoadBank(const std::string& name, bool loadSamples)
     LogWarnings(name, manifest->Warnings);
     if (loadSamples)
         for (auto& e : manifest->Events)
-            LoadSamples(*manifest, e);
+            RequestSamples(*manifest, e, detail::SampleLoader::Priority::Background);
     DeclareBuses(*manifest);
     detail::Middle().Banks.push_back({manifest, 1});
 }
@@ -415,8 +421,19 @@ void Middleware::ClearRecordedCalls()
     detail::Middle().Calls.clear();
 }
 
+void Middleware::FlushSampleLoading()
+{
+    detail::SampleLoader::Flush();
+}
+
+int Middleware::PendingSampleLoads()
+{
+    return detail::SampleLoader::Pending();
+}
+
 void Middleware::ResetForTests()
 {
+    detail::SampleLoader::CancelAll();
     detail::ResetMiddleware();
     detail::MixerState& mixer = detail::Mixer();
     std::lock_guard<std::mutex> lock(mixer.Mutex);

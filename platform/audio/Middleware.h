@@ -27,8 +27,10 @@ class Middleware
     static void SetBankFolder(std::string folder);
     static std::string BankFolder();
 
-    // Reference-counted per name (ASCII case-insensitive). loadSamples renders every event's sound now rather
-    // than at the first instance. Missing or unreadable bank: BankLoadError with the name and result code.
+    // Reference-counted per name (ASCII case-insensitive). loadSamples asks for every event's sound to be rendered
+    // now rather than at the first instance. Rendering runs on worker threads, so this returns at once; an
+    // instance started before its sound is ready stays Starting and begins when it is. Missing or unreadable
+    // bank: BankLoadError with the name and result code.
     static void LoadBank(const std::string& name, bool loadSamples);
     // One reference fewer; at 0 the bank goes, and its events' instances stop and become invalid.
     static void UnloadBank(const std::string& name);
@@ -55,6 +57,11 @@ class Middleware
     // BusNotFoundError / VcaNotFoundError for a path no loaded bank declares ("bus:/" always exists).
     static Bus GetBus(const std::string& path);
     static Vca GetVca(const std::string& path);
+
+    // Blocks until every requested sound has been rendered (tools and tests that need sound at once).
+    static void FlushSampleLoading();
+    // Sounds queued or being rendered.
+    static int PendingSampleLoads();
 
     // Live instances (snapshots included); released ones leave once they have stopped.
     static int InstanceCount();

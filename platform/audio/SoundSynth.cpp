@@ -19,9 +19,11 @@ struct Range
 
 // Every number a recipe reads comes from a bank manifest, so each is held to what a sound can use before any of
 // it becomes a sample count, an index or an integer. Names without an entry are only compared, never converted.
+// The tables below are never destroyed: the sample loader's worker threads may still be rendering while the
+// process exits and runs static destructors.
 const std::map<std::string, Range>& NumberRanges()
 {
-    static const std::map<std::string, Range> ranges = {
+    static const auto& ranges = *new const std::map<std::string, Range>{
         {"freq", {1.0, 24000.0}},      {"cutoff", {1.0, 24000.0}},     {"note", {0.0, 127.0}},
         {"key", {0.0, 127.0}},         {"seconds", {0.0, 120.0}},      {"lastSeconds", {0.0, 60.0}},
         {"decay", {0.0, 60.0}},        {"spacing", {0.0, 10.0}},       {"step", {0.0, 10.0}},
@@ -36,10 +38,10 @@ const std::map<std::string, Range>& NumberRanges()
 // Note lists are semitone offsets (or scale degrees), beat lists lengths in beats.
 const std::map<std::string, Range>& ListRanges()
 {
-    static const std::map<std::string, Range> ranges = {{"notes", {-128.0, 128.0}},
-                                                        {"chord", {-128.0, 128.0}},
-                                                        {"progression", {-128.0, 128.0}},
-                                                        {"beats", {0.0, 64.0}}};
+    static const auto& ranges = *new const std::map<std::string, Range>{{"notes", {-128.0, 128.0}},
+                                                                        {"chord", {-128.0, 128.0}},
+                                                                        {"progression", {-128.0, 128.0}},
+                                                                        {"beats", {0.0, 64.0}}};
     return ranges;
 }
 
@@ -540,7 +542,7 @@ void Silence(const SynthRecipe& r, std::vector<float>& s)
 
 const std::map<std::string, Renderer>& Recipes()
 {
-    static const std::map<std::string, Renderer> table = {
+    static const auto& table = *new const std::map<std::string, Renderer>{
         {"woodTap", WoodTap},         {"chime", Chime},
         {"fanfare", Fanfare},         {"fallingPhrase", FallingPhrase},
         {"clockTick", ClockTick},     {"coinClink", CoinClink},

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/io/Hex.h"
 #include "platform/io/Sha256.h"
+#include "platform/playgames/ServerAuthCode.h"
 
 namespace Engine::Cloud
 {
@@ -70,12 +71,6 @@ void OpenSession(const std::string& playerId, const char* how)
     RaiseLogged(Auth::SignedIn);
 }
 
-// The account an external token names: the text before an optional '#'.
-std::string AccountOfToken(const std::string& token)
-{
-    return token.substr(0, token.find('#'));
-}
-
 void SignInExternal(const std::string& provider, const std::string& accountId)
 {
     RequireSignedOut();
@@ -97,13 +92,18 @@ void SignInExternal(const std::string& provider, const std::string& accountId)
     OpenSession(player, ("with " + provider).c_str());
 }
 
-void LinkExternal(const std::string& provider, const std::string& accountId)
+void RequireSession()
 {
-    CloudRuntime& runtime = CloudRuntime::Instance();
-    const auto session = runtime.CurrentSession();
-    if (!session.signedIn)
+    if (!CloudRuntime::Instance().CurrentSession().signedIn)
         throw AuthenticationError(AuthenticationErrorCodes::ClientNoActiveSession,
                                   "Linking an account needs a signed-in player.");
+}
+
+void LinkExternal(const std::string& provider, const std::string& accountId)
+{
+    RequireSession();
+    CloudRuntime& runtime = CloudRuntime::Instance();
+    const auto session = runtime.CurrentSession();
     const std::string player = runtime.AuthorisedPlayer(session.token);
     auto& database = runtime.Database();
     const std::string environment = runtime.Environment();
@@ -130,12 +130,19 @@ void RequireIosCredentials(const std::string& signature, const std::string& team
                                   "The game service credentials are incomplete.");
 }
 
-std::string RequireAccount(const std::string& authCode)
+// A Play Games code proves who signs in only when Play Games issued it and nobody redeemed it before: a code naming
+// an account in clear, a forged signature or a replayed code opens nothing.
+std::string RedeemPlayGamesCode(const std::string& authCode)
 {
-    const std::string account = AccountOfToken(authCode);
-    if (IsBlank(account))
+    if (IsBlank(authCode))
         throw AuthenticationError(AuthenticationErrorCodes::InvalidParameters, "The auth code is empty.");
-    return account;
+    const std::optional<std::string> account = PlayGames::ServerAuthCode::Verify(authCode);
+    if (!account)
+        throw AuthenticationError(AuthenticationErrorCodes::InvalidParameters, "The auth code is not valid.");
+    CloudRuntime& runtime = CloudRuntime::Instance();
+    if (!runtime.Database().RedeemAuthCode(runtime.Environment(), TokenHash(authCode), CloudRuntime::NowMilliseconds()))
+        throw AuthenticationError(AuthenticationErrorCodes::InvalidParameters, "The auth code was already used.");
+    return *account;
 }
 
 } // namespace
@@ -188,16 +195,25 @@ World::Task<> Auth::SignInWithGooglePlayGamesAsync(const std::string& authCode)
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInWithGooglePlayGames, [authCode]
-                                                   { SignInExternal(kGooglePlayGames, RequireAccount(authCode)); });
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::SignInWithGooglePlayGames,
+                                                   [authCode]
+                                                   {
+                                                       RequireSignedOut();
+                                                       SignInExternal(kGooglePlayGames, RedeemPlayGamesCode(authCode));
+                                                   });
 }
 
 World::Task<> Auth::LinkWithGooglePlayGamesAsync(const std::string& authCode)
 {
     if (auto failed = CloudRuntime::NotInitialized<void>())
         return *failed;
-    return CloudRuntime::Instance().Schedule<void>(CloudOperation::LinkWithGooglePlayGames, [authCode]
-                                                   { LinkExternal(kGooglePlayGames, RequireAccount(authCode)); });
+    return CloudRuntime::Instance().Schedule<void>(CloudOperation::LinkWithGooglePlayGames,
+                                                   [authCode]
+                                                   {
+                                                       // No code is spent on a link that cannot happen.
+                                                       RequireSession();
+                                                       LinkExternal(kGooglePlayGames, RedeemPlayGamesCode(authCode));
+                                                   });
 }
 
 World::Task<> Auth::SignInWithIosGameServiceAsync(const std::string& signature, const std::string& teamPlayerId,

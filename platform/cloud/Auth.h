@@ -10,9 +10,9 @@ namespace Engine::Cloud
 {
 
 // Sign-in of the embedded cloud. Failures are AuthenticationError (codes in AuthenticationErrorCodes) or
-// RequestFailedError. External tokens: the account id is the token text up to an optional '#'
-// ("<accountId>#<n>", as the Google Play Games stand-in issues them); the iOS game service's account is its team
-// player id.
+// RequestFailedError. A Google Play Games code must be one the Play Games stand-in issued (its signature checks)
+// and not redeemed before, else AuthenticationError(InvalidParameters); its account is the one it was issued for.
+// The iOS game service's account is its team player id.
 class Auth
 {
   public:

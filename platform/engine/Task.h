@@ -235,7 +235,7 @@ template <class T> void TaskPromiseBase<T>::unhandled_exception() noexcept
 {
     auto error = std::current_exception();
     if (IsCancellation(error))
-        _state->TrySetCanceled();
+        _state->TrySetCanceled(error);
     else
         _state->TrySetFaulted(error);
 }

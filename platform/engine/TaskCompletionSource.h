@@ -39,7 +39,7 @@ template <class T = void> class TaskCompletionSource
     bool TrySetException(std::exception_ptr error) const
     {
         if (detail::IsCancellation(error))
-            return _producer->state->TrySetCanceled();
+            return _producer->state->TrySetCanceled(std::move(error));
         return _producer->state->TrySetFaulted(std::move(error));
     }
     template <class E>

@@ -1,5 +1,7 @@
 #include "platform/playgames/PlayGamesPlatform.h"
 
+#include "platform/engine/MainThread.h"
+#include "platform/playgames/ServerAuthCode.h"
 #include "platform/playgames/detail/PlayGamesState.h"
 
 namespace Engine::PlayGames
@@ -32,8 +34,18 @@ void SignIn(std::optional<SignInStatus> scripted, std::function<void(SignInStatu
 
 } // namespace
 
+namespace
+{
+void NoteThread()
+{
+    if (!World::MainThread::IsMainThread())
+        ++detail::OffMainThreadReads();
+}
+} // namespace
+
 bool PlayGamesPlatform::IsAuthenticated() const
 {
+    NoteThread();
     return detail::State().Available && detail::State().Authenticated;
 }
 
@@ -61,7 +73,10 @@ void PlayGamesPlatform::RequestServerSideAccess(bool forceRefresh, std::function
             detail::PlayGamesState& st = detail::State();
             std::string code;
             if (st.Available && st.Authenticated && !st.CodeAccount.empty())
-                code = st.CodeAccount + "#" + std::to_string(st.NextCode++);
+            {
+                code = ServerAuthCode::Issue(st.CodeAccount);
+                ++st.NextCode;
+            }
             if (callback)
                 detail::Callback([callback, code] { callback(code); });
         });
@@ -69,6 +84,7 @@ void PlayGamesPlatform::RequestServerSideAccess(bool forceRefresh, std::function
 
 std::optional<LocalUser> PlayGamesPlatform::GetLocalUser() const
 {
+    NoteThread();
     const detail::PlayGamesState& s = detail::State();
     if (!s.Available || !s.Authenticated)
         return std::nullopt;

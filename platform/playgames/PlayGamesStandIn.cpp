@@ -36,6 +36,16 @@ void PlayGamesStandIn::SetServerCodeAccount(std::string accountId)
     detail::State().NextCode = 1;
 }
 
+void PlayGamesStandIn::SetAuthCodeKey(std::string key)
+{
+    detail::SetAuthCodeKeySetting(std::move(key));
+}
+
+int PlayGamesStandIn::ServerCodesIssued()
+{
+    return detail::State().NextCode - 1;
+}
+
 void PlayGamesStandIn::SetServerCodeAnswers(bool answers)
 {
     detail::State().CodesAnswer = answers;
@@ -76,6 +86,11 @@ std::vector<bool> PlayGamesStandIn::ServerAccessRequests()
     return detail::State().AccessRequests;
 }
 
+int PlayGamesStandIn::OffMainThreadReads()
+{
+    return detail::OffMainThreadReads();
+}
+
 bool PlayGamesStandIn::DebugLogEnabled()
 {
     return detail::State().DebugLog;
@@ -91,6 +106,8 @@ void PlayGamesStandIn::ResetForTests()
     detail::JoinWorkers();
     detail::NextGeneration();
     detail::State() = detail::PlayGamesState{};
+    detail::OffMainThreadReads() = 0;
+    detail::SetAuthCodeKeySetting({});
 }
 
 } // namespace Engine::PlayGames

@@ -18,8 +18,8 @@ enum class CallbackThread
 };
 
 // Test switches of the Play Games stand-in. Defaults: unavailable; once available, the player "gpg-player-1"
-// ("Player", no image, no avatar URL) signs in with Success both ways and server codes are "gpg-player-1#<n>",
-// the shape the cloud stand-in accepts as Play Games tokens.
+// ("Player", no image, no avatar URL) signs in with Success both ways and server codes are signed one-time codes
+// for that account (ServerAuthCode), which the cloud stand-in verifies and redeems once.
 class PlayGamesStandIn
 {
   public:
@@ -29,8 +29,12 @@ class PlayGamesStandIn
     static void SetAutomaticOutcome(std::optional<SignInStatus> status);
     static void SetManualOutcome(std::optional<SignInStatus> status);
     static void SetUser(std::optional<LocalUser> user);
-    // Codes are "<accountId>#<n>" with n counting from 1; an empty account id gives empty codes.
+    // Codes are issued for this account; an empty account id gives empty codes.
     static void SetServerCodeAccount(std::string accountId);
+    // The code signing key from settings; empty falls back to QLX_PLAYGAMES_AUTH_KEY, then the key file.
+    static void SetAuthCodeKey(std::string key);
+    // Codes issued so far.
+    static int ServerCodesIssued();
     static void SetServerCodeAnswers(bool answers);
     static void SetWebClientIdInitialized(bool initialized);
     static void SetClientConfigurationPresent(bool present);
@@ -41,6 +45,8 @@ class PlayGamesStandIn
     static int AutomaticSignIns();
     static std::vector<bool> ServerAccessRequests();
     static bool DebugLogEnabled();
+    // How often the signed-in flag or the local user was read off the main thread.
+    static int OffMainThreadReads();
     static std::optional<PlayGamesClientConfiguration> InitializedConfiguration();
 
     // Restores the defaults and waits for worker threads.

@@ -126,6 +126,31 @@ void Canvas::PlaceRoot()
         t.SetPosition(position);
 }
 
+namespace
+{
+int g_liveCanvases = 0;
+} // namespace
+
+int Canvas::LiveCount()
+{
+    return g_liveCanvases;
+}
+
+Canvas::~Canvas()
+{
+    if (_counted)
+        --g_liveCanvases;
+}
+
+void Canvas::OnCreate()
+{
+    if (!_counted)
+    {
+        _counted = true;
+        ++g_liveCanvases;
+    }
+}
+
 void Canvas::OnEnable()
 {
     PlaceRoot();

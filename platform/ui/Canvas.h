@@ -60,10 +60,18 @@ class Canvas : public UiComponent
 
     static const Core::FieldList& Fields();
 
+    // Canvases that have come alive in a scene and are not destroyed yet; with none, the frame's canvas passes
+    // have nothing to find and skip walking the scene.
+    static int LiveCount();
+
+    ~Canvas() override;
+
   protected:
+    void OnCreate() override;
     void OnEnable() override;
 
   private:
+    bool _counted = false;
     CanvasRenderMode _renderMode = CanvasRenderMode::ScreenOverlay;
     World::Ref<IUiCamera> _camera;
     float _planeDistance = 100.0f;

@@ -1,5 +1,7 @@
 #include "platform/ui/RichTextLabel.h"
 
+#include <algorithm>
+
 #include "platform/core/Fields.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"
@@ -11,6 +13,46 @@ namespace Engine::UI
 {
 
 RichTextLabel::RichTextLabel() = default;
+
+namespace
+{
+// Never destroyed: labels owned by statics may go after it at exit.
+std::vector<RichTextLabel*>& EnabledLabels()
+{
+    static auto* labels = new std::vector<RichTextLabel*>();
+    return *labels;
+}
+void Unlist(RichTextLabel* label)
+{
+    auto& labels = EnabledLabels();
+    labels.erase(std::remove(labels.begin(), labels.end(), label), labels.end());
+}
+} // namespace
+
+RichTextLabel::~RichTextLabel()
+{
+    Unlist(this);
+}
+
+const std::vector<RichTextLabel*>& RichTextLabel::Enabled()
+{
+    return EnabledLabels();
+}
+
+void RichTextLabel::OnDisable()
+{
+    Unlist(this);
+    Graphic::OnDisable();
+}
+
+std::uint64_t RichTextLabel::LayoutSerialFor(float pixelsPerUnit)
+{
+    _pixelsPerUnit = pixelsPerUnit;
+    _worldCall = true;
+    TextInfo();
+    _worldCall = false;
+    return _layoutSerial;
+}
 
 void RichTextLabel::SetText(std::string text)
 {
@@ -28,6 +70,9 @@ void RichTextLabel::SetLinkedLabel(RichTextLabel* label)
 
 void RichTextLabel::OnEnable()
 {
+    Graphic::OnEnable();
+    if (std::find(EnabledLabels().begin(), EnabledLabels().end(), this) == EnabledLabels().end())
+        EnabledLabels().push_back(this);
     if (RichTextLabel* linked = _linkedLabel.Get())
         linked->_linkSource = this;
 }
@@ -55,7 +100,7 @@ const std::vector<TextCharacter>& RichTextLabel::Characters() const
     _chars = ParseRichText(_text, context);
     _parseKey = std::move(key);
     _parsed = true;
-    ++_serial;
+    ++_parseSerial;
     return _chars;
 }
 
@@ -86,12 +131,12 @@ const TextLayoutResult& RichTextLabel::TextInfo() const
         const TextLayoutResult& before = source->TextInfo();
         chars = source->_layoutChars != nullptr ? source->_layoutChars : &source->_chars;
         start = before.firstOverflowCharacter;
-        serial = source->_serial;
+        serial = source->_layoutSerial;
     }
     else
     {
         chars = &Characters();
-        serial = _serial;
+        serial = _parseSerial;
     }
 
     TextLayoutSettings settings;
@@ -101,7 +146,8 @@ const TextLayoutResult& RichTextLabel::TextInfo() const
     settings.wrap = _wordWrapping;
     settings.overflow = _overflow;
     settings.lineSpacingExtra = _lineSpacing;
-    settings.unitsPerPoint = IsWorldSpace() ? kWorldUnitsPerPoint : 1.0f;
+    // The renderer asks only of labels it knows to be in world space; others look for a canvas above.
+    settings.unitsPerPoint = _worldCall || IsWorldSpace() ? kWorldUnitsPerPoint : 1.0f;
     settings.pixelsPerUnit = _pixelsPerUnit;
     LayoutKey key{settings.font,          settings.rect,          _alignment, _wordWrapping, _overflow, _lineSpacing,
                   settings.unitsPerPoint, settings.pixelsPerUnit, source,     serial,        start};
@@ -114,7 +160,7 @@ const TextLayoutResult& RichTextLabel::TextInfo() const
         _layout = LayoutText(*_layoutChars, settings, nothingLeft ? 0 : start);
         _layoutKey = key;
         _laidOut = true;
-        ++_serial;
+        ++_layoutSerial;
         if (RichTextLabel* linked = _linkedLabel.Get(); linked != nullptr && _overflow == TextOverflowMode::Linked)
             linked->_linkSource = const_cast<RichTextLabel*>(this);
     }
@@ -148,7 +194,9 @@ void RichTextLabel::BuildMesh(UiMesh& mesh, const UiMeshContext& context)
 void RichTextLabel::BuildWorldQuads(UiDrawList& out, float pixelsPerUnit)
 {
     _pixelsPerUnit = pixelsPerUnit;
+    _worldCall = true;
     const TextLayoutResult& layout = TextInfo();
+    _worldCall = false;
     Math::Color tint = Tint();
     tint.a *= UiGroup::CombinedAlpha(Object());
     const Math::Matrix4x4& toWorld = Transform().LocalToWorldMatrix();

@@ -73,11 +73,21 @@ class RichTextLabel : public Graphic
     // World-space text as world-space quads (colour, tint and alpha applied); `pixelsPerUnit` = screen pixels per
     // local unit at the label's distance, for the atlas size.
     void BuildWorldQuads(UiDrawList& out, float pixelsPerUnit);
+    // Lays the text out for `pixelsPerUnit` (as BuildWorldQuads does) and answers a number that changes whenever
+    // the layout does, so the renderer can keep a label's quads until its text, size or atlas changes.
+    std::uint64_t LayoutSerialFor(float pixelsPerUnit);
+
+    // Labels enabled on active objects, in the order they went live (the renderer's world-space text walks them
+    // instead of the whole scene).
+    static const std::vector<RichTextLabel*>& Enabled();
 
     static const Core::FieldList& Fields();
 
+    ~RichTextLabel() override;
+
   protected:
     void OnEnable() override;
+    void OnDisable() override;
 
   private:
     struct ParseKey
@@ -126,7 +136,10 @@ class RichTextLabel : public Graphic
     mutable std::vector<TextCharacter> _chars;
     mutable ParseKey _parseKey;
     mutable bool _parsed = false;
-    mutable std::uint64_t _serial = 0;
+    // Bumped by each parse (this label's own layout depends on it) and by each layout (the label continuing this
+    // one depends on that); one counter for both made every layout stale at once.
+    mutable std::uint64_t _parseSerial = 0;
+    mutable std::uint64_t _layoutSerial = 0;
     mutable TextLayoutResult _layout;
     // The characters the layout was made from (this label's own, or those of the label it continues).
     mutable const std::vector<TextCharacter>* _layoutChars = nullptr;
@@ -134,6 +147,7 @@ class RichTextLabel : public Graphic
     mutable bool _laidOut = false;
     mutable bool _inLayout = false;
     mutable float _pixelsPerUnit = 1.0f;
+    mutable bool _worldCall = false;
 };
 
 } // namespace Engine::UI

@@ -9,8 +9,12 @@ namespace Engine::UI
 namespace
 {
 // Calls fn for each enabled group from the object upwards until one ignores its parents.
+int g_liveGroups = 0;
+
 template <class Fn> void VisitGroups(const World::SceneObject& object, Fn&& fn)
 {
+    if (g_liveGroups == 0)
+        return;
     for (const World::Transform* t = &object.Transform(); t != nullptr; t = t->Parent())
     {
         bool stop = false;
@@ -26,6 +30,26 @@ template <class Fn> void VisitGroups(const World::SceneObject& object, Fn&& fn)
     }
 }
 } // namespace
+
+int UiGroup::LiveCount()
+{
+    return g_liveGroups;
+}
+
+UiGroup::~UiGroup()
+{
+    if (_counted)
+        --g_liveGroups;
+}
+
+void UiGroup::OnCreate()
+{
+    if (!_counted)
+    {
+        _counted = true;
+        ++g_liveGroups;
+    }
+}
 
 float UiGroup::CombinedAlpha(const World::SceneObject& object)
 {

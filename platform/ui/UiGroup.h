@@ -26,7 +26,16 @@ class UiGroup : public UiComponent
 
     static const Core::FieldList& Fields();
 
+    // Groups that have come alive in a scene and are not destroyed yet; with none, the combined values are the
+    // defaults without a walk up the hierarchy.
+    static int LiveCount();
+    ~UiGroup() override;
+
+  protected:
+    void OnCreate() override;
+
   private:
+    bool _counted = false;
     float _alpha = 1.0f;
     bool _interactable = true;
     bool _blocksRaycasts = true;

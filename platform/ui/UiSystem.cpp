@@ -185,6 +185,8 @@ class Collector
 std::vector<Unit> SortedUnits()
 {
     std::vector<Unit> units;
+    if (Canvas::LiveCount() == 0)
+        return units;
     const std::vector<Canvas*> canvases = World::FindAll<Canvas>();
     for (std::size_t i = 0; i < canvases.size(); ++i)
     {
@@ -249,6 +251,11 @@ void UiSystem::Install()
 
 void UiSystem::UpdateCanvases()
 {
+    if (Canvas::LiveCount() == 0)
+    {
+        Selectable::RefreshAll();
+        return;
+    }
     const std::vector<Canvas*> canvases = World::FindAll<Canvas>();
     for (Canvas* canvas : canvases)
         if (canvas->IsRoot())

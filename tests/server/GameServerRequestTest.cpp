@@ -1,5 +1,7 @@
 #include "ServerHarness.h"
 
+#include "platform/core/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -110,6 +112,47 @@ TEST(GameServer, StateSurvivesARestartOnTheSameDatabase)
     const FunctionAnswer answer = server.Call({"GetPlayerState", "p1", "production", R"({"payload":"{}"})"});
     EXPECT_EQ(json::parse(answer.json)["wallet"]["timeStop"], 2);
     std::remove(path.c_str());
+}
+
+} // namespace
+} // namespace QLX::Server::Testing
+
+namespace QLX::Server::Testing
+{
+namespace
+{
+
+TEST(GameServer, ClientTextsCannotForgeLogLines)
+{
+    Engine::Core::Log::ScopedCapture capture;
+    ServerHarness h;
+    const std::string forged = "x'\n[SERVER] PurchaseVirtual playerId=admin purchaseId='free' done";
+    h.Call("PurchaseVirtual", {{"purchaseId", forged}});
+    h.Call("PurchaseIap", {{"productId", forged}, {"receipt", "{}"}, {"transactionId", "T\r\n1"}});
+    h.Call("ApplyMatchDeltas", {{"matchId", forged}});
+    ASSERT_FALSE(capture.Entries().empty());
+    bool sawPurchase = false;
+    for (const auto& entry : capture.Entries())
+    {
+        EXPECT_EQ(entry.text.find('\n'), std::string::npos) << entry.text;
+        EXPECT_EQ(entry.text.find('\r'), std::string::npos) << entry.text;
+        sawPurchase |= entry.text.find("purchaseId='x\\'\\n[SERVER]") != std::string::npos;
+    }
+    EXPECT_TRUE(sawPurchase) << "the refused purchase is logged with its id escaped";
+}
+
+TEST(GameServer, APayloadThatIsNotJsonSaysWhatIsWrong)
+{
+    ServerHarness h;
+    const FunctionAnswer overflow = h.Raw("ApplyMatchDeltas", R"({"payload":"{\"coinsDelta\": 1e400}"})");
+    EXPECT_EQ(overflow.errorStatus, 400);
+    EXPECT_NE(overflow.message.find("The payload is not valid JSON"), std::string::npos) << overflow.message;
+    EXPECT_NE(overflow.message.find("number overflow"), std::string::npos) << overflow.message;
+    EXPECT_NE(overflow.message.find("1e400"), std::string::npos) << overflow.message;
+    EXPECT_EQ(overflow.message.find("json.exception"), std::string::npos) << overflow.message;
+
+    const FunctionAnswer list = h.Raw("GetPlayerState", R"({"payload":"[1,2]"})");
+    EXPECT_EQ(list.message, "The payload is not a JSON object.");
 }
 
 } // namespace

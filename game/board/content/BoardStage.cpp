@@ -98,7 +98,9 @@ BoardStage::Result BoardStage::Build(const std::string& defaultLibraryId)
         Engine::Assets::Resources::Load<GameMasterSettings>(BoardContent::GameMasterSettingsPath);
     view->fallbackLibraryId = defaultLibraryId;
 
+    // Also built inactive: its framing must listen to the loader after the view has shown the level.
     auto& cameraObject = SceneObject::Create("Main Camera");
+    cameraObject.SetActive(false);
     cameraObject.SetTag("MainCamera");
     auto* camera = cameraObject.AddComponent<Engine::Render::Camera>();
     camera->SetFieldOfView(kFieldOfView);
@@ -113,6 +115,7 @@ BoardStage::Result BoardStage::Build(const std::string& defaultLibraryId)
     framing->boardRoot = &root.Transform();
 
     root.SetActive(true);
+    cameraObject.SetActive(true);
     result.Loader = loader;
     result.Controller = controller;
     result.View = view;

@@ -237,30 +237,31 @@ bool ParseBankManifest(const std::string& text, const std::string& name, const s
     return true;
 }
 
-void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<std::string>& warnings)
+std::vector<std::shared_ptr<ClipData>> RenderEventClips(const std::string& folder, const std::string& eventPath,
+                                                        const std::vector<ClipSource>& sources,
+                                                        const std::shared_ptr<std::atomic<std::int64_t>>& budget,
+                                                        std::vector<std::string>& warnings)
 {
-    if (entry.SamplesReady)
-        return;
     std::vector<std::shared_ptr<ClipData>> clips;
-    for (const ClipSource& source : entry.Sources)
+    for (const ClipSource& source : sources)
     {
         auto clip = std::make_shared<ClipData>();
         if (!source.File.empty())
         {
-            const std::string file = IO::Path::Combine(bank.Folder, source.File);
+            const std::string file = IO::Path::Combine(folder, source.File);
             clip->Name = source.File;
             try
             {
                 std::string problem;
                 if (!DecodeWav(IO::File::ReadAllBytes(file), *clip, problem))
                 {
-                    warnings.push_back(entry.Def->Path + ": clip '" + source.File + "': " + problem);
+                    warnings.push_back(eventPath + ": clip '" + source.File + "': " + problem);
                     continue;
                 }
             }
             catch (const std::exception& e)
             {
-                warnings.push_back(entry.Def->Path + ": clip '" + source.File + "': " + e.what());
+                warnings.push_back(eventPath + ": clip '" + source.File + "': " + e.what());
                 continue;
             }
         }
@@ -271,18 +272,29 @@ void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<s
             SoundSynth::TryRender(source.Recipe, clip->Samples);
             // A small manifest can name many long clips: the bank renders at most its budget of samples in all.
             const auto rendered = static_cast<std::int64_t>(clip->Samples.size());
-            if (bank.SynthSamplesLeft->fetch_sub(rendered) < rendered)
+            if (budget && budget->fetch_sub(rendered) < rendered)
             {
-                bank.SynthSamplesLeft->fetch_add(rendered);
-                warnings.push_back(entry.Def->Path + ": clip '" + source.Recipe.Name +
+                budget->fetch_add(rendered);
+                warnings.push_back(eventPath + ": clip '" + source.Recipe.Name +
                                    "' is skipped: the bank has used up its budget of synthesized samples.");
                 continue;
             }
         }
         clips.push_back(std::move(clip));
     }
+    return clips;
+}
+
+void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<std::string>& warnings)
+{
+    if (entry.SamplesRequested)
+        return;
+    entry.SamplesRequested = true;
+    auto clips = RenderEventClips(bank.Folder, entry.Def->Path, entry.Sources, bank.SynthSamplesLeft, warnings);
+    MixerState& mixer = Mixer();
+    std::lock_guard<std::mutex> lock(mixer.Mutex);
     entry.Def->Clips = std::move(clips);
-    entry.SamplesReady = true;
+    entry.Def->SamplesReady = true;
 }
 
 } // namespace Engine::Audio::detail

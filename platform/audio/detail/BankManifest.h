@@ -23,7 +23,8 @@ struct EventEntry
 {
     std::shared_ptr<EventDef> Def;
     std::vector<ClipSource> Sources;
-    bool SamplesReady = false;
+    // Rendering has been asked of the sample loader (EventDef::SamplesReady says when it is done).
+    bool SamplesRequested = false;
 };
 
 // A bank manifest as read from its JSON file.
@@ -48,8 +49,16 @@ struct BankManifest
 bool ParseBankManifest(const std::string& text, const std::string& name, const std::string& folder, BankManifest& out,
                        std::string& error);
 
-// Renders or reads the clips of an event; sources that fail are skipped with a warning line.
+// Renders an event's clips now, on this thread, and hands them to the event (the sample loader does the same off
+// the main thread); within the bank's sample budget, failures skipped with a warning line.
 void LoadEventSamples(const BankManifest& bank, EventEntry& entry, std::vector<std::string>& warnings);
+
+// Renders or reads the clips of an event; sources that fail are skipped with a warning line. Pure: safe on any
+// thread, the caller hands the clips to the event.
+std::vector<std::shared_ptr<ClipData>> RenderEventClips(const std::string& folder, const std::string& eventPath,
+                                                        const std::vector<ClipSource>& sources,
+                                                        const std::shared_ptr<std::atomic<std::int64_t>>& budget,
+                                                        std::vector<std::string>& warnings);
 
 // A stable GUID text (8-4-4-4-12, lower case) for an event path that has none authored.
 std::string DerivedGuid(const std::string& path);

@@ -6,8 +6,9 @@ namespace Engine::Audio::detail
 void StartLocked(EventInstanceState& inst)
 {
     inst.Layers.clear();
-    for (const auto& clip : inst.Def->Clips)
-        inst.Layers.push_back(Voice{clip, 0.0, inst.Def->Loop, false});
+    inst.AwaitingSamples = !inst.Def->SamplesReady;
+    if (!inst.AwaitingSamples)
+        MixerState::MakeLayersLocked(inst);
     inst.State = InstanceState::Starting;
     inst.Fade = 1.0f;
     inst.HasLastGain = false;
@@ -21,6 +22,7 @@ void StopLocked(EventInstanceState& inst, StopMode mode)
     {
         inst.State = InstanceState::Stopped;
         inst.Layers.clear();
+        inst.AwaitingSamples = false;
         inst.Fade = 1.0f;
         inst.Intensity = 0.0f;
         return;

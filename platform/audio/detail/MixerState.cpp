@@ -175,6 +175,8 @@ void MixerState::RenderLocked(float* out, int frames)
     if (OutputPaused)
     {
         std::fill(out, out + static_cast<size_t>(frames) * OutputChannels, 0.0f);
+        if (Capturing && Captured.size() < CaptureLimitFrames * OutputChannels)
+            Captured.insert(Captured.end(), out, out + static_cast<size_t>(frames) * OutputChannels);
         return;
     }
     _acc.resize(static_cast<size_t>(Chunk) * OutputChannels);
@@ -201,6 +203,8 @@ void MixerState::RenderLocked(float* out, int frames)
         float* dst = out + static_cast<size_t>(done) * OutputChannels;
         for (int i = 0; i < n * OutputChannels; ++i)
             dst[i] = std::clamp(_acc[i], -1.0f, 1.0f);
+        if (Capturing && Captured.size() < CaptureLimitFrames * OutputChannels)
+            Captured.insert(Captured.end(), dst, dst + static_cast<size_t>(n) * OutputChannels);
         SweepLocked();
     }
 }
@@ -292,6 +296,14 @@ void MixerState::RenderInstanceLocked(EventInstanceState& inst, float* acc, int 
     if (inst.State == InstanceState::Stopped)
         return;
     const EventDef& def = *inst.Def;
+    if (inst.State == InstanceState::Starting && inst.AwaitingSamples)
+    {
+        // The sound is still being rendered off this thread; the event starts once it is there.
+        if (!def.SamplesReady)
+            return;
+        MakeLayersLocked(inst);
+        inst.AwaitingSamples = false;
+    }
     if (inst.State == InstanceState::Starting)
         inst.State = InstanceState::Playing;
     if (BusPausedLocked(def.Bus))
@@ -366,6 +378,15 @@ void MixerState::ResetLocked()
     Vcas.clear();
     EventListener = {};
     OutputPaused = false;
+    Capturing = false;
+    Captured.clear();
+}
+
+void MixerState::MakeLayersLocked(EventInstanceState& inst)
+{
+    inst.Layers.clear();
+    for (const auto& clip : inst.Def->Clips)
+        inst.Layers.push_back(Voice{clip, 0.0, inst.Def->Loop, false});
 }
 
 MixerState& Mixer()

@@ -88,6 +88,8 @@ struct EventDef
     std::string Guid;
     std::string Bank;
     std::vector<std::shared_ptr<ClipData>> Clips;
+    // Clips holds the rendered sound; until then instances wait in Starting (set by the sample loader).
+    bool SamplesReady = false;
     bool Loop = false;
     float FadeOutSeconds = 0.0f;
     float Volume = 1.0f;
@@ -113,6 +115,8 @@ struct EventInstanceState
     Vec3 Forward{0.0f, 0.0f, 1.0f};
     Vec3 Up{0.0f, 1.0f, 0.0f};
     bool Released = false;
+    // Started before the event's samples were rendered: the layers are made once they are.
+    bool AwaitingSamples = false;
     // Stop fade envelope (1 while not stopping) and snapshot intensity.
     float Fade = 1.0f;
     float Intensity = 0.0f;
@@ -161,6 +165,11 @@ class MixerState
     // Whole output paused (the app is paused).
     bool OutputPaused = false;
 
+    // While on, every rendered frame is also appended here (interleaved stereo), up to CaptureLimitFrames.
+    bool Capturing = false;
+    std::vector<float> Captured;
+    static constexpr size_t CaptureLimitFrames = static_cast<size_t>(48000) * 60 * 10;
+
     // Renders frames of interleaved stereo and advances everything. Caller holds Mutex.
     void RenderLocked(float* out, int frames);
 
@@ -170,6 +179,8 @@ class MixerState
     // Stops and frees what must go: released instances that stopped.
     void SweepLocked();
     void ResetLocked();
+    // Makes the layers of an instance from its event's clips.
+    static void MakeLayersLocked(EventInstanceState& inst);
 
   private:
     void RenderSourceLocked(SourceState& s, float* acc, int frames);

@@ -28,6 +28,9 @@ CREATE TABLE IF NOT EXISTS balances(
 CREATE TABLE IF NOT EXISTS inventory(
   environment TEXT NOT NULL, player_id TEXT NOT NULL, instance_id TEXT NOT NULL, item_id TEXT NOT NULL,
   seq INTEGER PRIMARY KEY AUTOINCREMENT);
+CREATE TABLE IF NOT EXISTS redeemed_auth_codes(
+  environment TEXT NOT NULL, code_hash TEXT NOT NULL, redeemed_ms INTEGER NOT NULL,
+  PRIMARY KEY(environment, code_hash));
 CREATE TABLE IF NOT EXISTS analytics_events(
   environment TEXT NOT NULL, player_id TEXT NOT NULL, name TEXT NOT NULL, parameters TEXT NOT NULL,
   unix_ms INTEGER NOT NULL, seq INTEGER PRIMARY KEY AUTOINCREMENT);
@@ -125,6 +128,20 @@ void CloudDatabase::AddLink(const std::string& environment, const std::string& p
         .Bind(3, accountId)
         .Bind(4, playerId)
         .Run();
+}
+
+bool CloudDatabase::RedeemAuthCode(const std::string& environment, const std::string& codeHash, int64_t nowMs)
+{
+    SqliteStatement select(_db, "SELECT 1 FROM redeemed_auth_codes WHERE environment = ?1 AND code_hash = ?2;");
+    select.Bind(1, environment).Bind(2, codeHash);
+    if (select.Step())
+        return false;
+    SqliteStatement(_db, "INSERT INTO redeemed_auth_codes(environment, code_hash, redeemed_ms) VALUES(?1, ?2, ?3);")
+        .Bind(1, environment)
+        .Bind(2, codeHash)
+        .Bind(3, nowMs)
+        .Run();
+    return true;
 }
 
 std::map<std::string, std::string> CloudDatabase::LoadData(const std::string& environment, const std::string& playerId,

@@ -51,6 +51,9 @@ class CloudDatabase
     void AddLink(const std::string& environment, const std::string& provider, const std::string& accountId,
                  const std::string& playerId);
 
+    // Marks a one-time sign-in code (by its hash) as used; false when it was used before.
+    bool RedeemAuthCode(const std::string& environment, const std::string& codeHash, int64_t nowMs);
+
     std::map<std::string, std::string> LoadData(const std::string& environment, const std::string& playerId,
                                                 const std::set<std::string>& keys);
     void SaveData(const std::string& environment, const std::string& playerId,

@@ -75,6 +75,11 @@ bool TaskStateBase::TrySetCanceled()
     return Finish(TaskStatus::Canceled, [] {});
 }
 
+bool TaskStateBase::TrySetCanceled(std::exception_ptr cause)
+{
+    return Finish(TaskStatus::Canceled, [&] { _cancellation = std::move(cause); });
+}
+
 bool TaskStateBase::AwaitFrom(std::coroutine_handle<> frame)
 {
     std::lock_guard lock(_mutex);
@@ -137,6 +142,8 @@ void TaskStateBase::ThrowIfNotSucceeded() const
     case TaskStatus::Faulted:
         std::rethrow_exception(_errors.front());
     case TaskStatus::Canceled:
+        if (_cancellation)
+            std::rethrow_exception(_cancellation);
         throw Core::TaskCanceledError();
     case TaskStatus::Running:
         break;

@@ -69,6 +69,8 @@ class TaskStateBase
     bool TrySetFaulted(std::exception_ptr error);
     bool TrySetFaulted(std::vector<std::exception_ptr> errors);
     bool TrySetCanceled();
+    // Cancelled by this error (an OperationCanceledError or derived): awaiters see it, message included.
+    bool TrySetCanceled(std::exception_ptr cause);
 
     // Registers a suspended frame to resume once complete; false when already complete (the awaiter goes on at once).
     bool AwaitFrom(std::coroutine_handle<> frame);
@@ -83,7 +85,8 @@ class TaskStateBase
     const std::vector<std::exception_ptr>& Errors() const { return _errors; }
     // The faults as one AggregateError, or null unless faulted.
     std::shared_ptr<Core::AggregateError> Aggregate() const;
-    // What an awaiter sees: nothing on success, the first error when faulted, TaskCanceledError when cancelled.
+    // What an awaiter sees: nothing on success, the first error when faulted, the cancelling error (TaskCanceledError
+    // when none was given) when cancelled.
     void ThrowIfNotSucceeded() const;
 
   protected:
@@ -113,6 +116,7 @@ class TaskStateBase
     mutable std::mutex _mutex;
     std::atomic<TaskStatus> _status{TaskStatus::Running};
     std::vector<std::exception_ptr> _errors;
+    std::exception_ptr _cancellation;
     std::vector<Waiter> _waiters;
     mutable std::shared_ptr<Core::AggregateError> _aggregate;
     bool _abandoned = false;

@@ -38,7 +38,28 @@ void OnWorker(std::function<void()> fn)
         });
 }
 
+std::mutex g_keyMutex;
+std::string g_keySetting;
+
 } // namespace
+
+std::string AuthCodeKeySetting()
+{
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    return g_keySetting;
+}
+
+void SetAuthCodeKeySetting(std::string key)
+{
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    g_keySetting = std::move(key);
+}
+
+std::atomic<int>& OffMainThreadReads()
+{
+    static std::atomic<int> reads{0};
+    return reads;
+}
 
 PlayGamesState& State()
 {

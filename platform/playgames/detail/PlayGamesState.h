@@ -2,6 +2,7 @@
 
 #include "platform/playgames/PlayGamesStandIn.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ struct PlayGamesState
 };
 
 PlayGamesState& State();
+// Reads of the signed-in state or the local user made off the main thread (the plugin is not safe there).
+std::atomic<int>& OffMainThreadReads();
+// The sign-in code key from settings (empty: environment variable, then key file). Kept apart from the scripted
+// state, which the worker threads never touch.
+std::string AuthCodeKeySetting();
+void SetAuthCodeKeySetting(std::string key);
 
 // Runs fn on the main thread after the delay, at the earliest on the next frame; dropped after a reset.
 void After(std::function<void()> fn);

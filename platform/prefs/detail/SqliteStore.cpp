@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 
 namespace Engine::Prefs::detail
 {
@@ -40,9 +41,10 @@ bool IsDamage(int rc)
 {
     const int primary = rc & 0xFF;
     // SQLITE_ERROR here means our table has another layout than ours (a foreign or broken schema); TOOBIG a value
-    // past the bound; INTERRUPT a read that ran out of its step budget.
+    // past the bound; INTERRUPT a read that ran out of its step budget; NOMEM, on a file of a few pages, sizes in
+    // its page headers that SQLite could not allocate for.
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
-           primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT;
+           primary == SQLITE_TOOBIG || primary == SQLITE_INTERRUPT || primary == SQLITE_NOMEM;
 }
 
 int CountProgress(void* calls)
@@ -161,7 +163,9 @@ SqliteStore::OpenStatus SqliteStore::Open(const std::string& path, ValueMap& val
 SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
 {
     {
-        Statement check(_db, "PRAGMA quick_check");
+        // The full check, not the quick one: a key index that disagrees with its table reads well and then fails
+        // every save. The store is a few pages, so the cost is nothing at start.
+        Statement check(_db, "PRAGMA integrity_check(1)");
         int rc = check.PrepareResult();
         if (rc == SQLITE_OK)
         {
@@ -248,6 +252,22 @@ SqliteStore::OpenStatus SqliteStore::Load(ValueMap& values, std::string& error)
         error = ErrorText(_db, rc);
         return IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Failed;
     }
+    // A header that forbids writing reads well and then fails every save, run after run: that is the file's
+    // damage. A file the file system will not let us write may be fine, and is only reported.
+    if (sqlite3_db_readonly(_db, "main") == 1)
+    {
+        const char* file = sqlite3_db_filename(_db, "main");
+        const bool writableFile = file != nullptr && *file != '\0' && ::access(file, W_OK) == 0;
+        error = writableFile ? "its header forbids writing" : "the file is read-only";
+        return writableFile ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    std::string probeError;
+    if (!Execute("BEGIN IMMEDIATE", probeError))
+    {
+        error = "it cannot be written: " + probeError;
+        return IsDamage(sqlite3_errcode(_db)) ? OpenStatus::Damaged : OpenStatus::Failed;
+    }
+    Execute("ROLLBACK", probeError);
     return OpenStatus::Ok;
 }
 

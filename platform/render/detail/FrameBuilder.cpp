@@ -17,6 +17,8 @@
 #include "platform/render/detail/DrawRegistry.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/UiDrawList.h"
+#include "platform/ui/UiGroup.h"
+#include "platform/ui/UiRect.h"
 
 #include <algorithm>
 #include <climits>
@@ -108,6 +110,13 @@ const std::shared_ptr<Material>& DefaultTextMaterial()
     return material;
 }
 
+// The world scale's size on each axis, read from the cached world matrix (cheaper than the lossy scale).
+Math::Vector3 ScaleOf(const Math::Matrix4x4& m)
+{
+    auto length = [&m](int c) { return std::sqrt(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c)); };
+    return {length(0), length(1), length(2)};
+}
+
 bool Culled(const Render::Camera& camera, const World::Component& c)
 {
     return !camera.CullingMask().Contains(c.Object().Layer());
@@ -146,9 +155,10 @@ void FrameBuilder::BuildScene(RenderFrame& frame)
         frame.uiCameraProjection = main->ProjectionMatrix();
     }
     _labels.clear();
-    for (UI::RichTextLabel* label : World::FindAll<UI::RichTextLabel>())
-        if (label->IsActiveAndEnabled() && label->IsWorldSpace())
+    for (UI::RichTextLabel* label : UI::RichTextLabel::Enabled())
+        if (label->IsActiveAndEnabled() && !label->IsPendingDestroy() && IsWorldSpaceCached(*label))
             _labels.push_back(label);
+    SweepTextCache();
     for (const Render::Camera* camera : Camera::AllEnabled())
         BuildCamera(*camera);
     _camera = nullptr;
@@ -181,10 +191,12 @@ void FrameBuilder::BuildCamera(const Render::Camera& camera)
     _blended.clear();
     _sequence = 0;
 
-    // A renderer may enable or disable others while submitting; walk a snapshot.
+    ComputeFrustum();
+    // A renderer may enable or disable others while submitting; walk a snapshot. What lies outside the camera's
+    // view is skipped (tall boards keep most shelves off screen).
     const std::vector<Renderer*> renderers = DrawRegistry::Get().renderers;
     for (const Renderer* renderer : renderers)
-        if (renderer->IsActiveAndEnabled() && !Culled(camera, *renderer))
+        if (renderer->IsActiveAndEnabled() && !Culled(camera, *renderer) && InFrustum(renderer->Bounds()))
             renderer->Submit(*this);
     SubmitDecals();
     SubmitWorldText();
@@ -201,6 +213,11 @@ void FrameBuilder::SubmitDecals()
         if (material == nullptr || !decal->IsActiveAndEnabled() || Culled(*_camera, *decal))
             continue;
         const Math::Vector3 size = decal->Size();
+        const Math::Vector3 scale = ScaleOf(decal->Transform().LocalToWorldMatrix());
+        const float radius =
+            0.5f * std::sqrt(size.x * size.x * scale.x * scale.x + size.y * size.y * scale.y * scale.y);
+        if (!InFrustum(decal->Transform().Position(), radius))
+            continue;
         const Surface s = Resolve(*material, nullptr);
         const TextureArrays::Slot slot = _textures.Resolve(s.texture);
         DrawInstance instance;
@@ -216,6 +233,40 @@ void FrameBuilder::SubmitDecals()
     }
 }
 
+bool FrameBuilder::IsWorldSpaceCached(UI::RichTextLabel& label)
+{
+    // Whether a canvas lies above is asked again only when the label moved or changed parents; both come with
+    // every re-parenting, and the walk up the hierarchy is most of a world label's cost.
+    CachedText& cached = _textCache[&label];
+    const World::Transform* parent = label.Transform().Parent();
+    const Math::Matrix4x4& toWorld = label.Transform().LocalToWorldMatrix();
+    if (!cached.spaceKnown || cached.parent != parent || !(cached.spaceMatrix == toWorld))
+    {
+        cached.life = label.PinForAsync();
+        cached.parent = parent;
+        cached.spaceMatrix = toWorld;
+        cached.worldSpace = label.IsWorldSpace();
+        cached.spaceKnown = true;
+        cached.serial = 0;
+        cached.runs.clear();
+    }
+    cached.seen = _textFrame;
+    return cached.worldSpace;
+}
+
+void FrameBuilder::SweepTextCache()
+{
+    // Labels that went away (or were not drawn this frame) drop their quads.
+    for (auto it = _textCache.begin(); it != _textCache.end();)
+    {
+        if (it->second.seen != _textFrame)
+            it = _textCache.erase(it);
+        else
+            ++it;
+    }
+    ++_textFrame;
+}
+
 void FrameBuilder::SubmitWorldText()
 {
     const float screenHeight = static_cast<float>(World::Screen::Height());
@@ -225,6 +276,8 @@ void FrameBuilder::SubmitWorldText()
             continue;
         const World::Transform& t = label->Transform();
         const Math::Vector3 position = t.Position();
+        if (!InFrustum(position, LabelRadius(*label)))
+            continue;
         // Screen pixels per local unit at the label's distance pick the glyph atlas size.
         float visibleHeight = 2.0f * _camera->OrthographicSize();
         if (!_camera->Orthographic())
@@ -232,35 +285,102 @@ void FrameBuilder::SubmitWorldText()
             const float depth = std::max(DepthOf(position), _camera->NearClip());
             visibleHeight = 2.0f * depth * std::tan(_camera->FieldOfView() * Math::Deg2Rad * 0.5f);
         }
-        const Math::Vector3 scale = t.LossyScale();
+        const Math::Vector3 scale = ScaleOf(t.LocalToWorldMatrix());
         const float unitScale = std::max(std::abs(scale.y), 1e-6f);
         const float pixelsPerUnit = visibleHeight > 0.0f ? screenHeight / visibleHeight * unitScale : 1.0f;
-        _labelQuads.Clear();
-        label->BuildWorldQuads(_labelQuads, pixelsPerUnit);
         const auto* material = dynamic_cast<const Material*>(label->FontMaterial());
         const Material& mat = material != nullptr ? *material : *DefaultTextMaterial();
         DrawSortInfo sort;
         sort.center = position;
-        const auto& vertices = _labelQuads.Vertices();
-        for (const UI::UiDrawCommand& command : _labelQuads.Commands())
+        CachedText& cached = _textCache[label];
+        // The quads are kept until the text's layout, its place or its tint changes.
+        const std::uint64_t serial = label->LayoutSerialFor(pixelsPerUnit);
+        Math::Color tint = label->Tint();
+        tint.a *= UI::UiGroup::CombinedAlpha(label->Object());
+        const Math::Color colour = label->Color();
+        if (cached.serial != serial || !(cached.matrix == t.LocalToWorldMatrix()) || !(cached.tint == tint) ||
+            !(cached.colour == colour))
         {
-            // AddQuad writes four fresh vertices per quad, so a command's quads are a contiguous vertex run.
-            if (command.indexCount == 0)
-                continue;
-            const std::uint32_t firstVertex = _labelQuads.Indices()[command.firstIndex];
-            const std::size_t quadCount = command.indexCount / 6;
-            if (firstVertex + quadCount * 4 > vertices.size())
-                continue;
-            _corners.clear();
-            for (std::size_t i = 0; i < quadCount * 4; ++i)
+            cached.serial = serial;
+            cached.matrix = t.LocalToWorldMatrix();
+            cached.tint = tint;
+            cached.colour = colour;
+            cached.runs.clear();
+            _labelQuads.Clear();
+            label->BuildWorldQuads(_labelQuads, pixelsPerUnit);
+            const auto& vertices = _labelQuads.Vertices();
+            for (const UI::UiDrawCommand& command : _labelQuads.Commands())
             {
-                const UI::UiVertex& v = vertices[firstVertex + i];
-                _corners.push_back({v.position, v.uv, v.color.ToColor()});
+                // AddQuad writes four fresh vertices per quad, so a command's quads are a contiguous vertex run.
+                if (command.indexCount == 0)
+                    continue;
+                const std::uint32_t firstVertex = _labelQuads.Indices()[command.firstIndex];
+                const std::size_t quadCount = command.indexCount / 6;
+                if (firstVertex + quadCount * 4 > vertices.size())
+                    continue;
+                CachedText::Run run;
+                run.texture = command.texture != nullptr ? command.texture : Texture::White().get();
+                for (std::size_t i = 0; i < quadCount * 4; ++i)
+                {
+                    const UI::UiVertex& v = vertices[firstVertex + i];
+                    run.corners.push_back({v.position, v.uv, v.color.ToColor()});
+                }
+                cached.runs.push_back(std::move(run));
             }
-            AddQuads(mat, command.texture != nullptr ? command.texture : Texture::White().get(), _corners.data(),
-                     quadCount, sort);
         }
+        for (const CachedText::Run& run : cached.runs)
+            AddQuads(mat, run.texture, run.corners.data(), run.corners.size() / 4, sort);
     }
+}
+
+void FrameBuilder::ComputeFrustum()
+{
+    const Math::Matrix4x4 clip = _pass->projection * _view;
+    const Math::Vector4 r0 = clip.GetRow(0);
+    const Math::Vector4 r1 = clip.GetRow(1);
+    const Math::Vector4 r2 = clip.GetRow(2);
+    const Math::Vector4 r3 = clip.GetRow(3);
+    const Math::Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i)
+    {
+        const Math::Vector4& p = planes[i];
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        _planes[i] = length > 0.0f ? Math::Vector4(p.x / length, p.y / length, p.z / length, p.w / length)
+                                   : Math::Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+}
+
+bool FrameBuilder::InFrustum(const Math::Vector3& center, float radius) const
+{
+    for (const Math::Vector4& p : _planes)
+        if (p.x * center.x + p.y * center.y + p.z * center.z + p.w < -radius)
+            return false;
+    return true;
+}
+
+bool FrameBuilder::InFrustum(const Math::Bounds& bounds) const
+{
+    const Math::Vector3& c = bounds.center;
+    const Math::Vector3& e = bounds.extents;
+    for (const Math::Vector4& p : _planes)
+    {
+        const float reach = std::abs(p.x) * e.x + std::abs(p.y) * e.y + std::abs(p.z) * e.z;
+        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -reach)
+            return false;
+    }
+    return true;
+}
+
+float FrameBuilder::LabelRadius(const UI::RichTextLabel& label)
+{
+    const auto* rect = dynamic_cast<const UI::UiRect*>(&label.Transform());
+    const Math::Vector3 scale = ScaleOf(label.Transform().LocalToWorldMatrix());
+    const float s = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    if (rect == nullptr)
+        return s;
+    const Math::Rect r = rect->Rect();
+    // The text may overflow its rect: allow twice its size.
+    return s * std::sqrt(r.width * r.width + r.height * r.height);
 }
 
 void FrameBuilder::AddToGroup(const Key& key, const DrawInstance& instance)

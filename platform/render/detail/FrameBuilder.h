@@ -5,8 +5,12 @@
 #include "platform/render/TextureArrays.h"
 #include "platform/ui/UiDrawList.h"
 
+#include "platform/math/Bounds.h"
+#include "platform/math/Vector4.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +22,10 @@ class RichTextLabel;
 namespace Engine::Render
 {
 class Shader;
+}
+namespace Engine::World
+{
+class Transform;
 }
 
 namespace Engine::Render::detail
@@ -77,7 +85,35 @@ class FrameBuilder final : public DrawSink
         std::uint32_t quadCount;
     };
 
+    // A world label's quads, kept from frame to frame while nothing they depend on changes.
+    struct CachedText
+    {
+        struct Run
+        {
+            const UI::UiTexture* texture = nullptr;
+            std::vector<WorldQuadVertex> corners;
+        };
+        std::shared_ptr<const void> life;
+        bool spaceKnown = false;
+        bool worldSpace = false;
+        const World::Transform* parent = nullptr;
+        Math::Matrix4x4 spaceMatrix;
+        std::uint64_t serial = 0;
+        Math::Matrix4x4 matrix;
+        Math::Color tint;
+        Math::Color colour;
+        std::vector<Run> runs;
+        std::uint64_t seen = 0;
+    };
+
     void BuildCamera(const Render::Camera& camera);
+    bool IsWorldSpaceCached(UI::RichTextLabel& label);
+    void SweepTextCache();
+    // The camera's view volume, for skipping what it cannot see.
+    void ComputeFrustum();
+    bool InFrustum(const Math::Vector3& center, float radius) const;
+    bool InFrustum(const Math::Bounds& bounds) const;
+    static float LabelRadius(const UI::RichTextLabel& label);
     void SubmitDecals();
     void SubmitWorldText();
     void FinishCamera();
@@ -101,6 +137,10 @@ class FrameBuilder final : public DrawSink
     std::vector<UI::RichTextLabel*> _labels;
     UI::UiDrawList _labelQuads;
     std::vector<WorldQuadVertex> _corners;
+    std::unordered_map<const UI::RichTextLabel*, CachedText> _textCache;
+    std::uint64_t _textFrame = 1;
+    // Planes as (normal, distance), inside where dot(normal, p) + distance >= 0.
+    Math::Vector4 _planes[6];
 };
 
 } // namespace Engine::Render::detail

@@ -1,5 +1,6 @@
 // The authored framework assets load with every field known.
 
+#include "framework/audio/AudioModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/core/DIVovoziDozoSettings.h"
 #include "framework/sceneflow/SceneFlowConfig.h"
@@ -23,6 +24,8 @@ TEST(FrameworkAssets, ShippedSettingsAndTablesLoadWithoutWarnings)
     CoreModule::RegisterTypes();
     SceneFlowModule::RegisterTypes();
     UI::UIModule::RegisterTypes();
+    // The settings name the audio catalog.
+    Audio::AudioModule::RegisterTypes();
     Engine::Core::Log::ScopedCapture log;
 
     DIVovoziDozoSettings* settings = DIVovoziDozoSettings::LoadFromResources();

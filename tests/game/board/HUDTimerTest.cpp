@@ -1,7 +1,14 @@
 #include "game/board/HUDTimer.h"
 
+#include "framework/audio/AudioRefs.h"
+#include "framework/audio/AudioService.h"
+#include "framework/audio/FmodAudioBackend.h"
+#include "framework/audio/VantorAudioBackend.h"
+#include "framework/core/ServicesLocator.h"
 #include "game/board/BoardController.h"
 #include "game/board/LevelRuntimeLoader.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/Middleware.h"
 #include "platform/engine/AppCallbacks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Image.h"
@@ -12,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +30,33 @@ using namespace BoardTestBooks;
 
 namespace
 {
+
+// The audio service on the middleware backend, telling each 2D one-shot to the test before it plays.
+class TickListeningAudio : public DIVovoziDozo::Audio::AudioService
+{
+  public:
+    explicit TickListeningAudio(std::function<void(const std::string&)> onPlay)
+        : AudioService({}, std::make_shared<DIVovoziDozo::Audio::FmodAudioBackend>(), nullptr),
+          _onPlay(std::move(onPlay))
+    {
+    }
+    DIVovoziDozo::Audio::AudioInstanceHandle PlayOneShot2D(const std::string& path,
+                                                           const DIVovoziDozo::Audio::AudioPlaybackOptions& o) override
+    {
+        _onPlay(path);
+        return AudioService::PlayOneShot2D(path, o);
+    }
+
+  private:
+    std::function<void(const std::string&)> _onPlay;
+};
+
+Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef> TickEvent()
+{
+    auto ref = Engine::Assets::Asset::Create<DIVovoziDozo::Audio::AudioEventRef>();
+    ref->eventReference = "event:/SFX/Timer/Tick";
+    return ref;
+}
 
 std::shared_ptr<const LevelRuntimeConfig> TimedLevel(int seconds, bool startSolved = false)
 {
@@ -48,12 +84,14 @@ class TimerFixture : public BoardSceneTest
     void SetUp() override
     {
         BoardSceneTest::SetUp();
-        CountdownTickSound::SetPlayer(
-            [this](const std::string& path, const CountdownTickSound::Options&)
-            {
-                ticks.push_back(timer->DisplayText());
-                EXPECT_EQ(path, "event:/UI/Tick");
-            });
+        tick = TickEvent();
+        DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Audio::IAudioService>(
+            std::make_shared<TickListeningAudio>(
+                [this](const std::string& path)
+                {
+                    ticks.push_back(timer->DisplayText());
+                    EXPECT_EQ(path, "event:/SFX/Timer/Tick");
+                }));
         LoadScene(
             [this]
             {
@@ -65,7 +103,7 @@ class TimerFixture : public BoardSceneTest
                 richLabel = hud.AddComponent<Engine::UI::RichTextLabel>();
                 image = hud.AddComponent<Engine::UI::Image>();
                 timer = hud.AddComponent<HUDTimer>();
-                timer->timerTickEvent = "event:/UI/Tick";
+                timer->timerTickEvent = tick;
             });
         ASSERT_NE(timer, nullptr);
         timer->TimerUpdated.Add([this](int v) { shown.push_back(v); });
@@ -75,7 +113,8 @@ class TimerFixture : public BoardSceneTest
 
     void TearDown() override
     {
-        CountdownTickSound::SetPlayer(nullptr);
+        DIVovoziDozo::ServicesLocator::ResetForTests();
+        Engine::Audio::AudioMixer::ResetForTests();
         BoardSceneTest::TearDown();
     }
 
@@ -90,8 +129,18 @@ class TimerFixture : public BoardSceneTest
     std::vector<int> shown;
     std::vector<bool> warnings;
     std::vector<std::string> ticks;
+    Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef> tick;
     int expired = 0;
 };
+
+float RenderedRms(int frames)
+{
+    const std::vector<float> out = Engine::Audio::AudioMixer::Render(frames);
+    double sum = 0.0;
+    for (float v : out)
+        sum += static_cast<double>(v) * v;
+    return out.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(out.size())));
+}
 
 } // namespace
 
@@ -191,11 +240,11 @@ TEST_F(TimerFixture, TicksAtTheMinuteTheHalfMinuteAndTheLastTenSeconds)
 
 TEST_F(TimerFixture, NoTickWithoutEventOrWhilePausedByHand)
 {
-    timer->timerTickEvent.clear();
+    timer->timerTickEvent = nullptr;
     Start(12);
     Run(3.0f);
     EXPECT_TRUE(ticks.empty());
-    timer->timerTickEvent = "event:/UI/Tick";
+    timer->timerTickEvent = tick;
     timer->Pause();
     timer->AddTime(-1.0f);
     Run(3.0f);
@@ -207,6 +256,38 @@ TEST_F(TimerFixture, NoTickWithoutEventOrWhilePausedByHand)
     timer->AddTime(5.0f);
     EXPECT_EQ(timer->DisplayText(), "00:13");
     EXPECT_EQ(ticks.size(), 1u);
+}
+
+TEST_F(TimerFixture, TheTickIsTheShippedClockEventHeardThroughTheMiddleware)
+{
+    Engine::Audio::AudioMixer::ResetForTests();
+    Engine::Audio::Middleware::LoadBank("Master", true);
+    Engine::Audio::Middleware::LoadBank("SFX", true);
+    Engine::Audio::Middleware::FlushSampleLoading();
+    Start(12);
+    Run(1.0f);
+    RenderedRms(48000);
+    EXPECT_TRUE(ticks.empty());
+    EXPECT_FLOAT_EQ(RenderedRms(4800), 0.0f) << "no tick above ten seconds in a short level";
+    Run(1.0f);
+    ASSERT_EQ(ticks, std::vector<std::string>{"00:10"});
+    EXPECT_GT(RenderedRms(4800), 0.01f) << "the tick is audible";
+    RenderedRms(48000);
+    EXPECT_FLOAT_EQ(RenderedRms(4800), 0.0f) << "and short";
+}
+
+TEST_F(TimerFixture, NoTickWithoutAnAudioRuntime)
+{
+    DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Audio::IAudioService>(
+        std::make_shared<DIVovoziDozo::Audio::AudioService>(
+            Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioCatalog>(),
+            std::make_shared<DIVovoziDozo::Audio::VantorAudioBackend>(), nullptr));
+    Start(12);
+    Run(5.0f);
+    EXPECT_TRUE(ticks.empty()) << "the engine backend has no event path: the tick is silent";
+    DIVovoziDozo::ServicesLocator::ResetForTests();
+    Run(1.0f);
+    EXPECT_TRUE(ticks.empty()) << "no audio service at all";
 }
 
 TEST_F(TimerFixture, ManualPausesNest)

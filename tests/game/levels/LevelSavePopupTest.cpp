@@ -192,9 +192,9 @@ TEST_F(LevelSavePopupTest, VictoryOpensWithAQuestionAndSavesTheConfiguredStart)
 TEST_F(LevelSavePopupTest, TimeOutOpensWithItsQuestionAndAnOpenPauseIsDroppedNotResumed)
 {
     BuildInCode();
-    LevelSpec spec;
-    spec.timeSeconds = 2;
-    LevelRuntimeLoader::PushPreview(MakeLevel(spec));
+    LevelRecipe recipe;
+    recipe.timeSeconds = 2;
+    LevelRuntimeLoader::PushPreview(MakeLevel(recipe));
     host.Advance(2.5);
     EXPECT_TRUE(popup->IsShown());
     EXPECT_EQ(Status(), "Tempo scaduto. Vuoi salvare comunque?");
@@ -219,7 +219,7 @@ TEST_F(LevelSavePopupTest, OverwriteOffRefusesAnExistingFileAndOnReplacesIt)
     ASSERT_EQ(Status().rfind("Salvato in ", 0), 0u) << Status();
     const auto first = File::ReadAllBytes(Path::Combine(Folder(), "SCENA_001_LEVEL_001.qlx"));
 
-    LevelSpec other;
+    LevelRecipe other;
     other.seed = 99;
     LevelRuntimeLoader::PushPreview(MakeLevel(other));
     open->Press();
@@ -359,7 +359,7 @@ TEST_F(LevelSavePopupTest, WithoutALoaderSavingSaysSo)
 TEST_F(LevelSavePopupTest, LoadingASavedFilePlaysItAndActsOnTheEntryShown)
 {
     BuildInCode();
-    LevelSpec second;
+    LevelRecipe second;
     second.seed = 2002;
     const LevelBlobStatic blob = MakeBlob(second);
     std::string fullPath;
@@ -373,7 +373,7 @@ TEST_F(LevelSavePopupTest, LoadingASavedFilePlaysItAndActsOnTheEntryShown)
     ASSERT_EQ(ToolsUi::OptionTexts(*list), (std::vector<std::string>{"SCENA_001_LEVEL_002.qlx"}));
 
     // A file saved elsewhere after the list was shown sorts first; the entry shown is still the one loaded.
-    LevelSpec first;
+    LevelRecipe first;
     first.seed = 1001;
     const LevelBlobStatic other = MakeBlob(first);
     ASSERT_TRUE(LevelBakeUtility::TrySave(&other, Folder(), true, fullPath, error, {}, false,

@@ -157,3 +157,15 @@ TEST_F(LevelShareTest, DesktopSharesThroughTheOutbox)
     EXPECT_FALSE(LevelExportUtility::TryShareZip(Path::Combine(Levels(), "x.zip"), error));
     EXPECT_EQ(error, "File zip non trovato.");
 }
+
+TEST_F(LevelShareTest, AProviderGivingNoUriFailsWithItsMessageAndStartsNothing)
+{
+    auto world = ActivityStandIn::Install();
+    world->DefineStaticMethod("androidx.core.content.FileProvider", "getUriForFile",
+                              [](Engine::Android::FakeJavaWorld::Args&) { return Engine::Android::JavaValue(); });
+    const std::string path = WriteLevel("a.qlx");
+    std::string error;
+    EXPECT_FALSE(LevelExportUtility::TryShareFile(path, error));
+    EXPECT_EQ(error, "URI export non disponibile.");
+    EXPECT_TRUE(ActivityStandIn::StartedShares().empty());
+}

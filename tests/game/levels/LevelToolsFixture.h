@@ -26,7 +26,7 @@ namespace LevelToolsFixture
 
 using namespace QLX::Runtime;
 
-struct LevelSpec
+struct LevelRecipe
 {
     int32_t seed = 7;
     int32_t timeSeconds = 60;
@@ -42,19 +42,19 @@ struct LevelSpec
 };
 
 // Two shelves of one row and four columns, grouped by colour; swapping slots 3 and 4 solves it.
-inline LevelBlobStatic MakeBlob(const LevelSpec& spec = {})
+inline LevelBlobStatic MakeBlob(const LevelRecipe& recipe = {})
 {
     LevelBlobStatic blob;
-    blob.Seed = spec.seed;
+    blob.Seed = recipe.seed;
     blob.LibraryId = "LIBRARY_DEFAULT";
     blob.Shelves = 2;
     blob.RowsPerShelf = 1;
     blob.Columns = 4;
     blob.PrimaryRule = RuleId::ColorPalette;
-    blob.SecondaryRule = spec.secondaryRule;
-    blob.TimeSeconds = spec.timeSeconds;
-    blob.QoL = LevelQolSettings(spec.smartSwap, spec.hintLimit, spec.undoLimit);
-    blob.EstimatedMinSwaps = spec.estimatedMinSwaps;
+    blob.SecondaryRule = recipe.secondaryRule;
+    blob.TimeSeconds = recipe.timeSeconds;
+    blob.QoL = LevelQolSettings(recipe.smartSwap, recipe.hintLimit, recipe.undoLimit);
+    blob.EstimatedMinSwaps = recipe.estimatedMinSwaps;
     for (int32_t i = 0; i < 8; ++i)
     {
         BookMeta book;
@@ -68,15 +68,15 @@ inline LevelBlobStatic MakeBlob(const LevelSpec& spec = {})
         blob.Visuals.emplace_back("BOOK_SIZE_M", std::vector<BookOverlayRequest>{});
         blob.GoalLayout.push_back(i);
     }
-    blob.StartLayout = spec.startLayout;
-    blob.LockedBooks = spec.lockedBooks;
-    blob.BlockedSlots = spec.blockedSlots;
+    blob.StartLayout = recipe.startLayout;
+    blob.LockedBooks = recipe.lockedBooks;
+    blob.BlockedSlots = recipe.blockedSlots;
     return blob;
 }
 
-inline std::shared_ptr<const LevelRuntimeConfig> MakeLevel(const LevelSpec& spec = {})
+inline std::shared_ptr<const LevelRuntimeConfig> MakeLevel(const LevelRecipe& recipe = {})
 {
-    return MakeBlob(spec).ToRuntimeConfig();
+    return MakeBlob(recipe).ToRuntimeConfig();
 }
 
 // A test host and a level scene: "LevelRoot" holds the loader and the board controller, "Timer" the countdown.

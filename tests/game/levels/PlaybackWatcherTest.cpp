@@ -106,9 +106,9 @@ TEST_F(PlaybackWatcherTest, UnsolvedEvaluationKeepsTheReturnClosed)
 
 TEST_F(PlaybackWatcherTest, TimeOutOpensTheReturnAndAResetClosesIt)
 {
-    LevelSpec spec;
-    spec.timeSeconds = 2;
-    LevelRuntimeLoader::PushPreview(MakeLevel(spec));
+    LevelRecipe recipe;
+    recipe.timeSeconds = 2;
+    LevelRuntimeLoader::PushPreview(MakeLevel(recipe));
     host.Advance(2.5);
     ASSERT_TRUE(watcher->ReturnAvailable());
     watcher->ResetReturnAvailability();

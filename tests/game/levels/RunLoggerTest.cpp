@@ -66,11 +66,11 @@ TEST_F(RunLoggerTest, FindsTheSceneObjectsWhenCreated)
 
 TEST_F(RunLoggerTest, WinRecordMatchesTheReportFormatLineByLine)
 {
-    LevelSpec spec;
-    spec.seed = 424242;
-    spec.hintLimit = 3;
-    spec.estimatedMinSwaps = 12.36f;
-    LevelRuntimeLoader::PushPreview(MakeLevel(spec));
+    LevelRecipe recipe;
+    recipe.seed = 424242;
+    recipe.hintLimit = 3;
+    recipe.estimatedMinSwaps = 12.36f;
+    LevelRuntimeLoader::PushPreview(MakeLevel(recipe));
     HintSuggestion hint;
     ASSERT_TRUE(board->TryConsumeHint(hint));
     ASSERT_TRUE(board->TryConsumeHint(hint));
@@ -103,16 +103,16 @@ TEST_F(RunLoggerTest, WinRecordMatchesTheReportFormatLineByLine)
 
 TEST_F(RunLoggerTest, TimeOutRecordsTheFailureTheLocksAndTheBrokenRows)
 {
-    LevelSpec spec;
-    spec.timeSeconds = 3;
-    spec.smartSwap = true;
-    spec.undoLimit = 2;
-    spec.secondaryRule = RuleId::Volumes;
+    LevelRecipe recipe;
+    recipe.timeSeconds = 3;
+    recipe.smartSwap = true;
+    recipe.undoLimit = 2;
+    recipe.secondaryRule = RuleId::Volumes;
     // Shelf 1 has its colours right and its volumes out of order; shelf 2 is right and is not listed.
-    spec.startLayout = {1, 0, 2, 3, 4, 5, 6, 7};
-    spec.lockedBooks = {false, true, false, false, false, false, true, false};
-    spec.blockedSlots = {false, false, false, false, false, false, false, true};
-    LevelRuntimeLoader::PushPreview(MakeLevel(spec));
+    recipe.startLayout = {1, 0, 2, 3, 4, 5, 6, 7};
+    recipe.lockedBooks = {false, true, false, false, false, false, true, false};
+    recipe.blockedSlots = {false, false, false, false, false, false, false, true};
+    LevelRuntimeLoader::PushPreview(MakeLevel(recipe));
     host.Advance(3.5);
 
     const std::vector<std::string> expected = {
@@ -172,9 +172,9 @@ TEST_F(RunLoggerTest, ReleaseBuildWritesNothingUnlessTheSceneLiftsTheRestriction
 TEST_F(RunLoggerTest, WithoutABoardTheTimeOutHasNoShelfResults)
 {
     logger->Bind(nullptr, loader, timer);
-    LevelSpec spec;
-    spec.timeSeconds = 1;
-    LevelRuntimeLoader::PushPreview(MakeLevel(spec));
+    LevelRecipe recipe;
+    recipe.timeSeconds = 1;
+    LevelRuntimeLoader::PushPreview(MakeLevel(recipe));
     host.Advance(1.5);
     const auto lines = ReportLines();
     ASSERT_EQ(lines.size(), 14u);

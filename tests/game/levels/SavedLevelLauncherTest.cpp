@@ -37,9 +37,9 @@ class SavedLevelLauncherTest : public LevelToolsTest
     // A valid level file whose seed tells which one it is.
     static std::string Save(int32_t scene, int32_t level, const std::string& folder = Folder())
     {
-        LevelSpec spec;
-        spec.seed = scene * 1000 + level;
-        const LevelBlobStatic blob = MakeBlob(spec);
+        LevelRecipe recipe;
+        recipe.seed = scene * 1000 + level;
+        const LevelBlobStatic blob = MakeBlob(recipe);
         std::string fullPath;
         std::string error;
         EXPECT_TRUE(LevelBakeUtility::TrySave(&blob, folder, true, fullPath, error, {}, false,

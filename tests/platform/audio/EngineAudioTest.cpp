@@ -220,6 +220,7 @@ TEST_F(EngineAudioTest, AttachedEventInstancesFollowTheirTransform)
         "minDistance": 1, "maxDistance": 11, "clips": [{"synth": "constant", "value": 1.0, "seconds": 1}]}]})";
     Middleware::SetBankFolder(folder);
     Middleware::LoadBank("World", true);
+    Middleware::FlushSampleLoading();
     AudioSystem::Install(AudioOutputKind::Null);
     SceneObject::Create("Camera").AddComponent<AudioListener>();
     auto& emitter = SceneObject::Create("Emitter");

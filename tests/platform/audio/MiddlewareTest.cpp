@@ -1,6 +1,8 @@
 #include "platform/audio/Middleware.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioErrors.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/detail/SampleLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,8 @@ class MiddlewareTest : public ::testing::Test
         WriteBank("Test", kTestBank);
         Middleware::SetBankFolder(_folder);
         Middleware::LoadBank("Test", true);
+        // Sounds render on the loader's threads; these tests read exact levels from the first frame.
+        Middleware::FlushSampleLoading();
     }
 
     void TearDown() override
@@ -379,6 +383,70 @@ TEST(AudioOutput, SdlDeviceRendersTheMixerOnItsThread)
     EXPECT_EQ(AudioMixer::OutputKind(), AudioOutputKind::Null);
     ::unsetenv("SDL_AUDIODRIVER");
     AudioMixer::ResetForTests();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MiddlewareTest, AnInstanceStartedBeforeItsSoundIsRenderedWaitsSilentlyThenPlaysFromTheStart)
+{
+    WriteBank("Late", R"({"events": [{"path": "event:/Late/Tone", "clips": [
+        {"synth": "constant", "value": 0.5, "seconds": 0.2}]}]})");
+    detail::SampleLoader::SetHeld(true);
+    Middleware::LoadBank("Late", true);
+    EXPECT_GE(Middleware::PendingSampleLoads(), 1) << "loading returns before the sound is rendered";
+    EventInstance tone = Middleware::CreateInstance("event:/Late/Tone");
+    tone.start();
+    EXPECT_EQ(StateOf(tone), PlaybackState::Starting);
+    for (float s : AudioMixer::Render(4800))
+        ASSERT_EQ(s, 0.0f) << "nothing plays until the sound is there";
+    EXPECT_EQ(StateOf(tone), PlaybackState::Starting);
+    Middleware::FlushSampleLoading();
+    EXPECT_EQ(Middleware::PendingSampleLoads(), 0);
+    EXPECT_FLOAT_EQ(RenderAndSample(0.1), 0.5f);
+    EXPECT_EQ(StateOf(tone), PlaybackState::Playing);
+    RenderAndSample(0.15);
+    EXPECT_EQ(StateOf(tone), PlaybackState::Stopped) << "the whole 0.2 s clip played once it began";
+}
+
+TEST_F(MiddlewareTest, StoppingAnInstanceThatStillWaitsForItsSoundEndsIt)
+{
+    WriteBank("Late", R"({"events": [{"path": "event:/Late/Tone", "loop": true, "fadeOut": 0.5, "clips": [
+        {"synth": "constant", "value": 0.5, "seconds": 0.2}]}]})");
+    detail::SampleLoader::SetHeld(true);
+    Middleware::LoadBank("Late", false);
+    EventInstance tone = Middleware::CreateInstance("event:/Late/Tone");
+    tone.start();
+    tone.stop(StopMode::AllowFadeOut);
+    tone.release();
+    Middleware::FlushSampleLoading();
+    for (float s : AudioMixer::Render(4800))
+        ASSERT_EQ(s, 0.0f);
+    EXPECT_FALSE(tone.isValid()) << "a released instance that never played is freed";
+}
+
+TEST_F(MiddlewareTest, CaptureKeepsWhatWasRenderedAndWritesAWav)
+{
+    EventInstance half = Middleware::CreateInstance("event:/Test/Half");
+    half.start();
+    AudioMixer::StartCapture();
+    AudioMixer::Render(480);
+    AudioMixer::Render(480);
+    const std::vector<float> captured = AudioMixer::StopCapture();
+    ASSERT_EQ(captured.size(), 960u * AudioMixer::Channels);
+    EXPECT_FLOAT_EQ(captured.back(), 0.5f);
+    AudioMixer::Render(480);
+    EXPECT_TRUE(AudioMixer::StopCapture().empty()) << "nothing is kept once the capture ended";
+    std::string error;
+    ASSERT_TRUE(AudioMixer::WriteWav(_folder + "/out.wav", captured, kRate, error)) << error;
+    std::string clipError;
+    auto clip = AudioClip::LoadWav(_folder + "/out.wav", clipError);
+    ASSERT_NE(clip, nullptr) << clipError;
+    EXPECT_EQ(clip->Samples(), 960);
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->Frequency(), kRate);
 }
 
 } // namespace

@@ -69,6 +69,7 @@ TEST_F(ShippedBanksTest, EverySoundEffectIsAudibleAndEnds)
     for (const char* bank : {"SFX", "UI"})
     {
         Middleware::LoadBank(bank, true);
+        Middleware::FlushSampleLoading();
         for (const auto& path : EventPaths(bank))
         {
             EventInstance instance = Middleware::CreateInstance(path);
@@ -96,6 +97,7 @@ TEST_F(ShippedBanksTest, MusicLoopsUntilStoppedAndFadesOut)
     Middleware::LoadBank("Music", false);
     EventInstance music = Middleware::CreateInstance("event:/Music/Home");
     music.start();
+    Middleware::FlushSampleLoading();
     AudioMixer::Render(48000 * 30);
     PlaybackState state;
     music.getPlaybackState(state);

@@ -1,6 +1,8 @@
 #include "CloudTestWorld.h"
 
 #include "platform/io/File.h"
+#include "platform/playgames/PlayGamesStandIn.h"
+#include "platform/playgames/ServerAuthCode.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +14,12 @@ namespace
 {
 
 const std::string kToken = "sig";
+
+// A one-time code as the Play Games stand-in hands it out for the account.
+std::string Code(const std::string& account)
+{
+    return PlayGames::ServerAuthCode::Issue(account);
+}
 
 TEST(Auth, AnonymousSignInKeepsItsPlayerAcrossRestarts)
 {
@@ -58,13 +66,13 @@ TEST(Auth, ExternalSignInFindsTheLinkedPlayer)
 {
     CloudTestWorld world;
     const std::string anonymous = world.StartSignedIn();
-    world.Await(Auth::LinkWithGooglePlayGamesAsync("gpg-account#1"));
+    world.Await(Auth::LinkWithGooglePlayGamesAsync(Code("gpg-account")));
     Auth::SignOut(true);
-    // A later code of the same account ("#2") reaches the same player.
-    world.Await(Auth::SignInWithGooglePlayGamesAsync("gpg-account#2"));
+    // A later code of the same account reaches the same player.
+    world.Await(Auth::SignInWithGooglePlayGamesAsync(Code("gpg-account")));
     EXPECT_EQ(Auth::PlayerId(), anonymous);
     Auth::SignOut(true);
-    world.Await(Auth::SignInWithGooglePlayGamesAsync("other-account"));
+    world.Await(Auth::SignInWithGooglePlayGamesAsync(Code("other-account")));
     EXPECT_NE(Auth::PlayerId(), anonymous);
     Auth::SignOut(true);
     world.Await(Auth::SignInWithIosGameServiceAsync(kToken, "G:123", "https://keys", "salt", 42));
@@ -90,30 +98,30 @@ TEST(Auth, RefusalsCarryTheCodesTheGameChecks)
          [](CloudTestWorld&)
          {
              Auth::SignOut();
-             return Auth::SignInWithGooglePlayGamesAsync("  #3");
+             return Auth::SignInWithGooglePlayGamesAsync("   ");
          },
          AuthenticationErrorCodes::InvalidParameters},
         {"link while signed out",
          [](CloudTestWorld&)
          {
              Auth::SignOut();
-             return Auth::LinkWithGooglePlayGamesAsync("acc#1");
+             return Auth::LinkWithGooglePlayGamesAsync(Code("acc"));
          },
          AuthenticationErrorCodes::ClientNoActiveSession},
         {"account linked to another player",
          [](CloudTestWorld& world)
          {
-             world.Await(Auth::LinkWithGooglePlayGamesAsync("taken#1"));
+             world.Await(Auth::LinkWithGooglePlayGamesAsync(Code("taken")));
              Auth::SignOut(true);
              world.SignInAnonymously();
-             return Auth::LinkWithGooglePlayGamesAsync("taken#2");
+             return Auth::LinkWithGooglePlayGamesAsync(Code("taken"));
          },
          AuthenticationErrorCodes::AccountAlreadyLinked},
         {"second account of one provider",
          [](CloudTestWorld& world)
          {
-             world.Await(Auth::LinkWithGooglePlayGamesAsync("first#1"));
-             return Auth::LinkWithGooglePlayGamesAsync("second#1");
+             world.Await(Auth::LinkWithGooglePlayGamesAsync(Code("first")));
+             return Auth::LinkWithGooglePlayGamesAsync(Code("second"));
          },
          AuthenticationErrorCodes::AccountLinkLimitExceeded},
         {"incomplete game service credentials",
@@ -142,8 +150,8 @@ TEST(Auth, RelinkingTheSameAccountIsANoOp)
 {
     CloudTestWorld world;
     world.StartSignedIn();
-    world.Await(Auth::LinkWithGooglePlayGamesAsync("mine#1"));
-    EXPECT_EQ(world.ErrorOf(Auth::LinkWithGooglePlayGamesAsync("mine#2")), nullptr);
+    world.Await(Auth::LinkWithGooglePlayGamesAsync(Code("mine")));
+    EXPECT_EQ(world.ErrorOf(Auth::LinkWithGooglePlayGamesAsync(Code("mine"))), nullptr);
 }
 
 TEST(Auth, LinkLimitIsConfigurable)
@@ -151,10 +159,79 @@ TEST(Auth, LinkLimitIsConfigurable)
     CloudTestWorld world;
     world.StartSignedIn();
     Auth::SetLinkLimitPerProvider(2);
-    world.Await(Auth::LinkWithGooglePlayGamesAsync("a#1"));
-    EXPECT_EQ(world.ErrorOf(Auth::LinkWithGooglePlayGamesAsync("b#1")), nullptr);
-    EXPECT_EQ(RequestCode(world.ErrorOf(Auth::LinkWithGooglePlayGamesAsync("c#1"))),
+    world.Await(Auth::LinkWithGooglePlayGamesAsync(Code("a")));
+    EXPECT_EQ(world.ErrorOf(Auth::LinkWithGooglePlayGamesAsync(Code("b"))), nullptr);
+    EXPECT_EQ(RequestCode(world.ErrorOf(Auth::LinkWithGooglePlayGamesAsync(Code("c")))),
               AuthenticationErrorCodes::AccountLinkLimitExceeded);
+}
+
+// A cheating client that knows another player's Play Games account id tries to open that player's cloud account:
+// with the id in clear, with a genuine code whose payload it rewrote, with a code signed by a key of its own, and by
+// replaying a code it captured. None of them reaches the victim's player.
+TEST(Auth, ForgedOrReplayedPlayGamesCodesOpenNothing)
+{
+    CloudTestWorld world;
+    const std::string victim = world.StartSignedIn();
+    world.Await(Auth::LinkWithGooglePlayGamesAsync(Code("victim-account")));
+    Auth::SignOut(true);
+
+    const std::string genuine = Code("attacker-account");
+    const std::string attackerSignature = genuine.substr(genuine.find('.') + 1);
+    const std::string victimPayload = Code("victim-account").substr(0, genuine.find('.'));
+    std::string ownKeyCode;
+    {
+        PlayGames::PlayGamesStandIn::SetAuthCodeKey("a key the cheater made up");
+        ownKeyCode = Code("victim-account");
+        PlayGames::PlayGamesStandIn::SetAuthCodeKey("");
+    }
+    const std::string captured = Code("victim-account");
+    world.Await(Auth::SignInWithGooglePlayGamesAsync(captured));
+    ASSERT_EQ(Auth::PlayerId(), victim);
+    Auth::SignOut(true);
+
+    struct Case
+    {
+        const char* name;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"account id in clear", "victim-account#1"},
+        {"payload rewritten under a genuine signature", victimPayload + "." + attackerSignature},
+        {"signed with another key", ownKeyCode},
+        {"replayed after it was redeemed", captured},
+        {"signature dropped", victimPayload},
+        {"not hex", "zz." + attackerSignature},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto signIn = world.ErrorOf(Auth::SignInWithGooglePlayGamesAsync(c.code));
+        EXPECT_TRUE(Is<AuthenticationError>(signIn));
+        EXPECT_EQ(RequestCode(signIn), AuthenticationErrorCodes::InvalidParameters);
+        EXPECT_FALSE(Auth::IsSignedIn());
+        // Linking the victim's account to a player of the cheater's own is refused the same way.
+        world.SignInAnonymously();
+        const auto link = world.ErrorOf(Auth::LinkWithGooglePlayGamesAsync(c.code));
+        EXPECT_EQ(RequestCode(link), AuthenticationErrorCodes::InvalidParameters);
+        EXPECT_NE(Auth::PlayerId(), victim);
+        Auth::SignOut(true);
+    }
+}
+
+TEST(Auth, PlayGamesCodesAreRedeemedOnceAcrossRestarts)
+{
+    CloudTestWorld world;
+    world.Initialize();
+    const std::string code = Code("restarting-account");
+    world.Await(Auth::SignInWithGooglePlayGamesAsync(code));
+    const std::string player = Auth::PlayerId();
+    Auth::SignOut(true);
+    Cloud::ResetForTests();
+    world.Initialize();
+    EXPECT_EQ(RequestCode(world.ErrorOf(Auth::SignInWithGooglePlayGamesAsync(code))),
+              AuthenticationErrorCodes::InvalidParameters);
+    world.Await(Auth::SignInWithGooglePlayGamesAsync(Code("restarting-account")));
+    EXPECT_EQ(Auth::PlayerId(), player);
 }
 
 TEST(Auth, ClearingTheTokenWhileSignedInIsRefused)

@@ -156,6 +156,43 @@ TEST_F(TaskTest, FaultsRethrowTheOriginalErrorAndAggregateIt)
     EXPECT_EQ(awaitIt(Task<>::CompletedTask()).Result(), "none");
 }
 
+TEST_F(TaskTest, ACancellationKeepsTheErrorThatCancelled)
+{
+    // A coroutine that gives up with a cancellation of its own says why; so does a source cancelled by an error.
+    auto givesUp = []() -> Task<int>
+    {
+        throw Core::OperationCanceledError("The player closed the dialog.");
+        co_return 0;
+    };
+    const Task<int> task = givesUp();
+    EXPECT_TRUE(task.IsCanceled());
+    try
+    {
+        task.Result();
+        ADD_FAILURE() << "no error";
+    }
+    catch (const Core::OperationCanceledError& e)
+    {
+        EXPECT_EQ(e.Message(), "The player closed the dialog.");
+    }
+    TaskCompletionSource<> source;
+    source.TrySetException(Core::OperationCanceledError("Stopped by the caller."));
+    EXPECT_TRUE(source.Task().IsCanceled());
+    auto awaitIt = [](Task<> inner) -> Task<std::string>
+    {
+        try
+        {
+            co_await inner;
+        }
+        catch (const Core::Error& e)
+        {
+            co_return e.Message();
+        }
+        co_return "none";
+    };
+    EXPECT_EQ(awaitIt(source.Task()).Result(), "Stopped by the caller.");
+}
+
 TEST_F(TaskTest, FactoriesGiveFinishedTasks)
 {
     struct Case

@@ -2,6 +2,7 @@
 #include "platform/core/Errors.h"
 #include "platform/engine/MainThread.h"
 #include "platform/playgames/PlayGamesStandIn.h"
+#include "platform/playgames/ServerAuthCode.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,18 @@ TEST_F(PlayGamesTest, SignedInPlayerHasIdNameAvatarAndServerCodes)
     EXPECT_EQ(user->UserName, "Ada");
     EXPECT_EQ(user->Image, nullptr);
     EXPECT_EQ(user->AvatarUrl, "https://avatars.example/ada.png");
-    EXPECT_EQ(RequestCode(true), std::optional<std::string>("g-42#1"));
-    EXPECT_EQ(RequestCode(false), std::optional<std::string>("g-42#2"));
+    // Codes are one-time: each is fresh, and each proves the account it was issued for under the sign-in key.
+    PlayGamesStandIn::SetAuthCodeKey("test-sign-in-key");
+    const auto first = RequestCode(true);
+    const auto second = RequestCode(false);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(ServerAuthCode::Verify(*first), std::optional<std::string>("g-42"));
+    EXPECT_EQ(ServerAuthCode::Verify(*second), std::optional<std::string>("g-42"));
+    EXPECT_EQ(first->find("g-42"), std::string::npos) << "the code does not carry the account id in clear";
+    EXPECT_EQ(PlayGamesStandIn::ServerCodesIssued(), 2);
+    PlayGamesStandIn::SetAuthCodeKey("another-key");
+    EXPECT_EQ(ServerAuthCode::Verify(*first), std::nullopt);
     EXPECT_EQ(PlayGamesStandIn::ServerAccessRequests(), (std::vector<bool>{false, true, false}));
     PlayGamesStandIn::SetServerCodeAnswers(false);
     EXPECT_EQ(RequestCode(), std::nullopt);

@@ -375,6 +375,27 @@ TEST(Preferences, ADamagedDatabaseIsMovedAsideLoggedAndReplaced)
                                "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;")},
         {"extra table", DatabaseOf(std::string(kOwnTable) + "CREATE TABLE other (x);")},
         {"extra index", DatabaseOf(std::string(kOwnTable) + "CREATE INDEX by_type ON prefs (type);")},
+        // Reads well, but its header's write version forbids every save.
+        {"header forbids writing",
+         [](const std::string& p)
+         {
+             MakeDatabase(p);
+             Overwrite(p, 18, std::string(1, '\x0B'));
+         }},
+        // Page headers whose sizes make SQLite report running out of memory (a file the fuzzer found).
+        {"page header sizes past any allocation",
+         [](const std::string& p)
+         {
+             IO::File::WriteAllBytes(p, IO::File::ReadAllBytes(std::string(QLX_FUZZ_CRASHES) +
+                                                               "/preferences/page_header_out_of_memory.sqlite"));
+         }},
+        // A key renamed in the table but not in its index: the quick check passes it, every save then fails.
+        {"index disagrees with its table",
+         [](const std::string& p)
+         {
+             IO::File::WriteAllBytes(p, IO::File::ReadAllBytes(std::string(QLX_FUZZ_CRASHES) +
+                                                               "/preferences/index_disagrees_with_table.sqlite"));
+         }},
         {"oversized value", DatabaseOf(std::string(kOwnTable) +
                                        "INSERT INTO prefs VALUES ('key1', 2, CAST(zeroblob(17000000) AS TEXT));")},
     };

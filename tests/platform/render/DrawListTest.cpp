@@ -88,6 +88,8 @@ class DrawListTest : public RenderTest
 
 TEST_F(DrawListTest, BooksSharingMeshAndMaterialDrawInOneCallWithTheirOwnColours)
 {
+    // Far enough back that the whole 6 x 3 wall of books is in view.
+    camera->Transform().SetPosition({3, 1.5f, -30});
     auto material = Render::Material::Create(Render::Shader::Lit(), "Spine");
     material->SetColor("_BaseColor", Color(0.5f, 0.5f, 0.5f, 1));
     Render::MaterialPropertyBlock block;
@@ -121,6 +123,7 @@ TEST_F(DrawListTest, BooksSharingMeshAndMaterialDrawInOneCallWithTheirOwnColours
 
 TEST_F(DrawListTest, DecalTexturesOfOneSizeShareATextureArrayAndADraw)
 {
+    camera->Transform().SetPosition({2, 0, -20});
     auto a = Render::Texture::Create(64, 64);
     auto b = Render::Texture::Create(64, 64);
     auto c = Render::Texture::Create(64, 64);
@@ -291,4 +294,35 @@ TEST_F(DrawListTest, WorldSpaceLabelsDrawAsGlyphQuadsInTheBlendedPass)
     }
     EXPECT_GT(top - bottom, 0.5f);
     EXPECT_LT(top - bottom, 1.5f);
+}
+
+TEST_F(DrawListTest, WhatTheCameraCannotSeeIsNotDrawn)
+{
+    auto material = Render::Material::Create(Render::Shader::Lit(), "Spine");
+    auto texture = Render::Texture::Create(64, 64);
+    struct Case
+    {
+        const char* name;
+        Vector3 position;
+        bool drawn;
+    };
+    // The camera looks along +z from z = -10 with a 60 degree vertical field on a portrait screen.
+    const Case kCases[] = {
+        {"in front", {0, 0, 0}, true},
+        {"at the top edge, half in view", {0, 5.9f, 0}, true},
+        {"above the view", {0, 20, 0}, false},
+        {"far to the left", {-30, 0, 0}, false},
+        {"behind the camera", {0, 0, -20}, false},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* box = Box(c.position, material, c.name);
+        auto* decal = Decal(c.position + Vector3(0, 0, -0.6f), texture, c.name);
+        const auto& frame = Frame();
+        EXPECT_EQ(Batches(frame, BatchPass::Opaque).size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(Batches(frame, BatchPass::Decal).size(), c.drawn ? 1u : 0u);
+        World::DestroyNow(box->Object());
+        World::DestroyNow(decal->Object());
+    }
 }

@@ -1,0 +1,108 @@
+#include "game/play/GamePlayUIBinder.h"
+
+#include "game/board/BoardController.h"
+#include "game/board/HUDTimer.h"
+#include "game/board/LevelRuntimeLoader.h"
+#include "game/levels/GameplayModeProvider.h"
+#include "game/levels/LevelSavePopup.h"
+#include "game/levels/RuntimeLevelPlaybackWatcher.h"
+
+#include "platform/core/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/TextLabel.h"
+
+namespace QLX::Playground
+{
+
+using namespace QLX::Runtime;
+using Engine::World::Inactive;
+using Engine::World::SceneObject;
+
+namespace
+{
+void ShowRoot(const GamePlayUIBinder::UiBindingSet& set, bool show)
+{
+    SceneObject* root = set.root.Get();
+    if (root != nullptr && root->ActiveSelf() != show)
+        root->SetActive(show);
+}
+
+template <class T> T* UnderRoot(SceneObject& root)
+{
+    return root.GetInChildren<T>(Inactive::Include, true);
+}
+} // namespace
+
+GamePlayUIBinder::GamePlayUIBinder() = default;
+GamePlayUIBinder::~GamePlayUIBinder() = default;
+
+HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* controller)
+{
+    using Engine::Core::Log;
+    const bool editor = GameplayModeProvider::Mode() == GameplayMode::Editor;
+    UiBindingSet& set = editor ? editorSet : runtimeSet;
+    ShowRoot(editorSet, editor);
+    ShowRoot(runtimeSet, !editor);
+
+    SceneObject* root = set.root.Get();
+    if (root == nullptr)
+    {
+        Log::Error("[GamePlayUIBinder] Root UI non assegnata.", this);
+        return nullptr;
+    }
+    const std::string rootName = root->Name();
+    HUDTimer* timer = set.timer.Get();
+    if (timer == nullptr)
+        timer = UnderRoot<HUDTimer>(*root);
+    if (timer == nullptr)
+    {
+        Log::Error("[GamePlayUIBinder] Nessun HUDTimer trovato nel root attivo '" + rootName + "'.", this);
+        return nullptr;
+    }
+
+    timer->loader = loader;
+    timer->boardController = controller;
+    if (auto* label = timer->GetInChildren<Engine::UI::TextLabel>(Inactive::Include, true))
+        timer->timerLabel = label;
+    if (auto* rich = timer->GetInChildren<Engine::UI::RichTextLabel>(Inactive::Include, true))
+        timer->tmpTimerLabel = rich;
+    if (auto* image = timer->GetInChildren<Engine::UI::Image>(Inactive::Include, true))
+        timer->background = image;
+    // Off and on again, so the countdown drops its old subscriptions and follows the injected loader and board.
+    if (timer->IsActiveAndEnabled())
+    {
+        timer->SetEnabled(false);
+        timer->SetEnabled(true);
+    }
+
+    RuntimeLevelPlaybackWatcher* watcher = set.playbackWatcher.Get();
+    if (watcher == nullptr && createPlaybackWatcher)
+    {
+        watcher = UnderRoot<RuntimeLevelPlaybackWatcher>(*root);
+        if (watcher == nullptr)
+        {
+            auto& object = SceneObject::Create("RuntimeLevelPlaybackWatcher");
+            object.Transform().SetParent(root->Transform(), false);
+            watcher = object.AddComponent<RuntimeLevelPlaybackWatcher>();
+        }
+    }
+    if (watcher != nullptr)
+        watcher->Initialize(controller, timer, menuSceneName);
+
+    Log::Warning("[GamePlayUIBinder] EndScreenController non trovato sotto '" + rootName + "'.", this);
+
+    LevelSavePopup* savePopup = set.savePopup.Get();
+    if (savePopup == nullptr)
+        savePopup = UnderRoot<LevelSavePopup>(*root);
+    if (savePopup != nullptr)
+        savePopup->Bind(loader, controller, timer);
+    else
+        Log::Warning("[GamePlayUIBinder] LevelSavePopup non trovato sotto '" + rootName + "'.", this);
+
+    return timer;
+}
+
+} // namespace QLX::Playground

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+#include <string>
+
+namespace Engine::World
+{
+class SceneObject;
+}
+
+namespace QLX::Runtime
+{
+class BoardController;
+class HUDTimer;
+class LevelRuntimeLoader;
+} // namespace QLX::Runtime
+
+namespace QLX::Playground
+{
+
+class LevelSavePopup;
+class RuntimeLevelPlaybackWatcher;
+
+// Picks the HUD of the current gameplay mode (editor tools or the players' runtime HUD), shows it, hides the other,
+// and connects its pieces to the level's board and loader before the level is pushed.
+class GamePlayUIBinder : public Engine::World::Component
+{
+  public:
+    // The pieces of one HUD; each may be unset and is then looked for under the root.
+    struct UiBindingSet
+    {
+        Engine::World::Ref<Engine::World::SceneObject> root;
+        Engine::World::Ref<Runtime::HUDTimer> timer;
+        // The end screen joins here when it is built: its binding sits between the watcher and the text HUD.
+        Engine::World::Ref<RuntimeLevelPlaybackWatcher> playbackWatcher;
+        Engine::World::Ref<LevelSavePopup> savePopup;
+    };
+
+    GamePlayUIBinder();
+    ~GamePlayUIBinder() override;
+
+    UiBindingSet editorSet;
+    UiBindingSet runtimeSet;
+    bool createPlaybackWatcher = true;
+    std::string menuSceneName = "ConfigPlayground";
+
+    // The bound countdown, or none when the active HUD has no root or no timer.
+    Runtime::HUDTimer* Bind(Runtime::LevelRuntimeLoader* loader, Runtime::BoardController* controller);
+};
+
+} // namespace QLX::Playground
