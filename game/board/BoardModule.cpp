@@ -18,6 +18,7 @@
 #include "game/board/LibraryBaseTag.h"
 #include "game/board/LibraryBookAnchorTag.h"
 #include "game/board/LibraryCatalogRegistry.h"
+#include "game/board/LibraryEnvironmentApplier.h"
 #include "game/board/LibraryEnvironmentCatalog.h"
 #include "game/board/LibraryFrameMarker.h"
 #include "game/board/LibraryPrefabCatalog.h"
@@ -98,6 +99,7 @@ void RegisterComponents()
 {
     RegisterComponent<BoardView>("QLX.Runtime.BoardView");
     RegisterComponent<BoardStageCamera>("QLX.Runtime.BoardStageCamera");
+    RegisterComponent<LibraryEnvironmentApplier>("QLX.Runtime.LibraryEnvironmentApplier");
     RegisterComponent<BookView>("QLX.Runtime.BookView");
     RegisterComponent<BookHighlightEffect>("QLX.Runtime.BookHighlightEffect");
     RegisterComponent<PrimaryDecalMarker>("QLX.Runtime.PrimaryDecalMarker");

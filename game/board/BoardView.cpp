@@ -6,9 +6,11 @@
 #include "game/board/BookOverlayCatalog.h"
 #include "game/board/BookPrefabCatalog.h"
 #include "game/board/BookView.h"
+#include "game/board/CurrentEnvironment.h"
 #include "game/board/GameMasterSettings.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
+#include "game/board/LibraryEnvironmentApplier.h"
 #include "game/board/LibraryEnvironmentCatalog.h"
 #include "game/board/LibraryEnvironmentOverrideUtility.h"
 #include "game/board/LibraryFrameMarker.h"
@@ -21,6 +23,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Destroy.h"
+#include "platform/engine/Find.h"
 #include "platform/engine/Instantiate.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Routines.h"
@@ -60,12 +63,6 @@ constexpr float kProceduralPitch = 0.22f;
 constexpr float kProceduralRowStep = 0.28f;
 constexpr float kProceduralShelfStep = 0.4f;
 
-std::function<std::string()>& EnvironmentIdProvider()
-{
-    static std::function<std::string()> provider;
-    return provider;
-}
-
 bool ApproximatelyZero(float value)
 {
     return Engine::Math::Approximately(value, 0.0f);
@@ -81,11 +78,6 @@ BoardView::BoardView()
 }
 
 BoardView::~BoardView() = default;
-
-void BoardView::SetCurrentEnvironmentIdProvider(std::function<std::string()> provider)
-{
-    EnvironmentIdProvider() = std::move(provider);
-}
 
 const Engine::Core::FieldList& BoardView::Fields()
 {
@@ -412,11 +404,19 @@ void BoardView::ResolveBooksRoot(Engine::World::Transform& reference)
 void BoardView::ApplyEnvironmentLayout(Engine::World::Transform& libraryRoot, const LibraryPrefabCatalog::Entry* entry)
 {
     const LibraryEnvironmentCatalog* catalog = environmentCatalog.Get();
-    if (catalog == nullptr || !EnvironmentIdProvider())
+    if (catalog == nullptr)
+    {
+        if (auto* applier = Engine::World::FindFirst<LibraryEnvironmentApplier>(Inactive::Include))
+        {
+            environmentCatalog = applier->Catalog();
+            catalog = environmentCatalog.Get();
+        }
+    }
+    if (catalog == nullptr)
     {
         return;
     }
-    const std::string envId = EnvironmentIdProvider()();
+    const std::string envId = CurrentEnvironment::Id();
     if (Engine::Core::Strings::IsNullOrWhiteSpace(envId))
     {
         return;

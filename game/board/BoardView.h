@@ -130,9 +130,6 @@ class BoardView final : public Engine::World::Component
     size_t PendingSwapAnimations() const { return _swapAnimationQueue.size(); }
     bool UsesProceduralAnchors() const { return !_proceduralAnchors.empty(); }
 
-    // Where the view reads the environment of the level being played; none means no environment layout.
-    static void SetCurrentEnvironmentIdProvider(std::function<std::string()> provider);
-
     static const Engine::Core::FieldList& Fields();
 
   protected:

@@ -146,7 +146,8 @@ void BuildLibrary(SceneObject& root, int32_t shelfCount, int32_t columns)
     SceneObject& visual = Child(root, "VisualRoot", Vector3());
     SceneObject& base = Child(visual, "Base", Vector3(0.0f, LibraryTemplates::kBaseHeight / 2.0f, 0.0f));
     AddBox(base, Vector3(outer + 0.04f, LibraryTemplates::kBaseHeight, LibraryTemplates::kDepth + 0.04f), Wood());
-    base.AddComponent<LibraryBaseTag>();
+    // The whole carcass (base, back, sides, top) takes an environment's base material.
+    visual.AddComponent<LibraryBaseTag>();
     SceneObject& back = Child(visual, "Back", Vector3(0.0f, height / 2.0f, LibraryTemplates::kDepth / 2.0f + 0.015f));
     AddBox(back, Vector3(outer, height, 0.03f), Wood());
     const float sideX = width / 2.0f + kSideThickness / 2.0f;

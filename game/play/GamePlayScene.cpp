@@ -3,6 +3,7 @@
 #include "game/board/BookColorPalette.h"
 #include "game/board/BookOverlayCatalog.h"
 #include "game/board/BookPrefabCatalog.h"
+#include "game/board/CurrentEnvironment.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/RuntimeLevelConfigStore.h"
@@ -15,6 +16,7 @@
 #include "game/play/GamePlaySceneBuilder.h"
 #include "game/play/GamePlayUIBinder.h"
 #include "game/play/ScoringConfig.h"
+#include "game/state/LevelProgressRuntime.h"
 
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
@@ -31,6 +33,8 @@ using Engine::Assets::Resources;
 void GamePlayScene::Register()
 {
     ScoringConfig::RegisterType();
+    // The board reads the environment of the level being played from the player's progress.
+    CurrentEnvironment::SetProvider([] { return LevelProgressRuntime::CurrentEnvironmentId(); });
     Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { Build(); });
 }
 

@@ -9,11 +9,13 @@
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/LibraryCatalogRegistry.h"
+#include "game/board/LibraryEnvironmentApplier.h"
 #include "game/board/LibraryEnvironmentCatalog.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/LibraryTemplates.h"
 #include "game/board/content/BoardArt.h"
 #include "game/board/content/BoardContent.h"
+#include "game/board/content/EnvironmentLooks.h"
 
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
@@ -92,8 +94,16 @@ BoardStage::Result BoardStage::Build(const std::string& defaultLibraryId)
     view->overlayCatalog = Engine::Assets::Resources::Load<BookOverlayCatalog>(BoardContent::OverlayCatalogPath);
     view->colorPalette = Engine::Assets::Resources::Load<BookColorPalette>("Catalogs/BookColorPalette");
     view->libraryCatalog = libraries;
-    view->environmentCatalog =
+    auto environments =
         Engine::Assets::Resources::Load<LibraryEnvironmentCatalog>("Catalogs/LibraryEnvironmentCatalog");
+    if (environments)
+    {
+        EnvironmentLooks::Dress(*environments);
+    }
+    view->environmentCatalog = environments;
+    auto* applier = root.AddComponent<LibraryEnvironmentApplier>();
+    applier->catalog = environments;
+    applier->loader = loader;
     view->gameMasterSettings =
         Engine::Assets::Resources::Load<GameMasterSettings>(BoardContent::GameMasterSettingsPath);
     view->fallbackLibraryId = defaultLibraryId;

@@ -98,6 +98,12 @@ class BoardViewTest : public BoardSceneTest
         return books;
     }
 
+    static std::shared_ptr<const QLX::Runtime::LevelRuntimeConfig> TwoByFourLevel()
+    {
+        return Level(QLX::Runtime::BoardDimensions(2, 1, 4), QLX::Runtime::RuleId::ColorPalette,
+                     QLX::Runtime::RuleId::None, "LIBRARY_SMALL", Books(8, [](int i) { return i / 4; }));
+    }
+
   protected:
     void Show(const std::shared_ptr<const QLX::Runtime::LevelRuntimeConfig>& config)
     {
