@@ -24,8 +24,8 @@ class IAudioBackend;
 // The boot scene's component that brings up the framework's core services. When created it makes the settings
 // asset active and registers, each only when nothing is registered under its type yet and as far as the settings
 // allow, the local save provider, the save service, the tutorial service (scoped to the signed-in player), the save
-// system, sign-in, analytics and ads; when it starts it initialises analytics and ads, in that order, and publishes
-// BootCompleted. Without a settings asset every switch counts as on and cloud sync as off.
+// system, sign-in, analytics, ads and audio; when it starts it initialises analytics, ads and audio, in that order,
+// and publishes BootCompleted. Without a settings asset every switch counts as on and cloud sync as off.
 // An error while making a service stops the remaining registrations of this component (callers that look a
 // service up must tolerate its absence).
 class CoreBootstrap : public Engine::World::Component

@@ -32,9 +32,9 @@ using Engine::Assets::Resources;
 
 void GamePlayScene::Register()
 {
-    ScoringConfig::RegisterType();
     // The board reads the environment of the level being played from the player's progress.
     CurrentEnvironment::SetProvider([] { return LevelProgressRuntime::CurrentEnvironmentId(); });
+    ScoringConfig::RegisterType();
     Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { Build(); });
 }
 

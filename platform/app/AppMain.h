@@ -12,7 +12,7 @@ struct AppMainOptions
 {
     // The executable's file name, for the usage text ("quillmere").
     std::string programName;
-    // How messages name the program ("Quillmere", "The flow demo").
+    // How messages name the program ("Quillmere", "The framework sample").
     std::string displayName;
     // The scene the runner loads first.
     std::string firstScene;

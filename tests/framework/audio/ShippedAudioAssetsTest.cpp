@@ -80,7 +80,7 @@ TEST_F(ShippedAudioAssetsTest, BankMusicAndSceneAssetsNameWhatTheBanksHold)
     EXPECT_TRUE(config->LoadMasterBanks());
     auto* sceneBanks = AudioSceneBanks::LoadFromResources();
     ASSERT_NE(sceneBanks, nullptr);
-    for (const char* scene : {"Main", "GamePlay", "Intermezzo", "FlowDemoLibrary", "FlowDemoReadingRoom"})
+    for (const char* scene : {"Main", "GamePlay", "Intermezzo"})
     {
         AudioBankGroup* group = sceneBanks->FindGroup(scene);
         ASSERT_NE(group, nullptr) << scene;

@@ -35,14 +35,6 @@ TEST(FrameworkAssets, ShippedSettingsAndTablesLoadWithoutWarnings)
     EXPECT_NE(settings->UiCoreConfig(), nullptr);
     EXPECT_FLOAT_EQ(settings->SceneTransitionOverlayStyle().MinVisibleSeconds(), 0.8f);
 
-    auto flow = Engine::Assets::Resources::Load<SceneFlowConfig>("SceneFlow/FlowDemoSceneFlowConfig");
-    ASSERT_TRUE(flow);
-    EXPECT_EQ(flow->InitialState(), AppState::MainMenu);
-    ASSERT_NE(flow->FindState(AppState::Home), nullptr);
-    EXPECT_TRUE(flow->FindState(AppState::Home)->keepPreviousSceneUntilReady);
-    EXPECT_TRUE(flow->FindState(AppState::MainMenu)->useInterludeOnExit);
-    EXPECT_TRUE(flow->FindState(AppState::Home)->useLoadingOverlay);
-
     EXPECT_FALSE(log.Contains(Engine::Core::LogType::Warning, ""));
     EXPECT_FALSE(log.Contains(Engine::Core::LogType::Error, ""));
 }
