@@ -11,6 +11,13 @@ if(QLX_SANITIZE)
   target_compile_options(qlx_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qlx_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Debug builds link dozens of test executables, each carrying its full debug information: compressed, a test
+# build takes a few gigabytes less disk.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" QLX_LINKER_COMPRESSES_DEBUG)
+if(QLX_LINKER_COMPRESSES_DEBUG)
+  target_link_options(qlx_options INTERFACE $<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
+endif()
 if(QLX_FUZZ)
   # Coverage feedback for libFuzzer in every library; only the fuzz executables link the fuzzer's main. clang 14
   # cannot emit UBSan's function-type check together with coverage in coroutine bodies, so that one check is off.

@@ -1,19 +1,25 @@
 // Quillmere: boots the engine into the first scene and runs the frame loop, in a window or headless.
 #include "framework/audio/AudioModule.h"
+#include "framework/boot/BootModule.h"
+#include "framework/core/CoreModule.h"
+#include "framework/playgames/GooglePlayGamesModule.h"
+#include "framework/sceneflow/SceneFlowModule.h"
+#include "framework/services/ServicesModule.h"
+#include "framework/ui/UIModule.h"
 #include "game/board/BoardModule.h"
 #include "game/boot/GameBootModule.h"
+#include "game/boot/GameScenes.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
 #include "platform/app/AppMain.h"
-#include "platform/engine/Scenes.h"
 #include "platform/iap/ConfirmDialogView.h"
 
 namespace
 {
-constexpr const char* kFirstScene = "Boot";
+constexpr const char* kFirstScene = QLX::Playground::GameScenes::BootScene;
 
 void RegisterContent(bool windowed)
 {
@@ -28,6 +34,13 @@ void RegisterContent(bool windowed)
     QLX::Playground::ServerHostOptions serverOptions;
     serverOptions.development = App::App::IsDebugBuild();
     QLX::Playground::ServerHost::Install(serverOptions);
+    // The framework's modules: the core boot, its services, sign-in, the scene flow and the UI core.
+    DIVovoziDozo::CoreModule::RegisterTypes();
+    DIVovoziDozo::BootModule::RegisterTypes();
+    DIVovoziDozo::Services::ServicesModule::RegisterTypes();
+    DIVovoziDozo::Services::Auth::GooglePlayGamesModule::RegisterTypes();
+    DIVovoziDozo::SceneFlow::SceneFlowModule::RegisterTypes();
+    DIVovoziDozo::UI::UIModule::RegisterTypes();
     // The middleware backend offers itself and the start-up sound banks load before the first scene.
     DIVovoziDozo::Audio::AudioModule::RegisterTypes();
     QLX::Runtime::BoardModule::RegisterTypes();
@@ -35,9 +48,8 @@ void RegisterContent(bool windowed)
     QLX::Playground::GamePlayScene::Register();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
-    // The first scene is empty until the game's content registers its own boot scene.
-    if (!World::Scenes::IsRegistered(kFirstScene))
-        World::Scenes::Register(kFirstScene, [](World::Scene&) {});
+    // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.
+    QLX::Playground::GameScenes::Register();
 }
 
 // --level FILE: designers and tests look at any level file before the boot and home exist.

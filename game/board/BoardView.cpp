@@ -999,29 +999,33 @@ void BoardView::MeasureFrameBounds()
 {
     _hasLibraryFrameBounds = false;
     _libraryFrameBounds = Bounds();
-    for (const LibraryFrameMarker* marker :
-         LibraryRootOrSelf().Object().GetAllInChildren<LibraryFrameMarker>(Inactive::Include, true))
-    {
-        if (!marker->useForScrollBounds)
+    // The first marker that gives a box decides; the walk stops there (the books stand further down the tree).
+    LibraryRootOrSelf().Object().VisitInChildren(
+        Inactive::Include, true,
+        [this](Engine::World::Component& component)
         {
-            continue;
-        }
-        Bounds box;
-        if (marker->TryGetBounds(box))
-        {
-            _libraryFrameBounds = box;
-            _hasLibraryFrameBounds = true;
-            return;
-        }
-        const Vector3 scale = marker->Transform().LossyScale();
-        if (!ApproximatelyZero(scale.x * scale.x + scale.y * scale.y + scale.z * scale.z))
-        {
+            const auto* marker = dynamic_cast<const LibraryFrameMarker*>(&component);
+            if (marker == nullptr || !marker->useForScrollBounds)
+            {
+                return false;
+            }
+            Bounds box;
+            if (marker->TryGetBounds(box))
+            {
+                _libraryFrameBounds = box;
+                _hasLibraryFrameBounds = true;
+                return true;
+            }
+            const Vector3 scale = marker->Transform().LossyScale();
+            if (ApproximatelyZero(scale.x * scale.x + scale.y * scale.y + scale.z * scale.z))
+            {
+                return false;
+            }
             _libraryFrameBounds = Bounds(marker->Transform().Position(),
                                          Vector3(std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)));
             _hasLibraryFrameBounds = true;
-            return;
-        }
-    }
+            return true;
+        });
 }
 
 // Shelf tags --------------------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "game/boot/GameBootModule.h"
 
+#include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/NimboBootstrap.h"
+#include "game/boot/SceneBootController.h"
 #include "game/boot/SceneFlowDebugLogger.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
@@ -18,6 +20,12 @@ void GameBootModule::RegisterTypes()
     ScoringConfig::RegisterType();
     BoostersConfig::RegisterType();
     Engine::Core::TypeRegistry::Register<NimboBootstrap>("QLX.Playground.NimboBootstrap", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    Engine::Core::TypeRegistry::Register<SceneBootController>("QLX.Playground.SceneBootController", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    Engine::Core::TypeRegistry::Register<IntermezzoAutoAdvance>("QLX.Playground.IntermezzoAutoAdvance", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
     using Engine::World::StartupHooks;

@@ -120,12 +120,11 @@ std::shared_ptr<Engine::Render::Material> Wood(const std::string& name, const Co
 
 void Tint(const char* objectName, const Color& colour)
 {
-    for (auto* renderer : Engine::World::FindAll<Engine::Render::MeshRenderer>())
+    Engine::World::SceneObject* object = Engine::World::FindObject(objectName);
+    auto* renderer = object != nullptr ? object->GetComponent<Engine::Render::MeshRenderer>() : nullptr;
+    if (renderer != nullptr && renderer->Material())
     {
-        if (renderer->Object().Name() == objectName && renderer->Material())
-        {
-            renderer->Material()->SetColor(colour);
-        }
+        renderer->Material()->SetColor(colour);
     }
 }
 

@@ -1,0 +1,147 @@
+#include "game/boot/GameScenes.h"
+
+#include "framework/boot/CoreBootstrap.h"
+#include "framework/sceneflow/SceneFlowBootstrap.h"
+#include "framework/sceneflow/SceneFlowConfig.h"
+#include "framework/sceneflow/SceneReadyGate.h"
+#include "framework/ui/UICoreRoot.h"
+#include "framework/ui/UIPopupManager.h"
+#include "framework/ui/UIScreenNavigator.h"
+#include "game/boot/IntermezzoAutoAdvance.h"
+#include "game/boot/NimboBootstrap.h"
+#include "game/boot/SceneBootController.h"
+#include "game/play/BoostersConfig.h"
+#include "game/play/ScoringConfig.h"
+#include "platform/assets/Resources.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Scenes.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/UiRaycaster.h"
+#include "platform/ui/UiRect.h"
+
+namespace QLX::Playground
+{
+
+using Engine::World::SceneObject;
+
+namespace
+{
+
+const Engine::Math::Color kWalnut{0.23f, 0.14f, 0.09f, 1.0f};
+const Engine::Math::Color kDusk{0.10f, 0.08f, 0.12f, 1.0f};
+const Engine::Math::Color kHoney{0.55f, 0.36f, 0.17f, 1.0f};
+const Engine::Math::Color kCream{1.0f, 0.95f, 0.86f, 1.0f};
+
+SceneObject& MakeCanvas(const std::string& name, Engine::Math::Color background)
+{
+    SceneObject& root = SceneObject::Create(name);
+    root.AddComponent<Engine::UI::Canvas>();
+    root.AddComponent<Engine::UI::CanvasScaler>();
+    root.AddComponent<Engine::UI::UiRaycaster>();
+    SceneObject& backdrop = SceneObject::Create("Backdrop", root);
+    backdrop.AddComponent<Engine::UI::Image>()->SetColor(background);
+    Engine::UI::UiRect::Ensure(backdrop).StretchToFill();
+    return root;
+}
+
+Engine::UI::RichTextLabel& MakeLabel(SceneObject& parent, const std::string& name, const std::string& text,
+                                     Engine::Math::Vector2 anchor, float size, Engine::Math::Vector2 box)
+{
+    SceneObject& object = SceneObject::Create(name, parent);
+    auto* label = object.AddComponent<Engine::UI::RichTextLabel>();
+    label->SetText(text);
+    label->SetFontSize(size);
+    label->SetColor(kCream);
+    label->SetAlignment(Engine::UI::TextAlignment::MiddleCenter);
+    label->SetTakesRaycasts(false);
+    Engine::UI::UiRect& rect = Engine::UI::UiRect::Ensure(object);
+    rect.SetAnchors(anchor, anchor);
+    rect.SetSizeOffset(box);
+    return *label;
+}
+
+// Marks the stand-in home ready as soon as it starts, so the flow's ready wait ends at once.
+class ReadyOnStart : public Engine::World::Component
+{
+  protected:
+    void OnStart() override
+    {
+        if (auto* gate = GetComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>())
+            gate->MarkReady();
+    }
+};
+
+void BuildBoot(Engine::World::Scene&)
+{
+    // First, so the framework's services are registered before anything else in the scene is created.
+    SceneObject& framework = SceneObject::Create("Bootstrap");
+    framework.SetActive(false);
+    framework.AddComponent<DIVovoziDozo::CoreBootstrap>();
+    auto* host = framework.AddComponent<DIVovoziDozo::SceneFlow::SceneFlowBootstrap>();
+    host->_config =
+        Engine::Assets::Resources::Load<DIVovoziDozo::SceneFlow::SceneFlowConfig>(GameScenes::SceneFlowConfigPath)
+            .Get();
+    Engine::World::Scenes::MarkPersistent(framework);
+    framework.SetActive(true);
+
+    // Persistent too: the options popup reaches the cloud bootstrap long after the boot scene is gone.
+    SceneObject& cloud = SceneObject::Create("NimboBootstrap");
+    cloud.SetActive(false);
+    auto* nimbo = cloud.AddComponent<NimboBootstrap>();
+    nimbo->scoringConfig = Engine::Assets::Resources::Load<ScoringConfig>("Scoring/ScoringConfig");
+    nimbo->boostersConfig = Engine::Assets::Resources::Load<BoostersConfig>("Boosters/BoostersConfig");
+    Engine::World::Scenes::MarkPersistent(cloud);
+    cloud.SetActive(true);
+
+    SceneObject& ui = SceneObject::Create("UICoreRoot");
+    ui.SetActive(false);
+    auto* root = ui.AddComponent<DIVovoziDozo::UI::UICoreRoot>();
+    root->_screenNavigator = ui.AddComponent<DIVovoziDozo::UI::UIScreenNavigator>();
+    auto* popups = ui.AddComponent<DIVovoziDozo::UI::UIPopupManager>();
+    popups->blockerColor = {0.0f, 0.0f, 0.0f, 0.55f};
+    root->_popupManager = popups;
+    ui.SetActive(true);
+
+    SceneObject& canvas = MakeCanvas("BootCanvas", kWalnut);
+    MakeLabel(canvas, "Title", "<b>Quillmere</b>", {0.5f, 0.62f}, 110.0f, {1000.0f, 220.0f});
+    Engine::UI::RichTextLabel& status = MakeLabel(canvas, "Status", "", {0.5f, 0.42f}, 48.0f, {1000.0f, 160.0f});
+
+    SceneObject& controllerObject = SceneObject::Create("SceneBootController");
+    controllerObject.SetActive(false);
+    auto* controller = controllerObject.AddComponent<SceneBootController>();
+    controller->sceneFlowBootstrap = host;
+    controller->statusLabel = &status;
+    controllerObject.SetActive(true);
+}
+
+void BuildIntermezzo(Engine::World::Scene&)
+{
+    SceneObject& canvas = MakeCanvas("Intermezzo", kDusk);
+    MakeLabel(canvas, "Title", "<i>Voltando pagina...</i>", {0.5f, 0.55f}, 72.0f, {1000.0f, 200.0f});
+    canvas.AddComponent<IntermezzoAutoAdvance>();
+}
+
+void BuildMain(Engine::World::Scene&)
+{
+    SceneObject& canvas = MakeCanvas("Home", kHoney);
+    MakeLabel(canvas, "Title", "<b>Quillmere</b>", {0.5f, 0.7f}, 110.0f, {1000.0f, 220.0f});
+    MakeLabel(canvas, "Subtitle", "Biblioteca", {0.5f, 0.58f}, 56.0f, {1000.0f, 160.0f});
+    SceneObject& gate = SceneObject::Create("ReadyGate");
+    gate.AddComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>();
+    gate.AddComponent<ReadyOnStart>();
+}
+
+} // namespace
+
+void GameScenes::Register()
+{
+    Engine::World::Scenes::Register(BootScene, &BuildBoot);
+    Engine::World::Scenes::Register(IntermezzoScene, &BuildIntermezzo);
+    Engine::World::Scenes::Register(MainScene, &BuildMain);
+}
+
+} // namespace QLX::Playground

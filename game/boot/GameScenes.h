@@ -1,0 +1,23 @@
+#pragma once
+
+namespace QLX::Playground
+{
+
+// The game's own scenes and its scene-flow table: the Boot scene (the framework's boot and scene-flow host on one
+// persistent object, the cloud bootstrap, the boot controller with its status text), the Intermezzo between states,
+// and a plain "Main" that reports ready at once until the home screen exists. The flow's initial state is the Boot
+// scene itself, so starting the flow never replaces the scene whose boot is still running.
+class GameScenes
+{
+  public:
+    static constexpr const char* BootScene = "Boot";
+    static constexpr const char* IntermezzoScene = "Intermezzo";
+    static constexpr const char* MainScene = "Main";
+    // Under the resources folder.
+    static constexpr const char* SceneFlowConfigPath = "SceneFlow/QuillmereSceneFlowConfig";
+
+    // Idempotent; registers the scene builders by name.
+    static void Register();
+};
+
+} // namespace QLX::Playground

@@ -1,0 +1,91 @@
+#include "XvfbDisplay.h"
+
+#include "platform/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+// The game executable started as a player starts it, from its Boot scene, with the boot script: the status text
+// while it signs in, then the home it lands on.
+class GameBootRunTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qlx_gameboot_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // Runs the game in `folder` with the arguments; its exit code, the output kept in `output`.
+    int RunGame(const std::string& arguments, const std::string& environment = {})
+    {
+        const std::string log = folder + "/run.log";
+        const std::string command = "cd '" + folder + "' && " + environment + " '" + QLX_GAME_EXE + "' --data-dir '" +
+                                    folder + "/data' " + arguments + " > '" + log + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        output = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool Logged(const std::string& fragment) const { return output.find(fragment) != std::string::npos; }
+
+    std::string folder;
+    std::string output;
+};
+
+TEST_F(GameBootRunTest, HeadlessBootSignsInAsGuestAndLandsOnTheHome)
+{
+    ASSERT_EQ(RunGame(std::string("--headless --script ") + QLX_BOOT_SCRIPT), 0) << output;
+    EXPECT_TRUE(Logged("BOOT_START | scene=Boot platform=Linux fallbackGuestOnFail=True")) << output;
+    EXPECT_TRUE(Logged("GUEST_FALLBACK_NIMBO_DONE")) << output;
+    EXPECT_TRUE(Logged("step=SCENE_TRANSITION_REQUEST | activeScene=Boot targetState=Home")) << output;
+    EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main loaded=True")) << output;
+    // The flow's start reused the Boot scene instead of loading a scene over the running boot.
+    EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Bootstrap scene=Boot loaded=True")) << output;
+    EXPECT_FALSE(Logged("SceneLoaded name=Boot mode=Single")) << output;
+}
+
+// Mean colour of a block in the middle band of the picture, away from the texts.
+Engine::Math::Color BackdropOf(const std::string& file)
+{
+    std::string error;
+    const auto picture = Engine::Render::Texture::Load(file, true, &error);
+    EXPECT_NE(picture, nullptr) << error;
+    if (picture == nullptr)
+        return {};
+    return picture->Pixel(picture->Width() / 8, picture->Height() / 5);
+}
+
+TEST_F(GameBootRunTest, WindowShowsTheBootStatusThenTheHome)
+{
+    XvfbDisplay display("720x1280x24");
+    if (!display.Ready())
+        GTEST_SKIP() << display.Error();
+    // The window's X and Mesa libraries keep allocations for the process's life; the headless run checks leaks.
+    ASSERT_EQ(RunGame(std::string("--screen 540x960 --script ") + QLX_BOOT_SCRIPT, "ASAN_OPTIONS=detect_leaks=0"), 0)
+        << output;
+    const Engine::Math::Color boot = BackdropOf(folder + "/boot.png");
+    const Engine::Math::Color home = BackdropOf(folder + "/main.png");
+    // The Boot scene's walnut backdrop, then the stand-in home's honey one.
+    EXPECT_NEAR(boot.r, 0.23f, 0.03f);
+    EXPECT_NEAR(boot.g, 0.14f, 0.03f);
+    EXPECT_NEAR(home.r, 0.55f, 0.03f);
+    EXPECT_NEAR(home.g, 0.36f, 0.03f);
+    EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main loaded=True")) << output;
+}
+
+} // namespace
