@@ -15,6 +15,7 @@
 #include "game/play/GamePlayHud.h"
 #include "game/play/GamePlaySceneBuilder.h"
 #include "game/play/GamePlayUIBinder.h"
+#include "game/play/ScoringConfig.h"
 #include "game/state/LevelProgressRuntime.h"
 
 #include "platform/assets/Resources.h"
@@ -33,6 +34,7 @@ void GamePlayScene::Register()
 {
     // The board reads the environment of the level being played from the player's progress.
     CurrentEnvironment::SetProvider([] { return LevelProgressRuntime::CurrentEnvironmentId(); });
+    ScoringConfig::RegisterType();
     Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { Build(); });
 }
 
@@ -40,7 +42,8 @@ void GamePlayScene::Build()
 {
     // The room around the board: camera framing, walls, warm light, and the board root wired to the catalogs.
     BoardStage::Build();
-    auto hud = GamePlayHud::Build();
+    auto scoring = Resources::Load<ScoringConfig>(ScoringConfig::ResourcePath);
+    auto hud = GamePlayHud::Build(scoring.Get());
 
     // Inactive while authored, like a scene file: the driver starts once every object is in place.
     auto& composition = Engine::World::SceneObject::Create("GamePlay");

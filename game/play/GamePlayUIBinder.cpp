@@ -6,6 +6,9 @@
 #include "game/levels/GameplayModeProvider.h"
 #include "game/levels/LevelSavePopup.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
+#include "game/play/LevelAnalyticsTracker.h"
+#include "game/play/QoLHUD.h"
+#include "game/play/ShelfStatusHUD.h"
 
 #include "platform/core/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -94,6 +97,22 @@ HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* co
 
     Log::Warning("[GamePlayUIBinder] EndScreenController non trovato sotto '" + rootName + "'.", this);
 
+    QoLHUD* qol = set.qolHud.Get();
+    if (qol == nullptr)
+        qol = UnderRoot<QoLHUD>(*root);
+    if (qol != nullptr)
+        qol->Bind(controller, loader, timer);
+    else
+        Log::Warning("[GamePlayUIBinder] QoLHUD non trovato sotto '" + rootName + "'.", this);
+
+    ShelfStatusHUD* shelf = set.shelfHud.Get();
+    if (shelf == nullptr)
+        shelf = UnderRoot<ShelfStatusHUD>(*root);
+    if (shelf != nullptr)
+        shelf->Bind(controller, loader);
+    else
+        Log::Warning("[GamePlayUIBinder] ShelfStatusHUD non trovato sotto '" + rootName + "'.", this);
+
     LevelSavePopup* savePopup = set.savePopup.Get();
     if (savePopup == nullptr)
         savePopup = UnderRoot<LevelSavePopup>(*root);
@@ -101,6 +120,19 @@ HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* co
         savePopup->Bind(loader, controller, timer);
     else
         Log::Warning("[GamePlayUIBinder] LevelSavePopup non trovato sotto '" + rootName + "'.", this);
+
+    LevelAnalyticsTracker* analytics = set.analytics.Get();
+    if (analytics == nullptr)
+        analytics = UnderRoot<LevelAnalyticsTracker>(*root);
+    if (analytics == nullptr)
+    {
+        auto& object = SceneObject::Create("LevelAnalyticsTracker");
+        object.Transform().SetParent(root->Transform(), false);
+        analytics = object.AddComponent<LevelAnalyticsTracker>();
+    }
+    // The tracker is bound together with the end screen it reports for; until the scene has one, the tracker
+    // keeps the sources it found itself.
+    (void)analytics;
 
     return timer;
 }

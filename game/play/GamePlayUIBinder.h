@@ -20,7 +20,10 @@ class LevelRuntimeLoader;
 namespace QLX::Playground
 {
 
+class LevelAnalyticsTracker;
 class LevelSavePopup;
+class QoLHUD;
+class ShelfStatusHUD;
 class RuntimeLevelPlaybackWatcher;
 
 // Picks the HUD of the current gameplay mode (editor tools or the players' runtime HUD), shows it, hides the other,
@@ -34,8 +37,11 @@ class GamePlayUIBinder : public Engine::World::Component
         Engine::World::Ref<Engine::World::SceneObject> root;
         Engine::World::Ref<Runtime::HUDTimer> timer;
         // The end screen joins here when it is built: its binding sits between the watcher and the text HUD.
+        Engine::World::Ref<QoLHUD> qolHud;
+        Engine::World::Ref<ShelfStatusHUD> shelfHud;
         Engine::World::Ref<RuntimeLevelPlaybackWatcher> playbackWatcher;
         Engine::World::Ref<LevelSavePopup> savePopup;
+        Engine::World::Ref<LevelAnalyticsTracker> analytics;
     };
 
     GamePlayUIBinder();

@@ -79,14 +79,14 @@ int32_t ScoringService::RoundScore(float raw)
 
 ScoringResult ScoringService::Compute(const ScoringInput& input, bool applyX2) const
 {
-    if (config == nullptr)
+    if (config.Get() == nullptr)
     {
         Engine::Core::Log::Warning("[ScoringService] Config missing, returning zero result.", this);
         return ScoringResult(input.Win, 0, 0, input.Win ? 1 : 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     if (!input.Win)
         return ScoringResult();
-    const ScoringConfig& c = *config;
+    const ScoringConfig& c = *config.Get();
     const float speed = std::clamp(1.0f - input.TimeSpentSeconds / input.T0Seconds, 0.0f, 1.0f);
     const float penalty = PowF(c.penaltyPerExtend, input.ExtendsUsed);
     int32_t baseStars = 0;

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "game/play/ScoringConfig.h"
+
+#include "platform/assets/AssetRef.h"
 #include "platform/engine/Component.h"
 
 #include <cstdint>
 
 namespace QLX::Playground
 {
-
-class ScoringConfig;
 
 // One level run as scoring sees it; the constructor keeps every value in range.
 struct ScoringInput
@@ -56,12 +57,12 @@ class ScoringService : public Engine::World::Component
     ~ScoringService() override;
 
     // May be none.
-    ScoringConfig* config = nullptr;
+    Engine::Assets::AssetRef<ScoringConfig> config;
 
     // The registered service, or none once its object was destroyed.
     static ScoringService* Instance();
 
-    ScoringConfig* CurrentConfig() const { return config; }
+    ScoringConfig* CurrentConfig() const { return config.Get(); }
     void Configure(ScoringConfig* scoringConfig) { config = scoringConfig; }
     ScoringResult Compute(const ScoringInput& input, bool applyX2) const;
 

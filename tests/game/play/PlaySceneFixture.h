@@ -62,10 +62,11 @@ class PlaySceneTest : public testing::Test
     // A valid level of `shelves` shelves of one row of four books.
     static std::shared_ptr<const QLX::Runtime::LevelRuntimeConfig>
     MakeLevel(QLX::Runtime::RuleId primary, QLX::Runtime::RuleId secondary, int32_t bands = 1, bool locked = false,
-              int32_t shelves = 2, int32_t timeSeconds = 120)
+              int32_t shelves = 2, int32_t timeSeconds = 120, QLX::Runtime::LevelQolSettings qol = {},
+              int32_t rowsPerShelf = 1)
     {
         using namespace QLX::Runtime;
-        const int32_t count = shelves * 4;
+        const int32_t count = shelves * rowsPerShelf * 4;
         std::vector<BookMeta> catalog;
         std::vector<BookVisualDescriptor> visuals;
         std::vector<int32_t> layout;
@@ -83,7 +84,7 @@ class PlaySceneTest : public testing::Test
         lockedBooks.back() = locked;
         return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
             .seed = 7,
-            .dimensions = BoardDimensions(shelves, 1, 4),
+            .dimensions = BoardDimensions(shelves, rowsPerShelf, 4),
             .primaryRule = primary,
             .secondaryRule = secondary,
             .timeSeconds = timeSeconds,
@@ -92,6 +93,7 @@ class PlaySceneTest : public testing::Test
             .startLayout = layout,
             .goalLayout = layout,
             .visuals = visuals,
+            .qolSettings = qol,
             .lockedBooks = lockedBooks,
             .blockedSlots = std::vector<bool>(static_cast<size_t>(count), false),
             .logicalBandsPerShelf = bands,
