@@ -17,7 +17,7 @@
 #include "framework/services/save/SaveSlotInfo.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/levels/GameplayModeProvider.h"
-#include "game/meta/BootLoginFailurePopup.h"
+#include "game/shared/BootLoginFailurePopup.h"
 #include "game/shared/BootTraceDiagnostics.h"
 #include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
@@ -41,7 +41,11 @@
 #include "platform/l10n/Locale.h"
 #include "platform/l10n/Localization.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/KitPopup.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/UiRaycaster.h"
 
 #include <exception>
 

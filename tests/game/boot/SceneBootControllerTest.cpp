@@ -19,7 +19,7 @@
 #include "game/boot/GameScenes.h"
 #include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/SceneBootController.h"
-#include "game/meta/BootLoginFailurePopup.h"
+#include "game/shared/BootLoginFailurePopup.h"
 #include "game/state/LevelProgressStore.h"
 #include "platform/app/App.h"
 #include "platform/cloud/CloudErrors.h"
@@ -27,7 +27,10 @@
 #include "platform/l10n/Locale.h"
 #include "platform/l10n/Localization.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/KitPopup.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/UiRaycaster.h"
 
 #include <map>
 
