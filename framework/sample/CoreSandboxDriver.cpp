@@ -493,11 +493,6 @@ void CoreSandboxDriver::BindSlotControls()
     UpdateSlotStatus(SelectedSlotId());
 }
 
-void CoreSandboxDriver::UnbindSlotControls()
-{
-    // Every listener goes through ClearUiBindings; kept for symmetry with the binding.
-}
-
 Task<> CoreSandboxDriver::InitializeSaveSystemAsync()
 {
     Ref<CoreSandboxDriver> self(this);
@@ -875,11 +870,6 @@ void CoreSandboxDriver::BindAudioControls()
                        _audioService->SetMuted(AudioChannel::Sfx, on);
                });
     RefreshAudioControls();
-}
-
-void CoreSandboxDriver::UnbindAudioControls()
-{
-    // Every listener goes through ClearUiBindings.
 }
 
 void CoreSandboxDriver::RefreshAudioControls()

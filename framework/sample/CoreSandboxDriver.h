@@ -162,7 +162,6 @@ class CoreSandboxDriver : public Engine::World::Component
 
     // Save slots.
     void BindSlotControls();
-    void UnbindSlotControls();
     Engine::World::Task<> InitializeSaveSystemAsync();
     void DisableSlotControls();
     void FillSlotDropdown();
@@ -182,7 +181,6 @@ class CoreSandboxDriver : public Engine::World::Component
     void SubscribeAuthEvents();
     void UnsubscribeAuthEvents();
     void BindAuthButtons();
-    void UnbindAuthButtons();
     void RefreshAuthStatus(std::shared_ptr<const Services::Auth::PlayerIdentity> identity);
     void RefreshAuthButtons();
     std::string ServiceProviderLabel() const;
@@ -197,7 +195,6 @@ class CoreSandboxDriver : public Engine::World::Component
 
     // Audio demo.
     void BindAudioControls();
-    void UnbindAudioControls();
     Engine::World::Task<> InitializeAudioDemoAsync();
     void RefreshAudioControls();
     void OnVolumeChanged(const Audio::AudioChannelVolumeChangedEvent& e);

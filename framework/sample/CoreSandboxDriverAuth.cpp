@@ -156,11 +156,6 @@ void CoreSandboxDriver::BindAuthButtons()
     }
 }
 
-void CoreSandboxDriver::UnbindAuthButtons()
-{
-    // Every listener goes through ClearUiBindings.
-}
-
 std::string CoreSandboxDriver::ServiceProviderLabel() const
 {
     if (_authService)

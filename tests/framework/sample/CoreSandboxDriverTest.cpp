@@ -8,9 +8,13 @@
 #include "framework/services/save/ILocalSaveProvider.h"
 #include "framework/services/save/ISaveService.h"
 #include "framework/services/save/ISaveSystem.h"
+#include "framework/services/save/JsonLocalSaveProvider.h"
 #include "framework/services/save/SaveBlob.h"
 #include "framework/services/save/SaveService.h"
+#include "framework/services/save/SaveSystemConfiguration.h"
 #include "framework/services/save/SaveSystemService.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Find.h"
 #include "platform/io/Json.h"
@@ -161,6 +165,54 @@ TEST_F(CoreSandboxDriverTest, CoinsAreSavedInTheActiveSlotAndEachSlotKeepsItsOwn
     // Nothing is written under the sample's own key while a save system exists.
     auto local = Registered<ILocalSaveProvider>();
     EXPECT_EQ(local->Load(CoreSandboxDriver::SaveKey), nullptr);
+}
+
+// A save system whose writes and reads fail, as a full or broken device would.
+class FailingSaveSystem : public SaveSystem::SaveSystemService
+{
+  public:
+    using SaveSystemService::SaveSystemService;
+    Engine::World::Task<> SaveJsonAsync(std::string, std::string, Engine::World::CancellationToken) override
+    {
+        ++saves;
+        throw Engine::Core::IOError("disk full");
+        co_return;
+    }
+    Engine::World::Task<std::optional<std::string>> LoadRawAsync(Engine::World::CancellationToken) override
+    {
+        ++loads;
+        throw Engine::Core::IOError("unreadable");
+        co_return std::nullopt;
+    }
+    int saves = 0;
+    int loads = 0;
+};
+
+TEST_F(CoreSandboxDriverTest, TheSaveSlotPathSwallowsFailuresAndGivesTheButtonsBack)
+{
+    StartEmptyScene();
+    auto local = std::make_shared<Services::Save::JsonLocalSaveProvider>();
+    auto save = std::make_shared<Services::Save::SaveService>(local, nullptr, false);
+    auto failing = std::make_shared<FailingSaveSystem>(save, local, SaveSystem::SaveSystemConfiguration::Default());
+    ServicesLocator::Register<ILocalSaveProvider>(local);
+    ServicesLocator::Register<ISaveService>(save);
+    ServicesLocator::Register<ISaveSystem>(failing);
+    CoreSandboxDriver* driver = MakeDriver();
+    Controls& c = MakeControls();
+    StartDriver(driver);
+    c.LendTo(*driver);
+    Engine::Core::Log::ScopedCapture log;
+    Click(c.add, 1);
+    Click(c.add, 1);
+    Click(c.save);
+    Click(c.load);
+    EXPECT_EQ(failing->saves, 1);
+    EXPECT_GE(failing->loads, 1);
+    EXPECT_EQ(driver->CurrentCoins(), 2) << "a failed load leaves the counter as it was";
+    EXPECT_TRUE(c.save->Interactable());
+    EXPECT_TRUE(c.load->Interactable());
+    EXPECT_FALSE(log.Contains(Engine::Core::LogType::Error, "")) << "the demo shows no sign of the failure";
+    EXPECT_FALSE(log.Contains(Engine::Core::LogType::Exception, ""));
 }
 
 } // namespace

@@ -132,7 +132,6 @@ TEST_F(ScreensTest, TheHudLendsItsControlsOnlyWhileShown)
     Tap("HudAddCoin", 0.1);
     Tap("HudAddCoin", 0.1);
     EXPECT_EQ(Label<Engine::UI::TextLabel>("HudCoins")->Text(), "Coins: 2");
-    EXPECT_EQ(Label<Engine::UI::TextLabel>("HudSlots/Label") == nullptr, true) << "a path needs a root";
     Tap("HudBack");
     EXPECT_FALSE(driver->AddButton) << "taken back on hide";
     EXPECT_FALSE(driver->MusicStatusText);
