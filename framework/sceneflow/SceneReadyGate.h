@@ -15,8 +15,9 @@ class SceneReadyEvent;
 // Keeps a scene invisible and unclickable (renderers, canvases and UI raycasters switched off) until its own code
 // calls MarkReady, then shows it again and reports the states it stands for with SceneReadyEvent. A ready record
 // from the bus for one of its states (the flow host's time-out among them) reveals the scene too. Readiness is
-// one-shot. Only what the gate switched off is switched on again, and only while it is still off: a component that
-// other code enabled meanwhile and then disabled again is left as that code left it.
+// one-shot. Showing switches on only what the gate switched off, and only what is still off: one that other code
+// switched on meanwhile is left alone. The gate cannot tell "still off" from "switched on and off again by other
+// code", so the latter is switched on too.
 class SceneReadyGate : public Engine::World::Component
 {
   public:

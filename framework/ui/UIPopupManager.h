@@ -35,8 +35,9 @@ class UIPopup;
 // Presents modal popups on the UI root's popup layer, one at a time: later requests wait in arrival order (or are
 // dropped when set to ignore them). While anything modal is open (a popup, or an external modal handle) a backdrop
 // lies behind the popup layer and every other UI raycaster is off. A popup destroyed without completing is dropped
-// (its callback never runs) and the next request presented; raycasters come back only when still off as the
-// manager left them, so code that switched one meanwhile keeps its choice.
+// (its callback never runs) and the next request presented. When the last modal closes, a raycaster the manager
+// switched off that is still off gets back its earlier state; one that other code switched on meanwhile is left
+// alone. One switched on and off again by other code counts as still off.
 class UIPopupManager : public Engine::World::Component, public IService
 {
   public:

@@ -4,6 +4,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/detail/ComponentAccess.h"
 #include "platform/engine/detail/Lifecycle.h"
 
 #include <map>

@@ -6,6 +6,7 @@
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/detail/ComponentAccess.h"
 #include "platform/engine/detail/Lifecycle.h"
 
 namespace Engine::World

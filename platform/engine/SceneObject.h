@@ -84,7 +84,7 @@ class SceneObject final : public WorldObject, public std::enable_shared_from_thi
     template <class T> T* GetComponent() const
     {
         for (const auto& c : _components)
-            if (detail::ComponentAccess::Listed(*c))
+            if (detail::ComponentView::Listed(*c))
                 if (T* t = dynamic_cast<T*>(c.get()))
                     return t;
         return nullptr;
@@ -93,7 +93,7 @@ class SceneObject final : public WorldObject, public std::enable_shared_from_thi
     {
         std::vector<T*> found;
         for (const auto& c : _components)
-            if (detail::ComponentAccess::Listed(*c))
+            if (detail::ComponentView::Listed(*c))
                 if (T* t = dynamic_cast<T*>(c.get()))
                     found.push_back(t);
         return found;

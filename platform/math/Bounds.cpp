@@ -1,6 +1,7 @@
 #include "platform/math/Bounds.h"
 
 #include "platform/math/Scalar.h"
+#include "platform/math/detail/MathPrint.h"
 
 namespace Engine::Math
 {
@@ -64,6 +65,11 @@ void FormatValue(std::string& out, const Bounds& value, std::string_view spec)
     FormatValue(out, value.center, spec);
     out += ", Extents: ";
     FormatValue(out, value.extents, spec);
+}
+
+std::ostream& operator<<(std::ostream& out, const Bounds& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

@@ -2,6 +2,7 @@
 
 #include "platform/math/Vector3.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,6 @@ struct Bounds
 };
 
 void FormatValue(std::string& out, const Bounds& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Bounds& value);
 
 } // namespace Engine::Math

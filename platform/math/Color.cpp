@@ -4,6 +4,7 @@
 #include "platform/core/HexDigits.h"
 #include "platform/math/Color32.h"
 #include "platform/math/Scalar.h"
+#include "platform/math/detail/MathPrint.h"
 
 namespace Engine::Math
 {
@@ -80,6 +81,11 @@ void FormatValue(std::string& out, const Color& value, std::string_view spec)
     out += ", ";
     Engine::Core::FormatValue(out, value.a, format);
     out += ')';
+}
+
+std::ostream& operator<<(std::ostream& out, const Color& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

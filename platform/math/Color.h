@@ -2,6 +2,7 @@
 
 #include "platform/core/FieldKind.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,7 @@ inline Color operator*(float s, const Color& c)
 
 // "RGBA(r.rrr, g.ggg, b.bbb, a.aaa)" by default.
 void FormatValue(std::string& out, const Color& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Color& value);
 
 } // namespace Engine::Math
 

@@ -1,6 +1,7 @@
 #include "platform/math/Color32.h"
 
 #include "platform/math/Scalar.h"
+#include "platform/math/detail/MathPrint.h"
 
 namespace Engine::Math
 {
@@ -15,6 +16,11 @@ void FormatValue(std::string& out, const Color32& value, std::string_view)
 {
     out += "RGBA(" + std::to_string(value.r) + ", " + std::to_string(value.g) + ", " + std::to_string(value.b) + ", " +
            std::to_string(value.a) + ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Color32& value)
+{
+    return detail::PrintFormatted(out, value, {});
 }
 
 } // namespace Engine::Math

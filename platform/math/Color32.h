@@ -3,6 +3,7 @@
 #include "platform/math/Color.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,6 @@ struct Color32
 };
 
 void FormatValue(std::string& out, const Color32& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Color32& value);
 
 } // namespace Engine::Math

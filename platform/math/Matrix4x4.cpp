@@ -1,6 +1,7 @@
 #include "platform/math/Matrix4x4.h"
 
 #include "platform/math/detail/FormatComponents.h"
+#include "platform/math/detail/MathPrint.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
@@ -185,6 +186,11 @@ void FormatValue(std::string& out, const Matrix4x4& value, std::string_view spec
         Vector4 r = value.GetRow(row);
         detail::AppendComponents(out, {r.x, r.y, r.z, r.w}, spec, "F5");
     }
+}
+
+std::ostream& operator<<(std::ostream& out, const Matrix4x4& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

@@ -4,6 +4,7 @@
 #include "platform/math/Vector3.h"
 #include "platform/math/Vector4.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,6 @@ struct Matrix4x4
 };
 
 void FormatValue(std::string& out, const Matrix4x4& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Matrix4x4& value);
 
 } // namespace Engine::Math

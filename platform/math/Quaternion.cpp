@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/math/Scalar.h"
 #include "platform/math/detail/FormatComponents.h"
+#include "platform/math/detail/MathPrint.h"
 
 #include <cmath>
 
@@ -238,6 +239,11 @@ bool Quaternion::operator==(const Quaternion& o) const
 void FormatValue(std::string& out, const Quaternion& value, std::string_view spec)
 {
     detail::AppendComponents(out, {value.x, value.y, value.z, value.w}, spec, "F5");
+}
+
+std::ostream& operator<<(std::ostream& out, const Quaternion& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

@@ -3,6 +3,7 @@
 #include "platform/core/FieldKind.h"
 #include "platform/math/Vector3.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,7 @@ struct Quaternion
 
 // "(x.xxxxx, y.yyyyy, z.zzzzz, w.wwwww)" by default.
 void FormatValue(std::string& out, const Quaternion& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Quaternion& value);
 
 } // namespace Engine::Math
 

@@ -1,6 +1,7 @@
 #include "platform/math/Rect.h"
 
 #include "platform/core/Format.h"
+#include "platform/math/detail/MathPrint.h"
 
 namespace Engine::Math
 {
@@ -27,6 +28,11 @@ void FormatValue(std::string& out, const Rect& value, std::string_view spec)
     out += ", height:";
     Engine::Core::FormatValue(out, value.height, format);
     out += ')';
+}
+
+std::ostream& operator<<(std::ostream& out, const Rect& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

@@ -3,6 +3,7 @@
 #include "platform/core/FieldKind.h"
 #include "platform/math/Vector2.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,7 @@ struct Rect
 };
 
 void FormatValue(std::string& out, const Rect& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Rect& value);
 
 } // namespace Engine::Math
 

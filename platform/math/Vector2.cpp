@@ -3,6 +3,7 @@
 #include "platform/math/Scalar.h"
 #include "platform/math/Vector3.h"
 #include "platform/math/detail/FormatComponents.h"
+#include "platform/math/detail/MathPrint.h"
 
 #include <cmath>
 
@@ -72,6 +73,11 @@ Vector2 Vector2::Max(const Vector2& a, const Vector2& b)
 void FormatValue(std::string& out, const Vector2& value, std::string_view spec)
 {
     detail::AppendComponents(out, {value.x, value.y}, spec);
+}
+
+std::ostream& operator<<(std::ostream& out, const Vector2& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

@@ -2,6 +2,7 @@
 
 #include "platform/core/FieldKind.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,7 @@ inline Vector2 operator*(float s, const Vector2& v)
 
 // "(x.xx, y.yy)" by default; a spec applies to each component.
 void FormatValue(std::string& out, const Vector2& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Vector2& value);
 
 } // namespace Engine::Math
 

@@ -2,6 +2,7 @@
 
 #include "platform/math/Scalar.h"
 #include "platform/math/detail/FormatComponents.h"
+#include "platform/math/detail/MathPrint.h"
 
 #include <cmath>
 
@@ -90,6 +91,11 @@ Vector3 Vector3::ClampMagnitude(const Vector3& v, float maxLength)
 void FormatValue(std::string& out, const Vector3& value, std::string_view spec)
 {
     detail::AppendComponents(out, {value.x, value.y, value.z}, spec);
+}
+
+std::ostream& operator<<(std::ostream& out, const Vector3& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

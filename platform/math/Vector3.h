@@ -3,6 +3,7 @@
 #include "platform/core/FieldKind.h"
 #include "platform/math/Vector2.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,7 @@ inline Vector3 operator*(float s, const Vector3& v)
 
 // "(x.xx, y.yy, z.zz)" by default; a spec applies to each component.
 void FormatValue(std::string& out, const Vector3& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Vector3& value);
 
 } // namespace Engine::Math
 

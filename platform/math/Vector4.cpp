@@ -2,6 +2,7 @@
 
 #include "platform/math/Scalar.h"
 #include "platform/math/detail/FormatComponents.h"
+#include "platform/math/detail/MathPrint.h"
 
 #include <cmath>
 
@@ -41,6 +42,11 @@ Vector4 Vector4::LerpUnclamped(const Vector4& a, const Vector4& b, float t)
 void FormatValue(std::string& out, const Vector4& value, std::string_view spec)
 {
     detail::AppendComponents(out, {value.x, value.y, value.z, value.w}, spec);
+}
+
+std::ostream& operator<<(std::ostream& out, const Vector4& value)
+{
+    return detail::PrintFormatted(out, value, "F5");
 }
 
 } // namespace Engine::Math

@@ -3,6 +3,7 @@
 #include "platform/core/FieldKind.h"
 #include "platform/math/Vector3.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,7 @@ inline Vector4 operator*(float s, const Vector4& v)
 }
 
 void FormatValue(std::string& out, const Vector4& value, std::string_view spec);
+std::ostream& operator<<(std::ostream& out, const Vector4& value);
 
 } // namespace Engine::Math
 

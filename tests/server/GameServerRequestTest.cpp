@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 namespace QLX::Server::Testing
 {
 namespace
@@ -96,7 +98,8 @@ TEST(GameServer, EachPlayerIsRateLimited)
 
 TEST(GameServer, StateSurvivesARestartOnTheSameDatabase)
 {
-    const std::string path = ::testing::TempDir() + "/server-restart.sqlite";
+    // Per process: other checkouts run the same test at the same time.
+    const std::string path = ::testing::TempDir() + "/server-restart-" + std::to_string(::getpid()) + ".sqlite";
     std::remove(path.c_str());
     ServerSettings settings = ServerSettings::Load(ServerData::DefaultDirectory());
     settings.databasePath = path;

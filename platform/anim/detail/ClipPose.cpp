@@ -42,7 +42,7 @@ const Core::FieldList* FieldsOfComponent(const World::Component& component)
 {
     if (const Core::FieldList* list = Core::TypeRegistry::FieldsOf(typeid(component)))
         return list;
-    const World::detail::ComponentType* type = World::detail::ComponentAccess::TypeOf(component);
+    const World::detail::ComponentType* type = World::detail::ComponentView::TypeOf(component);
     return type != nullptr && type->fields != nullptr ? &type->fields() : nullptr;
 }
 

@@ -186,8 +186,16 @@ TEST_F(SceneFlowBootstrapTest, CancelRequestsMatchTheRunningTargetOrBootstrap)
         const bool failed = !recorder->lines.empty() && recorder->lines.back().rfind("Failed", 0) == 0;
         EXPECT_EQ(failed, c.cancels) << AppStateName(c.cancelFor);
     }
-    // Nothing running: ignored.
+    // Nothing running: ignored, and the flow goes on taking requests.
+    ASSERT_EQ(bootstrap->Controller().CurrentState(), AppState::Home);
+    recorder->Clear();
     EventBus::Publish(SceneTransitionCancelRequestEvent(AppState::Bootstrap));
+    host.Step(5);
+    EXPECT_TRUE(recorder->lines.empty());
+    EXPECT_EQ(bootstrap->Controller().CurrentState(), AppState::Home);
+    Request(AppState::MainMenu);
+    host.Step(10);
+    EXPECT_EQ(bootstrap->Controller().CurrentState(), AppState::MainMenu);
 }
 
 // Keeps the text it was shown with.

@@ -133,7 +133,7 @@ TEST_F(UIPopupManagerTest, IgnoringRequestsDropsThemWithoutCallback)
     EXPECT_EQ(dropped, 0);
 }
 
-TEST_F(UIPopupManagerTest, RequestFromACallbackIsPresentedBeforeLaterOnes)
+TEST_F(UIPopupManagerTest, ARequestMadeFromACallbackWaitsBehindTheOnesAlreadyQueued)
 {
     std::vector<std::string> shown;
     manager->ShowPopup(Popup(), std::string("a"),

@@ -160,20 +160,20 @@ TEST_F(CatalogFixture, EntryTransformsOffsetTheInstance)
     library.LocalPositionOffset = Vector3(0.5f, 0.0f, -1.0f);
     library.LocalEulerOffset = Vector3(0.0f, 90.0f, 0.0f);
     library.ApplyTransform(t);
-    EXPECT_TRUE(t.LocalPosition() == Vector3(1.5f, 2.0f, 2.0f));
-    EXPECT_TRUE(t.LocalScale() == Vector3(1.0f, 2.0f, 3.0f));
-    EXPECT_TRUE(t.LocalRotation() == Quaternion::Euler(Vector3(0.0f, 90.0f, 0.0f)));
+    EXPECT_EQ(t.LocalPosition(), Vector3(1.5f, 2.0f, 2.0f));
+    EXPECT_EQ(t.LocalScale(), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(t.LocalRotation(), Quaternion::Euler(Vector3(0.0f, 90.0f, 0.0f)));
     library.LocalScaleMultiplier = Vector3(2.0f, 1.0f, 1.0f);
     library.ApplyTransform(t);
-    EXPECT_TRUE(t.LocalScale() == Vector3(2.0f, 2.0f, 3.0f));
-    EXPECT_TRUE(t.LocalRotation() == Quaternion::Euler(Vector3(0.0f, 180.0f, 0.0f)));
+    EXPECT_EQ(t.LocalScale(), Vector3(2.0f, 2.0f, 3.0f));
+    EXPECT_EQ(t.LocalRotation(), Quaternion::Euler(Vector3(0.0f, 180.0f, 0.0f)));
 
     BookPrefabCatalog::Entry book;
     book.LocalPositionOffset = Vector3(0.0f, 0.1f, 0.0f);
     book.ApplyTo(t);
-    EXPECT_TRUE(t.LocalPosition() == Vector3(0.0f, 0.1f, 0.0f));
-    EXPECT_TRUE(t.LocalRotation() == Quaternion::Identity());
-    EXPECT_TRUE(t.LocalScale() == Vector3(2.0f, 2.0f, 3.0f));
+    EXPECT_EQ(t.LocalPosition(), Vector3(0.0f, 0.1f, 0.0f));
+    EXPECT_EQ(t.LocalRotation(), Quaternion::Identity());
+    EXPECT_EQ(t.LocalScale(), Vector3(2.0f, 2.0f, 3.0f));
 }
 
 TEST_F(CatalogFixture, RegistryKeepsTheLastCatalogAndIgnoresNone)
@@ -200,9 +200,9 @@ TEST_F(CatalogFixture, BadgeStyleSizesAndTintsTheProjector)
     EXPECT_EQ(style.Style(), BadgeStyleConfig::NumeralStyle::Arabic);
     style.ApplyToProjector(nullptr);
     style.ApplyToProjector(projector);
-    EXPECT_TRUE(projector->Size() == Vector3(0.18f, 0.32f, 0.005f));
+    EXPECT_EQ(projector->Size(), Vector3(0.18f, 0.32f, 0.005f));
     EXPECT_EQ(projector->Material(), projectorMaterial);
-    EXPECT_TRUE(projectorMaterial->GetColor("_BaseColor") == style.ProjectorTint());
+    EXPECT_EQ(projectorMaterial->GetColor("_BaseColor"), style.ProjectorTint());
 
     // A projector material of the style replaces the projector's and leaves the tint alone.
     auto replacement = Engine::Render::Material::Create(Engine::Render::Shader::Decal(), "Replacement");
@@ -210,5 +210,5 @@ TEST_F(CatalogFixture, BadgeStyleSizesAndTintsTheProjector)
     style.SetProjectorMaterial(replacement);
     style.ApplyToProjector(projector);
     EXPECT_EQ(projector->Material(), replacement);
-    EXPECT_TRUE(replacement->GetColor("_BaseColor") == Engine::Math::Color(0.1f, 0.2f, 0.3f, 1.0f));
+    EXPECT_EQ(replacement->GetColor("_BaseColor"), Engine::Math::Color(0.1f, 0.2f, 0.3f, 1.0f));
 }

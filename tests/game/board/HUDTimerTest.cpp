@@ -224,7 +224,7 @@ TEST_F(TimerFixture, WarningAndDangerBandsFollowTheFractionLeft)
         EXPECT_EQ(timer->IsDangerActive(), s.danger);
         const Engine::Math::Color expected =
             s.danger ? timer->dangerColor : (s.warning ? timer->warningColor : timer->startColor);
-        EXPECT_TRUE(image->Color() == expected);
+        EXPECT_EQ(image->Color(), expected);
     }
     EXPECT_EQ(warnings, (std::vector<bool>{true, false}));
 }

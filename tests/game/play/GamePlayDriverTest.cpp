@@ -6,16 +6,26 @@
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/levels/LevelGenProfile.h"
 #include "game/play/GamePlayDriver.h"
+#include "game/play/GamePlayScene.h"
 #include "game/play/GamePlaySceneBuilder.h"
 #include "game/play/GamePlayUIBinder.h"
+#include "game/play/GameplayExitPopup.h"
+#include "game/play/LevelAnalyticsTracker.h"
+#include "game/play/QoLHUD.h"
+#include "game/play/ScoringMeter.h"
 #include "game/play/ScoringService.h"
+#include "game/play/ShelfStatusHUD.h"
 
 #include "platform/core/Log.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/UiEventSystem.h"
+
+#include <string>
 
 namespace QLX::Playground
 {
@@ -394,6 +404,69 @@ TEST_F(GamePlayDriverTest, TheStartRaisesTheTriggersOfThePendingLevel)
         "gameplay.rule.colorpalette",
     };
     EXPECT_EQ(triggers, expected);
+}
+
+} // namespace
+} // namespace QLX::Playground
+
+namespace QLX::Playground
+{
+namespace
+{
+
+using namespace QLX::Runtime;
+
+class ShippedGamePlaySceneTest : public PlaySceneTest
+{
+};
+
+TEST_F(ShippedGamePlaySceneTest, TheShippedSceneStartsTheParkedLevelUnderABoundRuntimeHud)
+{
+    GamePlayScene::Register();
+    RuntimeLevelConfigStore::Set(
+        MakeLevel(RuleId::ColorPalette, RuleId::HeightOrder, 1, false, 3, 90, LevelQolSettings(true, 2, 1)));
+    Engine::World::Scenes::LoadAsync(GamePlayScene::SceneName, Engine::World::LoadSceneMode::Single);
+    host.Step(3);
+    host.Advance(1.0, 0.125);
+
+    auto* runtime = Engine::World::FindObject("CanvasHUD/RuntimeUI");
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_TRUE(runtime->ActiveInHierarchy());
+    auto* timer = Engine::World::FindFirst<HUDTimer>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->DisplayText(), "01:29");
+    auto* qol = Engine::World::FindFirst<QoLHUD>();
+    ASSERT_NE(qol, nullptr);
+    EXPECT_EQ(qol->hintLabel->Text(), "Hint: 2");
+    EXPECT_EQ(qol->undoLabel->Text(), "Undo: 1");
+    EXPECT_EQ(qol->smartSwapLabel->Text(), "Smart-Swap: ON");
+    EXPECT_EQ(qol->rulesLabel->Text(), "Regole: ColorPalette \xE2\x86\x92 HeightOrder");
+    auto* shelves = Engine::World::FindFirst<ShelfStatusHUD>();
+    ASSERT_NE(shelves, nullptr);
+    EXPECT_EQ(shelves->Tiles().size(), 3u);
+    auto* meter = Engine::World::FindFirst<ScoringMeter>();
+    ASSERT_NE(meter, nullptr);
+    // Three shelves, two rules, about a second of ninety spent: 2150 x (0.6 + 0.8 x 89/90) is 2991; the level's
+    // start would show 3010.
+    const int points = std::stoi(meter->pointsLabel->Text());
+    EXPECT_GE(points, 2985);
+    EXPECT_LE(points, 2995);
+    EXPECT_NE(Engine::World::FindFirst<LevelAnalyticsTracker>(Engine::World::Inactive::Include), nullptr);
+    EXPECT_NE(ScoringService::Instance(), nullptr);
+    // The grey stars wait until a star is out of reach.
+    for (auto* markers : Engine::World::FindAll<StarMarkersOnArc>())
+    {
+        for (const auto& gray : markers->grayStars)
+            EXPECT_FALSE(gray->ActiveSelf());
+    }
+    auto* opener = Engine::World::FindFirst<GameplayExitPopupOpener>();
+    ASSERT_NE(opener, nullptr);
+    opener->OpenPopup();
+    ASSERT_NE(opener->ShownInstance(), nullptr);
+    EXPECT_EQ(opener->ShownInstance()->Transform().Parent(), &Engine::World::FindObject("CanvasPopUp")->Transform());
+    const float before = timer->TimeRemaining();
+    host.Advance(2.0, 0.125);
+    EXPECT_FLOAT_EQ(timer->TimeRemaining(), before);
 }
 
 } // namespace

@@ -3,13 +3,10 @@
 #include "platform/anim/AnimModule.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/assets/AssetsModule.h"
-#include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
-#include "platform/engine/EngineReset.h"
-#include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/math/Curve.h"
+#include "tests/platform/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,35 +14,21 @@
 #include <string>
 
 // A clean world with one empty scene loaded, on a manual clock; frames are stepped by hand.
-class AnimTest : public testing::Test
+class AnimTest : public EngineTest
 {
   protected:
+    AnimTest() { frameSeconds = 0.1; }
+
     void SetUp() override
     {
-        Engine::Core::Clock::SetProvider(clock);
-        Engine::World::ResetEngineForTests();
-        Engine::Assets::AssetsModule::ResetForTests();
+        EngineTest::SetUp();
         Engine::Anim::AnimModule::Install();
         Engine::World::Scenes::Register("AnimTestScene", [](Engine::World::Scene&) {});
         Engine::World::Scenes::LoadAsync("AnimTestScene", Engine::World::LoadSceneMode::Single);
         Step();
     }
 
-    void TearDown() override
-    {
-        Engine::World::ResetEngineForTests();
-        Engine::Assets::AssetsModule::ResetForTests();
-        Engine::Core::Clock::SetProvider(nullptr);
-    }
-
-    void Step(int frames = 1, double dt = 0.1)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            clock->AdvanceSeconds(dt);
-            Engine::World::FrameLoop::RunFrame();
-        }
-    }
+    void ResetModules() override { Engine::Assets::AssetsModule::ResetForTests(); }
 
     // A clip of one curve from (0, from) to (length, to), linear.
     static Engine::Assets::AssetRef<Engine::Anim::AnimationClip> Clip(const std::string& name, std::string property,

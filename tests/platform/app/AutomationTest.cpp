@@ -228,11 +228,11 @@ TEST(TestHostInputTest, TapDragAndKeyHelpersDriveTheDevices)
     host.Tap({30, 40});
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(releases, 1);
-    EXPECT_TRUE(last == Math::Vector2(30, 40));
+    EXPECT_EQ(last, Math::Vector2(30, 40));
     host.Drag({0, 0}, {300, 0}, 0.1);
     EXPECT_EQ(presses, 2);
     EXPECT_EQ(releases, 2);
-    EXPECT_TRUE(last == Math::Vector2(300, 0));
+    EXPECT_EQ(last, Math::Vector2(300, 0));
     EXPECT_FALSE(host.TapPath("Missing"));
     EXPECT_EQ(presses, 2) << "nothing pressed for a path that is not there";
     host.Key(Input::Key::Space);
@@ -252,5 +252,5 @@ TEST(PrimitivesTest, ACubeHasMeshRendererMaterialAndUnitCollider)
     EXPECT_EQ(renderer->Material(), Render::Material::DefaultLit());
     auto* collider = cube.GetComponent<Physics::BoxCollider>();
     ASSERT_NE(collider, nullptr);
-    EXPECT_TRUE(collider->Bounds().Size() == Math::Vector3(1, 1, 1));
+    EXPECT_EQ(collider->Bounds().Size(), Math::Vector3(1, 1, 1));
 }

@@ -90,7 +90,7 @@ TEST_F(ComponentFeaturesTest, UiComponentsGetTheirTransformTypeAndClonesKeepIt)
     EXPECT_EQ(rect->Parent(), &parent.Transform());
     EXPECT_EQ(&rect->GetChild(0), &child.Transform());
     EXPECT_EQ(child.Transform().Parent(), rect);
-    EXPECT_TRUE(rect->LocalPosition() == Math::Vector3(1, 2, 3));
+    EXPECT_EQ(rect->LocalPosition(), Math::Vector3(1, 2, 3));
     rect->width = 42;
     SceneObject& copy = Instantiate(o);
     auto* copyRect = dynamic_cast<PanelRect*>(&copy.Transform());

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// A clean engine per test on a manual clock; frames are stepped by hand.
+// A clean engine per test on a manual clock; frames are stepped by hand. The fixtures of the other modules build
+// on it: they reset their own statics in ResetModules and install their modules in SetUp.
 class EngineTest : public testing::Test
 {
   protected:
@@ -22,15 +23,22 @@ class EngineTest : public testing::Test
         clock = std::make_shared<Engine::Core::ManualClock>();
         Engine::Core::Clock::SetProvider(clock);
         Engine::World::ResetEngineForTests();
+        ResetModules();
     }
 
     void TearDown() override
     {
         Engine::World::ResetEngineForTests();
+        ResetModules();
         Engine::Core::Clock::SetProvider(nullptr);
     }
 
-    void Step(int frames = 1, double dt = 1.0 / 60.0)
+    // The statics of the modules a fixture uses, reset right after the engine's when a test begins and ends.
+    virtual void ResetModules() {}
+
+    // Frames of frameSeconds each.
+    void Step(int frames = 1) { Step(frames, frameSeconds); }
+    void Step(int frames, double dt)
     {
         for (int i = 0; i < frames; ++i)
         {
@@ -51,6 +59,7 @@ class EngineTest : public testing::Test
     }
 
     std::shared_ptr<Engine::Core::ManualClock> clock;
+    double frameSeconds = 1.0 / 60.0;
 };
 
 // Shared call trace for recording components.

@@ -185,7 +185,7 @@ TEST_F(InstantiateTest, TemplatesAreBuiltOnceOutsideEveryScene)
     SceneObject& copy = Instantiate(*book, {2, 0, 0}, Quaternion::Euler(0, 90, 0));
     EXPECT_EQ(copy.Scene(), Scenes::Active());
     EXPECT_EQ(Trace(), (std::vector<std::string>{"book.Create", "book.Enable"}));
-    EXPECT_TRUE(copy.Transform().Position() == Vector3(2, 0, 0));
+    EXPECT_EQ(copy.Transform().Position(), Vector3(2, 0, 0));
     Vector3 cover = copy.Transform().GetChild(0).Position();
     EXPECT_NEAR(cover.x, 2.0f, 1e-5f);
     EXPECT_NEAR(cover.y, 1.0f, 1e-5f);
@@ -211,7 +211,7 @@ TEST_F(InstantiateTest, ParentingKeepsLocalOrWorldPose)
     {
         SCOPED_TRACE(c.name);
         SceneObject& clone = Instantiate(original, &parent.Transform(), c.keepWorld);
-        EXPECT_TRUE(clone.Transform().Position() == c.world);
+        EXPECT_EQ(clone.Transform().Position(), c.world);
         EXPECT_EQ(clone.Transform().Parent(), &parent.Transform());
     }
 }

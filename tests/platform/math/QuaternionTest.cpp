@@ -45,7 +45,7 @@ TEST(Quaternion, EulerAppliesZThenXThenY)
     // Equals the explicit product Y * X * Z.
     Quaternion explicitOrder = Quaternion::AngleAxis(90, Vector3::Up()) * Quaternion::AngleAxis(90, Vector3::Right()) *
                                Quaternion::AngleAxis(90, Vector3::Forward());
-    EXPECT_TRUE(q == explicitOrder);
+    EXPECT_EQ(q, explicitOrder);
     // The authored camera pose (20, -120, 0): looking down 20 degrees, turned 120 degrees to the left.
     Vector3 forward = Quaternion::Euler(20, -120, 0) * Vector3::Forward();
     EXPECT_NEAR(forward.y, -std::sin(20 * Deg2Rad), 1e-5f);
@@ -93,7 +93,7 @@ TEST(Quaternion, LookRotationOfZeroWarnsAndGivesIdentity)
 {
     Engine::Core::Log::ScopedCapture capture;
     Quaternion q = Quaternion::LookRotation(Vector3::Zero());
-    EXPECT_TRUE(q == Quaternion::Identity());
+    EXPECT_EQ(q, Quaternion::Identity());
     EXPECT_EQ(capture.Count(Engine::Core::LogType::Warning), 1u);
 }
 
@@ -104,17 +104,17 @@ TEST(Quaternion, AngleSlerpRotateTowardsAndEquality)
     EXPECT_NEAR(Quaternion::Angle(a, b), 90.0f, 1e-3f);
     EXPECT_EQ(Quaternion::Angle(a, Quaternion::Euler(0, 0.01f, 0)), 0.0f); // |dot| > 0.999999
     EXPECT_NEAR(Quaternion::Angle(a, Quaternion::Slerp(a, b, 0.5f)), 45.0f, 1e-3f);
-    EXPECT_TRUE(Quaternion::Slerp(a, b, 2.0f) == b);
+    EXPECT_EQ(Quaternion::Slerp(a, b, 2.0f), b);
     EXPECT_NEAR(Quaternion::Angle(a, Quaternion::RotateTowards(a, b, 30.0f)), 30.0f, 1e-3f);
-    EXPECT_TRUE(Quaternion::RotateTowards(a, b, 200.0f) == b);
+    EXPECT_EQ(Quaternion::RotateTowards(a, b, 200.0f), b);
     // q and -q are the same rotation.
-    EXPECT_TRUE(b == Quaternion(-b.x, -b.y, -b.z, -b.w));
+    EXPECT_EQ(b, Quaternion(-b.x, -b.y, -b.z, -b.w));
     EXPECT_FALSE(a == b);
     Quaternion inverse = Quaternion::Inverse(b);
-    EXPECT_TRUE(b * inverse == Quaternion::Identity());
+    EXPECT_EQ(b * inverse, Quaternion::Identity());
     ExpectNear(Quaternion::FromToRotation(Vector3::Up(), Vector3::Right()) * Vector3::Up(), Vector3::Right());
     ExpectNear(Quaternion::FromToRotation(Vector3::Up(), Vector3::Down()) * Vector3::Up(), Vector3::Down());
-    EXPECT_TRUE(Quaternion::AngleAxis(45, Vector3::Zero()) == Quaternion::Identity());
+    EXPECT_EQ(Quaternion::AngleAxis(45, Vector3::Zero()), Quaternion::Identity());
 }
 
 TEST(Matrix4x4, TrsInverseAndMultiplies)

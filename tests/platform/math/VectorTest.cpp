@@ -18,7 +18,7 @@ TEST(Vector3, NormalizedOfTinyVectorIsZero)
 
 TEST(Vector3, EqualityUsesSquaredDistance)
 {
-    EXPECT_TRUE(Vector3(1, 2, 3) == Vector3(1, 2, 3.000009f));
+    EXPECT_EQ(Vector3(1, 2, 3), Vector3(1, 2, 3.000009f));
     EXPECT_FALSE(Vector3(1, 2, 3) == Vector3(1, 2, 3.00002f));
     EXPECT_TRUE(Vector2(0, 0) != Vector2(0, 1e-4f));
 }
@@ -52,4 +52,10 @@ TEST(Vector3, FormatsForDiagnostics)
     EXPECT_EQ(Format("{0}", Vector3(1, 2.5f, -0.001f)), "(1.00, 2.50, 0.00)");
     EXPECT_EQ(Format("{0:F1}", Vector2(0.25f, 1)), "(0.3, 1.0)");
     EXPECT_EQ(Format("{0}", Vector4(1, 2, 3, 4)), "(1.00, 2.00, 3.00, 4.00)");
+}
+
+TEST(MathPrinting, FailedChecksShowTheValues)
+{
+    EXPECT_EQ(testing::PrintToString(Vector3(1, 2.5f, -3)), "(1.00000, 2.50000, -3.00000)");
+    EXPECT_EQ(testing::PrintToString(Vector2(0.25f, 4)), "(0.25000, 4.00000)");
 }

@@ -118,7 +118,7 @@ TEST_F(DrawListTest, BooksSharingMeshAndMaterialDrawInOneCallWithTheirOwnColours
     // An empty block clears the override; the shared material itself was never touched.
     books[8]->ApplyPropertyBlock(Render::MaterialPropertyBlock());
     EXPECT_NEAR(Frame().instances[8].color.r, 0.5f, 1e-6f);
-    EXPECT_TRUE(material->Color() == Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(material->Color(), Color(0.5f, 0.5f, 0.5f, 1));
 }
 
 TEST_F(DrawListTest, DecalTexturesOfOneSizeShareATextureArrayAndADraw)

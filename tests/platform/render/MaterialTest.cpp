@@ -40,10 +40,10 @@ TEST(ShaderTest, BuiltInShadersDeclareTheirProperties)
 TEST(MaterialTest, ValuesByNameAndIdWithDefaultsAndAliases)
 {
     Material material(Shader::Lit(), "Spine");
-    EXPECT_TRUE(material.GetColor("_BaseColor") == Math::Color::White()) << "the shader's default";
-    EXPECT_TRUE(material.GetColor("_EmissionColor") == Math::Color::Black());
+    EXPECT_EQ(material.GetColor("_BaseColor"), Math::Color::White()) << "the shader's default";
+    EXPECT_EQ(material.GetColor("_EmissionColor"), Math::Color::Black());
     material.SetColor(Shader::IdOf("_BaseColor"), Math::Color(0.2f, 0.4f, 0.6f, 1));
-    EXPECT_TRUE(material.Color() == Math::Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_EQ(material.Color(), Math::Color(0.2f, 0.4f, 0.6f, 1));
 
     const auto texture = Render::Texture::Create(2, 2);
     material.SetTexture("_MainTex", texture);
@@ -70,10 +70,10 @@ TEST(MaterialTest, CopiesHaveTheirOwnValues)
     Material copy(original);
     EXPECT_EQ(copy.Name(), "Tag");
     EXPECT_EQ(&copy.Shader(), &Shader::Lit());
-    EXPECT_TRUE(copy.Color() == Math::Color::Red());
+    EXPECT_EQ(copy.Color(), Math::Color::Red());
     copy.SetColor("_BaseColor", Math::Color::Blue());
-    EXPECT_TRUE(original.Color() == Math::Color::Red());
-    EXPECT_TRUE(copy.Color() == Math::Color::Blue());
+    EXPECT_EQ(original.Color(), Math::Color::Red());
+    EXPECT_EQ(copy.Color(), Math::Color::Blue());
     EXPECT_NE(original.Version(), 0u);
 }
 
@@ -102,8 +102,8 @@ TEST(MaterialPropertyBlockTest, StoresOverridesAndClears)
     EXPECT_FALSE(block.IsEmpty());
     EXPECT_TRUE(block.HasColor(Shader::IdOf("_BaseColor")));
     EXPECT_FALSE(block.HasFloat(Shader::IdOf("_BaseColor")));
-    EXPECT_TRUE(block.GetColor("_BaseColor") == Math::Color::Yellow());
-    EXPECT_TRUE(block.GetColor("_Other", Math::Color::Blue()) == Math::Color::Blue());
+    EXPECT_EQ(block.GetColor("_BaseColor"), Math::Color::Yellow());
+    EXPECT_EQ(block.GetColor("_Other", Math::Color::Blue()), Math::Color::Blue());
     EXPECT_EQ(block.GetFloat("_Lift"), 0.5f);
     block.Clear();
     EXPECT_TRUE(block.IsEmpty());

@@ -120,5 +120,5 @@ TEST_F(MeshTest, ClonedRenderersShareTheMeshAndMaterials)
     ASSERT_EQ(cloned->Materials().size(), 2u);
     EXPECT_EQ(cloned->Material(), material) << "shared, never copied";
     EXPECT_EQ(cloned->SortingOrder(), 3);
-    EXPECT_TRUE(cloned->PropertyBlock().GetColor("_BaseColor") == Math::Color::Red());
+    EXPECT_EQ(cloned->PropertyBlock().GetColor("_BaseColor"), Math::Color::Red());
 }

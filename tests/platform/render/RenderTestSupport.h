@@ -1,14 +1,11 @@
 #pragma once
 
-#include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
-#include "platform/engine/EngineReset.h"
-#include "platform/engine/FrameHooks.h"
 #include "platform/engine/Scenes.h"
 #include "platform/engine/Screen.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderModule.h"
+#include "tests/platform/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +13,16 @@
 #include <memory>
 
 // A clean engine and render module per test on a manual clock, headless (null backend).
-class RenderTest : public testing::Test
+class RenderTest : public EngineTest
 {
   protected:
     void SetUp() override
     {
-        clock = std::make_shared<Engine::Core::ManualClock>();
-        Engine::Core::Clock::SetProvider(clock);
-        Engine::World::ResetEngineForTests();
-        Engine::Render::RenderModule::ResetForTests();
+        EngineTest::SetUp();
         Engine::Render::RenderModule::Install();
     }
 
-    void TearDown() override
-    {
-        Engine::World::ResetEngineForTests();
-        Engine::Render::RenderModule::ResetForTests();
-        Engine::Core::Clock::SetProvider(nullptr);
-    }
-
-    void Step(int frames = 1, double dt = 1.0 / 60.0)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            clock->AdvanceSeconds(dt);
-            Engine::World::FrameLoop::RunFrame();
-        }
-    }
+    void ResetModules() override { Engine::Render::RenderModule::ResetForTests(); }
 
     // An empty scene, loaded and active, for the test's objects.
     void LoadEmptyScene()

@@ -1,12 +1,8 @@
 #include "platform/tween/TweenComponent.h"
-#include "platform/core/Clock.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
-#include "platform/core/ManualClock.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/Destroy.h"
-#include "platform/engine/EngineReset.h"
-#include "platform/engine/FrameHooks.h"
 #include "platform/engine/Instantiate.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
@@ -14,6 +10,7 @@
 #include "platform/tween/TweenComponentTargets.h"
 #include "platform/tween/TweenModule.h"
 #include "platform/tween/Tweens.h"
+#include "tests/platform/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,33 +45,25 @@ class FakeGroup : public World::Component
 };
 
 // Frames of 0.1 s on a manual clock, with one empty scene loaded.
-class TweenComponentTest : public ::testing::Test
+class TweenComponentTest : public EngineTest
 {
   protected:
+    TweenComponentTest() { frameSeconds = 0.1; }
+
     void SetUp() override
     {
-        Engine::Core::Clock::SetProvider(clock);
-        World::ResetEngineForTests();
+        EngineTest::SetUp();
         TweenModule::Install();
         Engine::Core::TypeRegistry::Register<DoneCounter>("Tests.Tween.DoneCounter", "Tests.Tween").Factory();
         World::Scenes::Register("TweenComponentScene", [](World::Scene&) {});
         World::Scenes::LoadAsync("TweenComponentScene", World::LoadSceneMode::Single);
-        Frame();
+        Step();
     }
     void TearDown() override
     {
         Tweens::KillAll();
         TweenComponentTargets::Clear();
-        World::ResetEngineForTests();
-        Engine::Core::Clock::SetProvider(nullptr);
-    }
-    void Frame(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            clock->AdvanceSeconds(0.1);
-            World::FrameLoop::RunFrame();
-        }
+        EngineTest::TearDown();
     }
     // Configured before it goes live, as a scene builder would.
     TweenComponent& Make(TweenComponentType type, Vector3 end, bool autoPlay = true)
@@ -89,8 +78,6 @@ class TweenComponentTest : public ::testing::Test
         object.SetActive(true);
         return *tween;
     }
-
-    std::shared_ptr<Engine::Core::ManualClock> clock = std::make_shared<Engine::Core::ManualClock>();
 };
 
 TEST_F(TweenComponentTest, AutoPlayCreatesAndPlaysInOnStartAndCompletesOnce)
@@ -105,11 +92,11 @@ TEST_F(TweenComponentTest, AutoPlayCreatesAndPlaysInOnStartAndCompletesOnce)
     const float kExpected[] = {0.0f, 1.0f, 2.0f};
     for (float x : kExpected)
     {
-        Frame();
+        Step();
         EXPECT_NEAR(tween.Transform().Position().x, x, 1e-4f);
     }
     EXPECT_TRUE(tween.Tween().IsPlaying());
-    Frame(10);
+    Step(10);
     EXPECT_FLOAT_EQ(tween.Transform().Position().x, 10.0f);
     EXPECT_EQ(counter->count, 1);
     EXPECT_EQ(runTime, 1);
@@ -119,12 +106,12 @@ TEST_F(TweenComponentTest, AutoPlayCreatesAndPlaysInOnStartAndCompletesOnce)
 TEST_F(TweenComponentTest, CreateTweenBuildsPausedUnlessAskedAndRegeneratesOnRequest)
 {
     TweenComponent& tween = Make(TweenComponentType::LocalMove, {0.0f, 4.0f, 0.0f}, false);
-    Frame(3);
+    Step(3);
     EXPECT_FALSE(tween.Tween().IsValid()) << "no auto-play";
 
     tween.CreateTween();
     const Engine::Tween::Tween first = tween.Tween();
-    Frame(3);
+    Step(3);
     EXPECT_TRUE(first.IsActive());
     EXPECT_FALSE(first.IsPlaying());
     EXPECT_FLOAT_EQ(tween.Transform().LocalPosition().y, 0.0f);
@@ -135,10 +122,10 @@ TEST_F(TweenComponentTest, CreateTweenBuildsPausedUnlessAskedAndRegeneratesOnReq
     EXPECT_FALSE(first.IsActive()) << "the old tween is killed";
 
     tween.Play();
-    Frame(3); // start, then two steps
+    Step(3); // start, then two steps
     EXPECT_NEAR(tween.Transform().LocalPosition().y, 0.8f, 1e-4f);
     tween.Pause();
-    Frame(2);
+    Step(2);
     EXPECT_NEAR(tween.Transform().LocalPosition().y, 0.8f, 1e-4f);
     tween.Rewind();
     EXPECT_NEAR(tween.Transform().LocalPosition().y, 0.0f, 1e-4f);
@@ -241,9 +228,9 @@ TEST_F(TweenComponentTest, OptionsShapeTheTween)
                 return object.Transform().Position();
             }
         };
-        Frame();
+        Step();
         EXPECT_NEAR(Vector3::Distance(value(), c.atCreation), 0.0f, 1e-3f);
-        Frame(12);
+        Step(12);
         EXPECT_NEAR(Vector3::Distance(value(), c.atEnd), 0.0f, 1e-3f);
         World::DestroyNow(object);
     }
@@ -277,7 +264,7 @@ TEST_F(TweenComponentTest, UiKindsGoThroughRegisteredTargetsAndWarnWithoutOne)
         });
     fade.CreateTween(true, true);
     ASSERT_TRUE(fade.Tween().IsValid());
-    Frame(6);
+    Step(6);
     EXPECT_NEAR(group->alpha, 0.5f, 1e-4f);
     EXPECT_EQ(Tweens::Kill(group), 1) << "the tween's target is the group";
 }
@@ -297,7 +284,7 @@ TEST_F(TweenComponentTest, ClonesKeepAuthoredListenersOnTheirOwnObjectsAndDyingK
     EXPECT_FALSE(cloned->AutoPlay());
     EXPECT_FLOAT_EQ(cloned->Duration(), 0.2f);
     cloned->Play();
-    Frame(5);
+    Step(5);
     EXPECT_EQ(clone.GetComponent<DoneCounter>()->count, 1);
     EXPECT_EQ(originalCounter->count, 0);
     EXPECT_EQ(runTime, 0) << "run-time listeners stay with the original";

@@ -1,13 +1,11 @@
-#include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
 #include "platform/engine/Destroy.h"
-#include "platform/engine/EngineReset.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/tween/TweenModule.h"
 #include "platform/tween/Tweens.h"
+#include "tests/platform/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +19,22 @@ namespace
 {
 
 // Tweens driven by the engine's frame loop on a manual clock, 0.1 s a frame.
-class TweenFrameLoop : public ::testing::Test
+class TweenFrameLoop : public EngineTest
 {
   protected:
+    TweenFrameLoop() { frameSeconds = 0.1; }
+
     void SetUp() override
     {
-        Engine::Core::Clock::SetProvider(clock);
-        World::ResetEngineForTests();
+        EngineTest::SetUp();
         TweenModule::Install();
         World::FrameLoop::RunFrame(); // the clock's first frame
     }
     void TearDown() override
     {
         Tweens::KillAll();
-        World::ResetEngineForTests();
-        Engine::Core::Clock::SetProvider(nullptr);
+        EngineTest::TearDown();
     }
-    void Frame()
-    {
-        clock->AdvanceSeconds(0.1);
-        World::FrameLoop::RunFrame();
-    }
-
-    std::shared_ptr<Engine::Core::ManualClock> clock = std::make_shared<Engine::Core::ManualClock>();
 };
 
 TEST_F(TweenFrameLoop, TransformTweenStartsThisFrameAndAdvancesFromTheNext)
@@ -51,13 +42,13 @@ TEST_F(TweenFrameLoop, TransformTweenStartsThisFrameAndAdvancesFromTheNext)
     World::SceneObject& object = World::SceneObject::Create("Mover");
     object.Transform().SetPosition(Vector3(1.0f, 0.0f, 0.0f));
     Tweens::Move(object.Transform(), Vector3(11.0f, 0.0f, 0.0f), 1.0f).SetEase(Ease::Linear);
-    Frame();
+    Step();
     EXPECT_FLOAT_EQ(object.Transform().Position().x, 1.0f);
-    Frame();
+    Step();
     EXPECT_NEAR(object.Transform().Position().x, 2.0f, 1e-4f);
     for (int i = 0; i < 9; ++i)
     {
-        Frame();
+        Step();
     }
     EXPECT_FLOAT_EQ(object.Transform().Position().x, 11.0f);
     EXPECT_EQ(Tweens::ActiveCount(), 0);
@@ -69,10 +60,10 @@ TEST_F(TweenFrameLoop, TimeScaleZeroFreezesScaledTweensOnly)
     World::SceneObject& b = World::SceneObject::Create("Unscaled");
     Tweens::LocalMove(a.Transform(), Vector3(1.0f, 0.0f, 0.0f), 1.0f).SetEase(Ease::Linear);
     Tweens::LocalMove(b.Transform(), Vector3(1.0f, 0.0f, 0.0f), 1.0f).SetEase(Ease::Linear).UseUnscaledTime();
-    Frame();
+    Step();
     World::Time::SetTimeScale(0.0f);
-    Frame();
-    Frame();
+    Step();
+    Step();
     EXPECT_FLOAT_EQ(a.Transform().LocalPosition().x, 0.0f);
     EXPECT_NEAR(b.Transform().LocalPosition().x, 0.2f, 1e-4f);
     World::Time::SetTimeScale(1.0f);
@@ -84,12 +75,12 @@ TEST_F(TweenFrameLoop, DestroyedTargetEndsTheTweenAtTheNextStep)
     int completed = 0;
     int killed = 0;
     Tween t = Tweens::Scale(object.Transform(), 2.0f, 1.0f).OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
-    Frame();
-    Frame();
+    Step();
+    Step();
     World::Destroy(object);
     EXPECT_TRUE(t.IsActive()) << "the object lives until the frame's destroy flush";
-    Frame(); // flush at the end of this frame
-    Frame();
+    Step(); // flush at the end of this frame
+    Step();
     EXPECT_FALSE(t.IsActive());
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(killed, 1);
@@ -105,7 +96,7 @@ TEST_F(TweenFrameLoop, KillByTransformAndShakeEndsOnThePose)
     Tweens::ShakePosition(object.Transform(), 0.5f, 0.5f);
     for (int i = 0; i < 8; ++i)
     {
-        Frame();
+        Step();
     }
     const Vector3 p = object.Transform().LocalPosition();
     EXPECT_EQ(p.x, 0.0f);

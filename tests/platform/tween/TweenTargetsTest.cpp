@@ -222,7 +222,7 @@ TEST_F(TweenTargets, RotationShakeEndsOnTheStartPose)
         Frame(1.0f / 60.0f);
     }
     EXPECT_TRUE(moved);
-    EXPECT_TRUE(rotation == start);
+    EXPECT_EQ(rotation, start);
 }
 
 } // namespace

@@ -202,8 +202,8 @@ TEST_F(DrawAndLayoutTest, GridLayoutFillsCellsFromItsStartCorner)
         UI::UiRect& cell = AsRect(*children[static_cast<std::size_t>(c.child)]);
         EXPECT_NEAR(cell.LocalPosition().x, c.centre.x, 1e-3) << c.name;
         EXPECT_NEAR(cell.LocalPosition().y, c.centre.y, 1e-3) << c.name;
-        EXPECT_TRUE(cell.Size() == Vector2(100, 100)) << c.name;
-        EXPECT_TRUE(AsRect(ignored).Size() == Vector2(10, 10)) << c.name;
+        EXPECT_EQ(cell.Size(), Vector2(100, 100)) << c.name;
+        EXPECT_EQ(AsRect(ignored).Size(), Vector2(10, 10)) << c.name;
         World::DestroyNow(root);
     }
 }

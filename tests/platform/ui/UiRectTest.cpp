@@ -70,7 +70,7 @@ TEST_F(UiRectTest, AnchorsPivotAndOffsetsPlaceTheRectInItsParent)
         rect.SetAnchorOffset(c.anchorOffset);
         ExpectRect(rect.Rect(), c.rect, c.name);
         ExpectVec(rect.LocalPosition(), c.localPosition, c.name);
-        EXPECT_TRUE(rect.AnchorOffset() == c.anchorOffset) << c.name;
+        EXPECT_EQ(rect.AnchorOffset(), c.anchorOffset) << c.name;
 
         // Insets are the corners' offsets from their anchors and round-trip.
         const Vector2 insetMin = rect.InsetMin();
@@ -92,7 +92,7 @@ TEST_F(UiRectTest, InsetsAndStretchToFill)
     rect.SetInsetMax({-30, -40});
     ExpectRect(rect.Rect(), {-80, -20, 160, 40}, "inset");
     ExpectVec(rect.LocalPosition(), {-10, -10}, "inset centre");
-    EXPECT_TRUE(rect.SizeOffset() == Vector2(-40, -60));
+    EXPECT_EQ(rect.SizeOffset(), Vector2(-40, -60));
     rect.SetAnchorMaxX(0.5f);
     EXPECT_NEAR(rect.Rect().width, 60.0f, 1e-4);
 }
@@ -118,7 +118,7 @@ TEST_F(UiRectTest, ChildrenKeepTheirAnchorOffsetWhenTheParentResizes)
 
     // Moving the transform moves the anchor offset.
     corner.SetLocalPosition({0, 0, 0});
-    EXPECT_TRUE(corner.AnchorOffset() == Vector2(200, 100));
+    EXPECT_EQ(corner.AnchorOffset(), Vector2(200, 100));
 }
 
 TEST_F(UiRectTest, WorldCornersFollowRotationAndScale)
@@ -149,7 +149,7 @@ TEST_F(UiRectTest, ReparentingKeepsTheAnchorOffsetOrTheWorldPosition)
     kept.SetAnchors({0, 0}, {0, 0});
     kept.SetAnchorOffset({5, 5});
     kept.SetParent(&AsRect(b), false);
-    EXPECT_TRUE(kept.AnchorOffset() == Vector2(5, 5));
+    EXPECT_EQ(kept.AnchorOffset(), Vector2(5, 5));
     ExpectVec(kept.LocalPosition(), {-195, -145}, "local kept");
 
     UiRect& world = AsRect(MakeRect(a, "World", {10, 10}));

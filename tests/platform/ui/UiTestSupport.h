@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
-#include "platform/engine/EngineReset.h"
-#include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/input/InputModule.h"
@@ -19,6 +15,7 @@
 #include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/platform/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +23,12 @@
 #include <string>
 
 // A clean engine, input, tweens and UI per test on a manual clock; frames are stepped by hand.
-class UiTest : public testing::Test
+class UiTest : public EngineTest
 {
   protected:
     void SetUp() override
     {
-        clock = std::make_shared<Engine::Core::ManualClock>();
-        Engine::Core::Clock::SetProvider(clock);
-        Engine::World::ResetEngineForTests();
-        Engine::Input::InputSystem::ResetForTests();
+        EngineTest::SetUp();
         Engine::Tween::Tweens::KillAll();
         Engine::Input::InputModule::Install();
         Engine::Tween::TweenModule::Install();
@@ -45,19 +39,13 @@ class UiTest : public testing::Test
     void TearDown() override
     {
         Engine::Tween::Tweens::KillAll();
-        Engine::World::ResetEngineForTests();
-        Engine::UI::UiSystem::ResetForTests();
-        Engine::Input::InputSystem::ResetForTests();
-        Engine::Core::Clock::SetProvider(nullptr);
+        EngineTest::TearDown();
     }
 
-    void Step(int frames = 1, double dt = 1.0 / 60.0)
+    void ResetModules() override
     {
-        for (int i = 0; i < frames; ++i)
-        {
-            clock->AdvanceSeconds(dt);
-            Engine::World::FrameLoop::RunFrame();
-        }
+        Engine::UI::UiSystem::ResetForTests();
+        Engine::Input::InputSystem::ResetForTests();
     }
 
     // A root overlay canvas scaled to the 1080x1920 reference.
