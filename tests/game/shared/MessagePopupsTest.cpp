@@ -138,7 +138,7 @@ TEST_F(BootLoginFailurePopupTest, ConfigureDropsListenersSetInTheScene)
 
 TEST_F(BootLoginFailurePopupTest, TappingTheMessageCopiesExactlyWhatIsShown)
 {
-    for (const std::string message : {std::string("Error 42: <b>sign-in</b> refused"), std::string()})
+    for (const std::string& message : {std::string("Error 42: <b>sign-in</b> refused"), std::string()})
     {
         Engine::UI::Clipboard::SetText("stale");
         popup->Configure(message, nullptr, nullptr);
