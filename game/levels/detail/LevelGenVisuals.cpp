@@ -1,7 +1,6 @@
 #include "game/levels/detail/LevelGenVisuals.h"
 
-#include <array>
-
+#include "game/board/BookFactory.h"
 #include "game/levels/LevelGenProfile.h"
 #include "platform/core/Format.h"
 
@@ -185,29 +184,8 @@ std::string LevelGenVisuals::FormatImageMosaicImageMarkerId(int32_t targetId)
 
 std::string LevelGenVisuals::ConvertToRoman(int32_t value)
 {
-    static constexpr std::array<std::pair<int32_t, const char*>, 13> kPairs{{{1000, "M"},
-                                                                             {900, "CM"},
-                                                                             {500, "D"},
-                                                                             {400, "CD"},
-                                                                             {100, "C"},
-                                                                             {90, "XC"},
-                                                                             {50, "L"},
-                                                                             {40, "XL"},
-                                                                             {10, "X"},
-                                                                             {9, "IX"},
-                                                                             {5, "V"},
-                                                                             {4, "IV"},
-                                                                             {1, "I"}}};
-    std::string text;
-    for (const auto& [amount, numeral] : kPairs)
-    {
-        while (value >= amount)
-        {
-            text += numeral;
-            value -= amount;
-        }
-    }
-    return text;
+    // The generator writes no numeral for a volume below one.
+    return value > 0 ? BookFactory::ToRoman(value) : std::string();
 }
 
 void LevelGenVisuals::TryAddOverlay(std::vector<BookOverlayRequest>& overlays, const BookOverlayRequest& overlay)
