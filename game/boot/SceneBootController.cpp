@@ -123,13 +123,6 @@ template <class T> std::shared_ptr<T> Registered()
     return found;
 }
 
-DIVovoziDozo::Services::Save::SaveService* RegisteredSaveService()
-{
-    static std::shared_ptr<DIVovoziDozo::Services::Save::ISaveService> keep;
-    keep = Registered<DIVovoziDozo::Services::Save::ISaveService>();
-    return dynamic_cast<DIVovoziDozo::Services::Save::SaveService*>(keep.get());
-}
-
 std::string MessageOf(const std::exception_ptr& error)
 {
     try

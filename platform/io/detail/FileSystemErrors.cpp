@@ -63,8 +63,13 @@ std::string TempPathBeside(const std::string& path)
 {
     static std::atomic<unsigned long> counter{0};
     const std::string dir = Path::GetDirectoryName(path);
-    const std::string name = "." + Path::GetFileName(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1) + 1);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a concatenation that starts with ".".
+    std::string name(1, '.');
+    name += Path::GetFileName(path);
+    name += ".tmp-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter.fetch_add(1) + 1);
     return dir.empty() ? name : Path::Combine(dir, name);
 }
 
