@@ -18,6 +18,12 @@ check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" QLX_LINKER_COMPRESSES
 if(QLX_LINKER_COMPRESSES_DEBUG)
   target_link_options(qlx_options INTERFACE $<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
 endif()
+# The objects and archives of a test build are as large again: several engineers' worktrees share one disk.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag("-gz" QLX_COMPILER_COMPRESSES_DEBUG)
+if(QLX_COMPILER_COMPRESSES_DEBUG)
+  target_compile_options(qlx_options INTERFACE $<$<CONFIG:Debug>:-gz>)
+endif()
 if(QLX_FUZZ)
   # Coverage feedback for libFuzzer in every library; only the fuzz executables link the fuzzer's main. clang 14
   # cannot emit UBSan's function-type check together with coverage in coroutine bodies, so that one check is off.
