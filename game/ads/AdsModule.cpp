@@ -1,6 +1,7 @@
 #include "game/ads/AdsModule.h"
 
 #include "game/ads/AdsVantorInputBlocker.h"
+#include "game/ads/PlexoAdsService.h"
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
 #include "platform/app/TestHost.h"
@@ -24,6 +25,7 @@ void AdsModule::RegisterTypes()
 void AdsModule::ResetStatics()
 {
     AdsVantorInputBlocker::ResetForTests();
+    PlexoAdsService::SetHandlerObserverForTests(nullptr);
 }
 
 } // namespace QLX::Playground
