@@ -1,6 +1,7 @@
 #include "game/ads/AdsModule.h"
 
 #include "game/ads/AdsVantorInputBlocker.h"
+#include "game/ads/InterstitialOrchestrator.h"
 #include "game/ads/PlexoAdsService.h"
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
@@ -16,6 +17,9 @@ void AdsModule::RegisterTypes()
     TypeRegistry::Register<RewardedAdButton>("QLX.Playground.RewardedAdButton", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
+    TypeRegistry::Register<InterstitialOrchestrator>("QLX.Playground.InterstitialOrchestrator", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
     TypeRegistry::Register<RewardedGateButton>("QLX.Playground.RewardedGateButton", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
@@ -26,6 +30,7 @@ void AdsModule::ResetStatics()
 {
     AdsVantorInputBlocker::ResetForTests();
     PlexoAdsService::SetHandlerObserverForTests(nullptr);
+    InterstitialOrchestrator::ResetForTests();
 }
 
 } // namespace QLX::Playground

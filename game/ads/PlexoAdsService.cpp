@@ -228,8 +228,7 @@ PlexoSdkBinding::Callback PlexoAdsService::Marshal(Handler handler, std::uint64_
 
 bool PlexoAdsService::IsCurrentObject(std::uint64_t objectId) const
 {
-    return objectId == 0 || objectId == _rewardedAd.Id || objectId == _interstitialAd.Id ||
-           objectId == _bannerAd.Id;
+    return objectId == 0 || objectId == _rewardedAd.Id || objectId == _interstitialAd.Id || objectId == _bannerAd.Id;
 }
 
 void PlexoAdsService::Subscribe(const PlexoSdkBinding::AdObject& target, const char* eventName, Handler handler)
@@ -452,8 +451,7 @@ Task<AdsShowResult> PlexoAdsService::ShowInterstitialAsync(const std::string& pl
     bool accepted = false;
     try
     {
-        accepted =
-            _binding.TryShowAd(_interstitialAd, OrDefault(placementText, _settings.InterstitialPlacementName));
+        accepted = _binding.TryShowAd(_interstitialAd, OrDefault(placementText, _settings.InterstitialPlacementName));
     }
     catch (...)
     {

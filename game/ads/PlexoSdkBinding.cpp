@@ -47,8 +47,8 @@ const R::MethodInfo* FindNoArgMethod(const R::ReflectedType& type, std::string_v
 
 const R::MethodInfo* FindOneArgMethod(const R::ReflectedType& type, std::string_view name, std::string_view argType)
 {
-    return FindInstanceMethod(type, name,
-                              [argType](const auto& ps) { return ps.size() == 1 && !ps[0].isArray && ps[0].type == argType; });
+    return FindInstanceMethod(
+        type, name, [argType](const auto& ps) { return ps.size() == 1 && !ps[0].isArray && ps[0].type == argType; });
 }
 
 const R::ReflectedType::Nested* FindNested(const R::ReflectedType& type, std::string_view name)

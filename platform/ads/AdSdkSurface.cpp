@@ -108,16 +108,16 @@ template <class Ad> void AddFullScreenMethods(ReflectedType& type, const AdSdkSh
                                       return Value();
                                   }));
     if (shape.HasIsReady)
-        type.methods.push_back(
-            Method("IsReady", {}, kBool, [](const Value& t, const Arguments&) { return Value(Target<Ad>(t)->IsReady()); }));
+        type.methods.push_back(Method(
+            "IsReady", {}, kBool, [](const Value& t, const Arguments&) { return Value(Target<Ad>(t)->IsReady()); }));
     const std::string answer = shape.ShowReturnsBool ? kBool : kVoid;
     if (shape.ShowTakesPlacement)
         type.methods.push_back(Method("Show", {Param("placement", kText)}, answer,
                                       [](const Value& t, const Arguments& a)
                                       { return ShowAnswer(Target<Ad>(t)->Show(TextArg(a, 0))); }));
     if (shape.ShowWithoutPlacement)
-        type.methods.push_back(Method("Show", {}, answer,
-                                      [](const Value& t, const Arguments&) { return ShowAnswer(Target<Ad>(t)->Show()); }));
+        type.methods.push_back(Method(
+            "Show", {}, answer, [](const Value& t, const Arguments&) { return ShowAnswer(Target<Ad>(t)->Show()); }));
 }
 
 template <class Ad> ConstructorInfo AdUnitConstructor()
@@ -139,8 +139,7 @@ ReflectedType Base(const char* fullName)
 void PublishDelegatesAndValues()
 {
     ReflectedType action = Base(S::ActionType);
-    action.makeForwarder = [](Callback callback)
-    { return Value(std::function<void()>([callback] { callback({}); })); };
+    action.makeForwarder = [](Callback callback) { return Value(std::function<void()>([callback] { callback({}); })); };
     Reflector::Register(std::move(action));
 
     ReflectedType errorAction = Base(S::ErrorActionType);
@@ -175,7 +174,8 @@ void PublishDelegatesAndValues()
 void PublishEntry(const AdSdkShape& shape)
 {
     ReflectedType entry = Base(S::EntryType);
-    auto formatsOf = [](const Value& v) { return v.has_value() ? std::any_cast<std::vector<AdFormat>>(v) : std::vector<AdFormat>{}; };
+    auto formatsOf = [](const Value& v)
+    { return v.has_value() ? std::any_cast<std::vector<AdFormat>>(v) : std::vector<AdFormat>{}; };
     if (shape.InitWithAppKey)
         entry.methods.push_back(Method(
             "Initialize", {Param("appKey", kText)}, kVoid,
@@ -234,10 +234,12 @@ void PublishFullScreenAds(const AdSdkShape& shape)
     ReflectedType interstitial = Base(S::InterstitialType);
     interstitial.constructors.push_back(AdUnitConstructor<InterstitialAd>());
     AddFullScreenMethods<InterstitialAd>(interstitial, shape);
-    interstitial.events = {
-        AdEvent("Loaded", &InterstitialAd::Loaded), AdEvent("LoadFailed", &InterstitialAd::LoadFailed),
-        AdEvent("DisplayFailed", &InterstitialAd::DisplayFailed), AdEvent("Closed", &InterstitialAd::Closed),
-        AdEvent("Hidden", &InterstitialAd::Hidden), AdEvent("Dismissed", &InterstitialAd::Dismissed)};
+    interstitial.events = {AdEvent("Loaded", &InterstitialAd::Loaded),
+                           AdEvent("LoadFailed", &InterstitialAd::LoadFailed),
+                           AdEvent("DisplayFailed", &InterstitialAd::DisplayFailed),
+                           AdEvent("Closed", &InterstitialAd::Closed),
+                           AdEvent("Hidden", &InterstitialAd::Hidden),
+                           AdEvent("Dismissed", &InterstitialAd::Dismissed)};
     Reflector::Register(std::move(interstitial));
 }
 
@@ -302,15 +304,15 @@ void PublishBannerConfig()
                                          Target<Builder>(t)->SetDisplayOnLoad(std::any_cast<bool>(a.at(0)));
                                          return t;
                                      }));
-    builder.methods.push_back(Method("SetPlacementName", {Param("placementName", kText)},
-                                     S::BannerConfigBuilderType,
+    builder.methods.push_back(Method("SetPlacementName", {Param("placementName", kText)}, S::BannerConfigBuilderType,
                                      [](const Value& t, const Arguments& a)
                                      {
                                          Target<Builder>(t)->SetPlacementName(TextArg(a, 0));
                                          return t;
                                      }));
     builder.methods.push_back(Method("Build", {}, S::BannerConfigType,
-                                     [](const Value& t, const Arguments&) { return Value(Target<Builder>(t)->Build()); }));
+                                     [](const Value& t, const Arguments&)
+                                     { return Value(Target<Builder>(t)->Build()); }));
     Reflector::Register(std::move(builder));
 }
 
@@ -352,8 +354,7 @@ void PublishBanner(const AdSdkShape& shape)
     if (shape.BannerHasDispose)
         banner.methods.push_back(Method("Dispose", {}, kVoid, noArg(&BannerAd::Dispose)));
     banner.events = {AdEvent("Loaded", &BannerAd::Loaded), AdEvent("Displayed", &BannerAd::Displayed),
-                     AdEvent("LoadFailed", &BannerAd::LoadFailed),
-                     AdEvent("DisplayFailed", &BannerAd::DisplayFailed)};
+                     AdEvent("LoadFailed", &BannerAd::LoadFailed), AdEvent("DisplayFailed", &BannerAd::DisplayFailed)};
     Reflector::Register(std::move(banner));
 }
 

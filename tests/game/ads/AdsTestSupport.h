@@ -30,8 +30,9 @@ inline void AdvanceAds(Engine::App::TestHost& host, double seconds, double dt = 
 }
 
 // Steps frames until the task has finished (at most maxSeconds of game time); the seconds it took.
-template <class T> double StepUntilDone(Engine::App::TestHost& host, const Engine::World::Task<T>& task,
-                                        double maxSeconds = 120.0, double dt = 0.05)
+template <class T>
+double StepUntilDone(Engine::App::TestHost& host, const Engine::World::Task<T>& task, double maxSeconds = 120.0,
+                     double dt = 0.05)
 {
     double elapsed = 0.0;
     while (!task.IsCompleted() && elapsed < maxSeconds)

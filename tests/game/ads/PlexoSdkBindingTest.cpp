@@ -58,8 +58,8 @@ class PlexoSdkBindingTest : public testing::Test
     void TearDown() override { R::Reflector::RemoveModule(kModule); }
 
     // A method that records its call and answers `answer`.
-    R::MethodInfo Recorded(std::string name, std::vector<R::ParameterInfo> parameters, std::string returnType = R::kVoid,
-                           Value answer = {}, bool isStatic = false)
+    R::MethodInfo Recorded(std::string name, std::vector<R::ParameterInfo> parameters,
+                           std::string returnType = R::kVoid, Value answer = {}, bool isStatic = false)
     {
         R::MethodInfo m;
         m.name = name;
@@ -116,8 +116,8 @@ TEST_F(PlexoSdkBindingTest, InitialisationTakesTheFirstOperationOfAKnownShape)
     R::ReflectedType entry = Type(PlexoSdkBinding::EntryTypeName);
     entry.methods.push_back(Recorded("Initialize", {P(R::kInt)}, R::kVoid, {}, true));
     entry.methods.push_back(Recorded("Init", {P(R::kText)}, R::kVoid, {}, true));
-    entry.methods.push_back(Recorded("Initialize", {P(R::kText), P(R::kText), P("Fake.Format", true)}, R::kBool,
-                                     Value(true), true));
+    entry.methods.push_back(
+        Recorded("Initialize", {P(R::kText), P(R::kText), P("Fake.Format", true)}, R::kBool, Value(true), true));
     entry.methods.push_back(Recorded("Initialize", {P(R::kText)}, R::kVoid, {}, true));
     R::Reflector::Register(entry);
 
@@ -155,11 +155,12 @@ TEST_F(PlexoSdkBindingTest, AdFormatListsFollowTheElementType)
     R::ReflectedType plain = Type("Fake.NotAnEnum");
     plain.makeArray = [](const Arguments& e) { return Value(std::vector<std::string>(e.size())); };
     R::Reflector::Register(plain);
-    EXPECT_TRUE(std::any_cast<std::vector<std::string>>(binding.BuildAdFormats(binding.ResolveType("Fake.NotAnEnum")))
-                    .empty());
+    EXPECT_TRUE(
+        std::any_cast<std::vector<std::string>>(binding.BuildAdFormats(binding.ResolveType("Fake.NotAnEnum"))).empty());
     RegisterEnum("Fake.Partial", {"Interstitial", "Banner"});
     EXPECT_EQ(std::any_cast<std::vector<std::int64_t>>(binding.BuildAdFormats(binding.ResolveType("Fake.Partial"))),
-              (std::vector<std::int64_t>{1})) << "a member the enumeration lacks is left out";
+              (std::vector<std::int64_t>{1}))
+        << "a member the enumeration lacks is left out";
 }
 
 TEST_F(PlexoSdkBindingTest, ConstructorsAreChosenByTheirParameters)
@@ -222,8 +223,8 @@ TEST_F(BannerBindingTest, WithAConfigurationTheConfiguredConstructorIsUsed)
     RegisterEnum(PlexoSdkBinding::BannerPositionTypeName, {"TopCenter", "BottomCenter"});
     auto banner = binding.CreateBannerAdInstance("banner-unit", AdsBannerPosition::Bottom, "main_banner");
     ASSERT_TRUE(banner);
-    EXPECT_EQ(calls->names, (std::vector<std::string>{"builder", "SetPosition", "SetDisplayOnLoad",
-                                                      "SetPlacementName", "Build", "unit+config"}));
+    EXPECT_EQ(calls->names, (std::vector<std::string>{"builder", "SetPosition", "SetDisplayOnLoad", "SetPlacementName",
+                                                      "Build", "unit+config"}));
     EXPECT_EQ(std::any_cast<std::int64_t>(calls->arguments[1][0]), 1) << "BottomCenter";
     EXPECT_TRUE(std::any_cast<bool>(calls->arguments[2][0]));
     EXPECT_EQ(std::any_cast<std::string>(calls->arguments[3][0]), "main_banner");
@@ -231,8 +232,8 @@ TEST_F(BannerBindingTest, WithAConfigurationTheConfiguredConstructorIsUsed)
 
     calls->names.clear();
     binding.CreateBannerAdInstance("banner-unit", AdsBannerPosition::Top, std::nullopt);
-    EXPECT_EQ(calls->names, (std::vector<std::string>{"builder", "SetPosition", "SetDisplayOnLoad", "Build",
-                                                      "unit+config"}))
+    EXPECT_EQ(calls->names,
+              (std::vector<std::string>{"builder", "SetPosition", "SetDisplayOnLoad", "Build", "unit+config"}))
         << "no placement step without a placement";
 }
 
@@ -261,8 +262,8 @@ TEST_F(PlexoSdkBindingTest, PositionsFromAnEnumeration)
     {
         RegisterEnum(PlexoSdkBinding::BannerPositionTypeName, c.members);
         auto type = binding.ResolveType(PlexoSdkBinding::BannerPositionTypeName);
-        for (auto [position, expected] : {std::pair{AdsBannerPosition::Top, c.top},
-                                          std::pair{AdsBannerPosition::Bottom, c.bottom}})
+        for (auto [position, expected] :
+             {std::pair{AdsBannerPosition::Top, c.top}, std::pair{AdsBannerPosition::Bottom, c.bottom}})
         {
             Value v = binding.ResolvePlatformBannerPosition(type, position);
             ASSERT_EQ(v.has_value(), expected.has_value());
@@ -403,7 +404,8 @@ TEST_F(PlexoSdkBindingTest, ShowsReadyQueriesAndHidesFallBackInOrder)
     EXPECT_FALSE(binding.TryShowAd({}, "placement"));
 
     R::ReflectedType banner = Type("Fake.Banner");
-    banner.methods = {Recorded("Dispose", {}), Recorded("Destroy", {}), Recorded("IsReady", {}, R::kBool, Value(false))};
+    banner.methods = {Recorded("Dispose", {}), Recorded("Destroy", {}),
+                      Recorded("IsReady", {}, R::kBool, Value(false))};
     R::Reflector::Register(banner);
     PlexoSdkBinding::AdObject object{1, Value(std::make_shared<int>(0)), binding.ResolveType("Fake.Banner")};
     calls->names.clear();
