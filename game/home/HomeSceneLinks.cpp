@@ -15,23 +15,10 @@ HomeSceneLinks::Store& HomeSceneLinks::StoreHooks()
     return store;
 }
 
-HomeSceneLinks::Ads& HomeSceneLinks::AdsHooks()
-{
-    static Ads ads;
-    return ads;
-}
-
-bool HomeSceneLinks::AdsInputBlocked()
-{
-    const auto& hook = AdsHooks().inputBlocked;
-    return hook && hook();
-}
-
 void HomeSceneLinks::ResetForTests()
 {
     RoomHooks() = Room{};
     StoreHooks() = Store{};
-    AdsHooks() = Ads{};
 }
 
 } // namespace QLX::Playground

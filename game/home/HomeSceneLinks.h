@@ -24,7 +24,7 @@ struct HomeRoomVariant
     int32_t requiredStarsToUnlockNext = 0;
 };
 
-// The room, the store and the ads sit above the home, so the home reaches them through these hooks, filled in by
+// The room and the store sit above the home, so the home reaches them through these hooks, filled in by
 // their modules when they register. A hook left empty reads as "not found" and the home takes its own fallback.
 class HomeSceneLinks
 {
@@ -59,18 +59,8 @@ class HomeSceneLinks
         std::function<bool(const Engine::World::SceneObject&)> holdsDailyPopupController;
     };
 
-    struct Ads
-    {
-        // A fullscreen ad holds the interface's input.
-        std::function<bool()> inputBlocked;
-    };
-
     static Room& RoomHooks();
     static Store& StoreHooks();
-    static Ads& AdsHooks();
-
-    static bool AdsInputBlocked();
-
     static void ResetForTests();
 };
 

@@ -6,6 +6,7 @@
 #include "framework/ui/UIPopupManager.h"
 #include "framework/ui/UIPopupModalScope.h"
 #include "framework/ui/UIScreenNavigator.h"
+#include "game/ads/AdsVantorInputBlocker.h"
 #include "game/play/GameplayExitPopup.h"
 #include "game/shared/BootTraceDiagnostics.h"
 #include "game/state/LevelProgressStore.h"
@@ -269,7 +270,7 @@ void HomeScreenController::UnbindButtons()
 
 void HomeScreenController::RequestPlay()
 {
-    if (HomeSceneLinks::AdsInputBlocked())
+    if (AdsVantorInputBlocker::IsBlocked())
         return;
     UICoreRoot* root = UICoreRoot::Active();
     if (root != nullptr && root->PopupManager() != nullptr && root->PopupManager()->HasOpenPopup())
@@ -285,7 +286,7 @@ void HomeScreenController::RequestPlay()
 
 void HomeScreenController::OpenOptions()
 {
-    if (HomeSceneLinks::AdsInputBlocked())
+    if (AdsVantorInputBlocker::IsBlocked())
         return;
     UICoreRoot* root = UICoreRoot::Active();
     if (root == nullptr || root->PopupManager() == nullptr)
@@ -303,7 +304,7 @@ void HomeScreenController::OpenOptions()
 
 void HomeScreenController::OpenStore()
 {
-    if (HomeSceneLinks::AdsInputBlocked())
+    if (AdsVantorInputBlocker::IsBlocked())
         return;
     UICoreRoot* root = UICoreRoot::Active();
     if (root == nullptr || root->PopupManager() == nullptr)
@@ -321,7 +322,7 @@ void HomeScreenController::OpenStore()
 
 void HomeScreenController::OpenMap()
 {
-    if (HomeSceneLinks::AdsInputBlocked())
+    if (AdsVantorInputBlocker::IsBlocked())
         return;
     UICoreRoot* root = UICoreRoot::Active();
     if (root != nullptr && root->PopupManager() != nullptr && root->PopupManager()->HasOpenPopup())
@@ -336,7 +337,7 @@ void HomeScreenController::OpenMap()
 
 void HomeScreenController::OpenQuitPopup()
 {
-    if (HomeSceneLinks::AdsInputBlocked())
+    if (AdsVantorInputBlocker::IsBlocked())
         return;
     if (_activeQuitPopup.Get() != nullptr && !_activeQuitPopup->IsPendingDestroy())
         return;
@@ -943,7 +944,7 @@ Routine HomeScreenController::DailyPopupAutoOpenRoutine()
                 co_return;
             }
         }
-        if (!HomeSceneLinks::AdsInputBlocked() && !IsBlockingPopupOpen() && TryOpenDailyPopup())
+        if (!AdsVantorInputBlocker::IsBlocked() && !IsBlockingPopupOpen() && TryOpenDailyPopup())
         {
             GateMessage("Daily popup opened. Seen flag will be set only on successful claim.");
             co_return;
