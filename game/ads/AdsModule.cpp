@@ -1,5 +1,6 @@
 #include "game/ads/AdsModule.h"
 
+#include "game/ads/AdsBannerAnchor.h"
 #include "game/ads/AdsVantorInputBlocker.h"
 #include "game/ads/InterstitialOrchestrator.h"
 #include "game/ads/PlexoAdsService.h"
@@ -15,6 +16,9 @@ void AdsModule::RegisterTypes()
 {
     using Engine::Core::TypeRegistry;
     TypeRegistry::Register<RewardedAdButton>("QLX.Playground.RewardedAdButton", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<AdsBannerAnchor>("QLX.Playground.AdsBannerAnchor", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
     TypeRegistry::Register<InterstitialOrchestrator>("QLX.Playground.InterstitialOrchestrator", ModuleName)
