@@ -100,6 +100,8 @@ TEST_F(AdsCheckScriptTest, AnInterstitialAndARewardedContinueInTheWindow)
     const auto levelEnd = Shot("ads_1_level_end.png");
     ASSERT_EQ(levelEnd.width, 540);
     EXPECT_TRUE(IsCream(levelEnd, 70, 560));
+    EXPECT_TRUE(IsAdPanel(levelEnd, 270, 940)) << "the banner strip along the bottom edge";
+    EXPECT_FALSE(IsAdPanel(levelEnd, 270, 10));
 
     // The interstitial: dimmed screen, the ad's panel, its close button still waiting for the countdown.
     const auto countdown = Shot("ads_2_interstitial_countdown.png");
@@ -122,7 +124,7 @@ TEST_F(AdsCheckScriptTest, TheSameScriptRunsHeadless)
 {
     ASSERT_EQ(Run("--headless"), 0) << Log();
     const std::string log = Log();
-    EXPECT_NE(log.find("[Automation] line 25: quit"), std::string::npos) << log;
+    EXPECT_NE(log.find("[Automation] line 26: quit"), std::string::npos) << log;
     EXPECT_NE(log.find("[InterstitialOrchestrator] Interstitial shown context='ads_check_level_end'"),
               std::string::npos)
         << log;
