@@ -627,16 +627,28 @@ Task<> OptionsScreenController::SaveThenCompleteAsync()
 
 Task<> OptionsScreenController::SaveAsync()
 {
+    // The showing's own load ends by storing the record it read; waiting for it keeps that write from landing
+    // over this one.
+    if (_loadTask.IsValid() && !_loadTask.IsCompleted())
+    {
+        // The load catches its own failures, so awaiting it never throws.
+        Task<> load = _loadTask;
+        co_await load;
+    }
     if (!_progressLoaded)
     {
         Runtime::LevelProgressData loaded = co_await Runtime::LevelProgressStore::LoadAsync();
         _progress = std::move(loaded);
         _progressLoaded = true;
     }
-    _progress.musicVolume = std::clamp(CurrentVolume(static_cast<int>(AudioChannel::Music)), 0.0f, 1.0f);
-    _progress.sfxVolume = std::clamp(CurrentVolume(static_cast<int>(AudioChannel::Sfx)), 0.0f, 1.0f);
+    const float music = std::clamp(CurrentVolume(static_cast<int>(AudioChannel::Music)), 0.0f, 1.0f);
+    const float sfx = std::clamp(CurrentVolume(static_cast<int>(AudioChannel::Sfx)), 0.0f, 1.0f);
     co_await EnsureLocalizationReadyAsync();
     const std::string selected = SelectedLocaleCode();
+    // Written together after the wait: a showing's load that lands meanwhile replaces the record, and must not
+    // take the volumes just read with it.
+    _progress.musicVolume = music;
+    _progress.sfxVolume = sfx;
     _progress.localeCode = selected.empty() ? _initialLocaleCode : selected;
     co_await Runtime::LevelProgressStore::SaveAsync(_progress, {}, false);
 }

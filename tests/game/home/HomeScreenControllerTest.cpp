@@ -1,5 +1,5 @@
-#include "game/home/HomeScene.h"
 #include "game/home/HomeScreenController.h"
+#include "game/home/HomeScene.h"
 #include "tests/game/home/HomeTestWorld.h"
 
 #include "game/play/GameplayExitPopup.h"
@@ -359,10 +359,7 @@ TEST_F(HomeDailyTest, TheLocalRecordOfTodayKeepsItClosedAndYesterdaysOrAMalforme
         size_t open;
     };
     const Case cases[] = {
-        {[] { return std::string(); }, 1},
-        {&Yesterday, 1},
-        {&Today, 0},
-        {[] { return std::string("2024-3-10"); }, 1},
+        {[] { return std::string(); }, 1}, {&Yesterday, 1}, {&Today, 0}, {[] { return std::string("2024-3-10"); }, 1},
         {[] { return Today() + " "; }, 1},
     };
     for (const Case& c : cases)
@@ -428,8 +425,8 @@ TEST_F(HomeDailyTest, AnOpenPopupMakesItWaitAndAnAdLongerThanTheRetryTimeEndsIt)
 
 TEST_F(HomeDailyTest, OfflineOrSwitchedOffNothingOpens)
 {
-    HomeScreenController* home = LoadHome([](HomeScreenController& h)
-                                          { h.dailyPopupPrefab = Engine::World::TemplateRef(kDailyTemplate); });
+    HomeScreenController* home =
+        LoadHome([](HomeScreenController& h) { h.dailyPopupPrefab = Engine::World::TemplateRef(kDailyTemplate); });
     (void)home;
     world.Step(2);
     // Signed out: the cache refresh answers offline.
