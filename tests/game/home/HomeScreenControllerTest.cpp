@@ -3,6 +3,8 @@
 #include "tests/game/home/HomeTestWorld.h"
 
 #include "game/play/GameplayExitPopup.h"
+#include "game/shared/StorePurchaseEvents.h"
+#include "game/shared/StorePurchaseUpdate.h"
 #include "platform/core/Clock.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Find.h"
@@ -217,6 +219,37 @@ TEST_F(HomeScreenTest, CoinsCountUpInStepsAndDropAtOnce)
     EXPECT_EQ(Text(home->coinsLabel), "42");
     world.Step(1);
     EXPECT_EQ(Text(home->coinsLabel), "43");
+}
+
+TEST_F(HomeScreenTest, PurchasesCountTheCoinsUpOrShowTheCachedOnesAndRemovingAdsRefreshes)
+{
+    HomeScreenController* home = LoadHome();
+    RunRefresh();
+    home->coinsStepDelaySeconds = 0.0f;
+    home->ApplyCoinsValue(100, false);
+    using UI::Store::StorePurchaseUpdate;
+    auto raise = [](const std::string& id, int32_t coins, int32_t delta)
+    {
+        UI::Store::StorePurchaseEvents::Raise(
+            StorePurchaseUpdate(id, coins, delta, StorePurchaseUpdate::ItemMap{}, StorePurchaseUpdate::ItemMap{}));
+    };
+    raise("BUY_EXTENDER_TIME", 120, -10);
+    EXPECT_EQ(Text(home->coinsLabel), "105") << "a carried balance above the shown one counts up";
+    world.Step(5);
+    EXPECT_EQ(Text(home->coinsLabel), "120");
+
+    const int32_t cached = PlayerStateCache::GetCoins();
+    raise("BUY_TIME_PAUSE", -1, -50);
+    EXPECT_EQ(Text(home->coinsLabel), std::to_string(cached)) << "a spend shows the cache's coins at once";
+    EXPECT_FALSE(home->IsCoinCountUpRunning());
+
+    const std::string before = Text(home->coinsLabel);
+    raise("BUY_AUTO_SHELF", -1, 0);
+    EXPECT_EQ(Text(home->coinsLabel), before);
+
+    const int32_t refreshes = home->RefreshSequence();
+    raise("remove_ads", -1, 0);
+    EXPECT_EQ(home->RefreshSequence(), refreshes + 1);
 }
 
 TEST_F(HomeScreenTest, ThePlayButtonShrinksAwayAndComesBackOnlyForCancel)

@@ -13,6 +13,7 @@
 #include "game/home/HomeModule.h"
 #include "game/home/HomeSceneLinks.h"
 #include "game/home/OptionsScreenController.h"
+#include "game/rooms/RoomHooks.h"
 #include "game/serverhost/ServerHost.h"
 #include "game/shared/BootTraceDiagnostics.h"
 #include "game/state/CloudCodeApi.h"
@@ -113,6 +114,7 @@ class HomeTestWorld
         PlayerStateCache::ResetForTests();
         Runtime::LevelProgressRuntime::ResetForTests();
         HomeSceneLinks::ResetForTests();
+        RoomHooks::ResetState();
         OptionsScreenController::SetGoogleSignIn({});
         AdsVantorInputBlocker::ResetForTests();
         Engine::App::App::ResetForTests();
