@@ -1,5 +1,5 @@
-#include "game/home/CoreSandboxHomeScreen.h"
 #include "game/home/HomePlayButtonBinder.h"
+#include "game/home/CoreSandboxHomeScreen.h"
 #include "game/home/HomeScreenController.h"
 #include "game/rooms/RoomLevelSelector.h"
 #include "tests/game/home/HomeTestWorld.h"
