@@ -190,6 +190,20 @@ TEST_F(HomeScreenTest, AnAppliedVariantRedrawsAndRefreshesAndDisabledHomesIgnore
     EXPECT_FALSE(home->IsRefreshRunning());
 }
 
+TEST_F(HomeScreenTest, ThePaintedRoomStepsAsideWhereTheRoomStands)
+{
+    for (bool roomInScene : {false, true})
+    {
+        HomeSceneLinks::ResetForTests();
+        if (roomInScene)
+            room.Install();
+        SceneObject* backdrop = nullptr;
+        world.LoadScene(roomInScene ? "Main" : "main", [&backdrop] { backdrop = &HomeScene::BuildBackdrop(); });
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(backdrop->ActiveSelf(), !roomInScene);
+    }
+}
+
 TEST_F(HomeScreenTest, CoinsCountUpInStepsAndDropAtOnce)
 {
     HomeScreenController* home = LoadHome();
