@@ -204,6 +204,33 @@ TEST_F(HomeScreenTest, ThePaintedRoomStepsAsideWhereTheRoomStands)
     }
 }
 
+TEST_F(HomeScreenTest, TheBuiltHomeHasEveryPieceAndTouchTargetsOfAtLeast120Pixels)
+{
+    HomeScreenController* home = LoadHome();
+    for (const auto* label : {home->playerNameLabel.Get(), home->coinsLabel.Get(), home->totalStarsGlobalLabel.Get(),
+                              home->totalStarsLabel.Get(), home->starsOwnedLabel.Get(), home->adsStatusLabel.Get()})
+        EXPECT_NE(label, nullptr);
+    EXPECT_NE(home->starsFillAnchor.Get(), nullptr);
+    EXPECT_NE(home->unlockDoorMarker.Get(), nullptr);
+    EXPECT_NE(home->avatarImage.Get(), nullptr);
+    EXPECT_NE(home->coinsStepPrimaryVfx.Get(), nullptr) << "found under CoinsCounterVFX";
+    EXPECT_NE(home->coinsStepSecondaryVfx.Get(), nullptr);
+    std::vector<Engine::UI::Button*> buttons = home->Object().GetAllInChildren<Engine::UI::Button>(Inactive::Include);
+    home->OpenOptions();
+    world.Step(2);
+    ASSERT_NE(world.Popups().CurrentPopup(), nullptr);
+    for (auto* button : world.Popups().CurrentPopup()->Object().GetAllInChildren<Engine::UI::Button>(Inactive::Include))
+        buttons.push_back(button);
+    EXPECT_GE(buttons.size(), 14u);
+    for (auto* button : buttons)
+    {
+        const auto* rect = dynamic_cast<Engine::UI::UiRect*>(&button->Object().Transform());
+        ASSERT_NE(rect, nullptr);
+        EXPECT_GE(rect->SizeOffset().x, 120.0f) << button->Object().Name();
+        EXPECT_GE(rect->SizeOffset().y, 120.0f) << button->Object().Name();
+    }
+}
+
 TEST_F(HomeScreenTest, CoinsCountUpInStepsAndDropAtOnce)
 {
     HomeScreenController* home = LoadHome();
