@@ -70,7 +70,9 @@ TEST(HomeScreenLevels, TheDoorMarkerTakesTheSwitchersRequirementElseTheVariants)
             HomeScreenController::ComputeDoorMarker(Variant("Env_Base", 1, 7, c.variantRequires), c.max);
         ASSERT_EQ(marker.has_value(), c.marker.has_value()) << c.perEnvironment;
         if (marker)
+        {
             EXPECT_FLOAT_EQ(*marker, *c.marker);
+        }
     }
     EXPECT_FALSE(HomeScreenController::ComputeDoorMarker(std::nullopt, 21).has_value());
     HomeSceneLinks::ResetForTests();
