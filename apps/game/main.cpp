@@ -6,6 +6,7 @@
 #include "framework/sceneflow/SceneFlowModule.h"
 #include "framework/services/ServicesModule.h"
 #include "framework/ui/UIModule.h"
+#include "game/ads/AdsModule.h"
 #include "game/board/BoardModule.h"
 #include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
@@ -46,6 +47,8 @@ void RegisterContent(bool windowed)
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();
+    // Rewarded buttons and the ads input block, by name for scenes that place them.
+    QLX::Playground::AdsModule::RegisterTypes();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.
