@@ -10,6 +10,7 @@
 #include "game/board/BoardModule.h"
 #include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
+#include "game/endscreen/EndScreenModule.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
@@ -47,6 +48,8 @@ void RegisterContent(bool windowed)
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();
+    // The end screen and the boosters join the gameplay scene.
+    QLX::Playground::EndScreenModule::Register();
     // Rewarded buttons and the ads input block, by name for scenes that place them.
     QLX::Playground::AdsModule::RegisterTypes();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.

@@ -1,6 +1,7 @@
 // Leaving a finished level: Home, Replay, Next and the editor's return button.
+#include "game/ads/RewardedAdButton.h"
+#include "game/ads/RewardedGateButton.h"
 #include "game/endscreen/EndScreenController.h"
-#include "game/endscreen/EndScreenRewardedGate.h"
 #include "game/shared/PopupInputIsolationScope.h"
 #include "game/shared/PopupSequencePlayer.h"
 
@@ -99,12 +100,11 @@ void EndScreenController::WireVictoryButtons()
         void (EndScreenController::*handler)();
         const char* missing;
     };
-    for (const Wiring& w : {Wiring{victoryMainButton.Get(), &EndScreenController::HandleVictoryMain,
-                                   "Victory main button not found."},
-                            Wiring{victoryReplayButton.Get(), &EndScreenController::HandleVictoryReplay,
-                                   "Victory replay button not found."},
-                            Wiring{victoryNextButton.Get(), &EndScreenController::HandleVictoryNext,
-                                   "Victory next button not found."}})
+    for (const Wiring& w :
+         {Wiring{victoryMainButton.Get(), &EndScreenController::HandleVictoryMain, "Victory main button not found."},
+          Wiring{victoryReplayButton.Get(), &EndScreenController::HandleVictoryReplay,
+                 "Victory replay button not found."},
+          Wiring{victoryNextButton.Get(), &EndScreenController::HandleVictoryNext, "Victory next button not found."}})
     {
         if (w.button == nullptr)
         {
@@ -115,14 +115,7 @@ void EndScreenController::WireVictoryButtons()
         w.button->OnClick().AddListener(this, w.handler);
     }
     if (Engine::UI::Button* x2 = victoryCollectX2Button.Get())
-    {
         BindGate(x2, false);
-        if (EndScreenRewardedGate* gate = _doubleGate.Get())
-        {
-            x2->OnClick().RemoveListener(gate, &EndScreenRewardedGate::RequestShow);
-            x2->OnClick().AddListener(gate, &EndScreenRewardedGate::RequestShow);
-        }
-    }
     _victoryButtonsWired = true;
 }
 
@@ -136,11 +129,6 @@ void EndScreenController::UnwireVictoryButtons()
         button->OnClick().RemoveListener(this, &EndScreenController::HandleVictoryReplay);
     if (Engine::UI::Button* button = victoryNextButton.Get())
         button->OnClick().RemoveListener(this, &EndScreenController::HandleVictoryNext);
-    if (Engine::UI::Button* x2 = victoryCollectX2Button.Get())
-    {
-        if (EndScreenRewardedGate* gate = _doubleGate.Get())
-            x2->OnClick().RemoveListener(gate, &EndScreenRewardedGate::RequestShow);
-    }
     UnbindGate(false);
     _victoryButtonsWired = false;
 }

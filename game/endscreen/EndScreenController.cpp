@@ -1,5 +1,6 @@
 #include "game/endscreen/EndScreenController.h"
-#include "game/endscreen/EndScreenRewardedGate.h"
+#include "game/ads/RewardedAdButton.h"
+#include "game/ads/RewardedGateButton.h"
 #include "game/shared/PopupInputIsolationScope.h"
 #include "game/shared/PopupSequencePlayer.h"
 
@@ -11,7 +12,6 @@
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/RuleId.h"
 #include "game/board/ShelfValidationResult.h"
-#include "game/endscreen/EndScreenRewardedGate.h"
 #include "game/levels/GameplayModeToggler.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
 #include "game/state/LevelProgressData.h"
@@ -555,9 +555,8 @@ void EndScreenController::WriteValidationLog(const BoardValidationResult& result
     }
     Log::Info(tag + " SOLVED source=" + source + " rules=" + RuleIdName(config->PrimaryRule()) + "->" +
                   RuleIdName(config->SecondaryRule()) + " shelves=" + std::to_string(dims.Shelves()) +
-                  " rows=" + std::to_string(dims.RowsPerShelf()) + " cols=" + cols +
-                  " bands=" + std::to_string(config->LogicalBandsPerShelf()) +
-                  " primaryOk=" + TrueFalse(result.PrimaryValid()) +
+                  " rows=" + std::to_string(dims.RowsPerShelf()) + " cols=" + cols + " bands=" +
+                  std::to_string(config->LogicalBandsPerShelf()) + " primaryOk=" + TrueFalse(result.PrimaryValid()) +
                   " secondaryOk=" + TrueFalse(result.SecondaryValid()),
               this);
     for (const ShelfValidationResult& row : result.ShelfResults())
@@ -641,8 +640,8 @@ Engine::World::Task<bool> EndScreenController::CollectCoinsCore(Engine::UI::Butt
             co_return true;
         Trace("Coin animation skipped: animate=" + std::string(TrueFalse(animate)) +
               " canAnimate=" + TrueFalse(canAnimate) + " prefab=" + TrueFalse(static_cast<bool>(coinPrefab)) +
-              " target=" + TrueFalse(static_cast<bool>(coinTarget)) + " camera=" +
-              TrueFalse(Engine::Render::Camera::Main() != nullptr) + ".");
+              " target=" + TrueFalse(static_cast<bool>(coinTarget)) +
+              " camera=" + TrueFalse(Engine::Render::Camera::Main() != nullptr) + ".");
         _coinsDisplayValue = wallet;
         UpdateCoinsLabel(wallet);
         _coinsCollecting = false;

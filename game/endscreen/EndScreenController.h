@@ -60,7 +60,7 @@ class PopupSequencePlayer;
 namespace QLX::Playground
 {
 
-class EndScreenRewardedGate;
+class RewardedGateButton;
 class RuntimeLevelPlaybackWatcher;
 
 // Ends a level: the first solved board is the win, the countdown's expiry the loss. The first result locks the
@@ -310,7 +310,7 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     void ResolveContinueReferences();
     void BindGate(Engine::UI::Button* button, bool continueOffer);
     void UnbindGate(bool continueOffer);
-    EndScreenRewardedGate* RefreshGate(Engine::UI::Button* button, bool continueOffer);
+    RewardedGateButton* RefreshGate(Engine::UI::Button* button, bool continueOffer);
     void UpdateDefeatContinueButtonState();
     void UpdateRewardButtonsState();
     float ContinueSeconds() const;
@@ -415,8 +415,8 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     Engine::World::Ref<UI::PopupInputIsolationScope> _defeatIsolation;
     Engine::World::RoutineHandle _restoreRoutine;
 
-    Engine::World::Ref<EndScreenRewardedGate> _continueGate;
-    Engine::World::Ref<EndScreenRewardedGate> _doubleGate;
+    Engine::World::Ref<RewardedGateButton> _continueGate;
+    Engine::World::Ref<RewardedGateButton> _doubleGate;
 
     Engine::World::RoutineHandle _jingleRoutine;
     bool _jinglePlaying = false;

@@ -1,13 +1,14 @@
 // The victory presentation (shelf wave, popup or panel), the defeat popup, and the two rewarded offers.
 #include "game/endscreen/EndScreenController.h"
 
+#include "game/ads/RewardedAdButton.h"
+#include "game/ads/RewardedGateButton.h"
 #include "game/board/BoardController.h"
 #include "game/board/BoardView.h"
 #include "game/board/BookView.h"
 #include "game/board/HUDTimer.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
-#include "game/endscreen/EndScreenRewardedGate.h"
 #include "game/levels/GameplayModeProvider.h"
 #include "game/levels/GameplayModeToggler.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
@@ -133,7 +134,8 @@ Engine::World::Routine EndScreenController::VictoryShelfWaveRoutine(int32_t star
         if (i == 0 || _waveBooks[i].Shelf != _waveBooks[i - 1].Shelf)
             ++steps;
     }
-    const float step = std::max(std::max(victoryShelfWaveDuration, 0.1f) / static_cast<float>(std::max(steps, 1)), 0.06f);
+    const float step =
+        std::max(std::max(victoryShelfWaveDuration, 0.1f) / static_cast<float>(std::max(steps, 1)), 0.06f);
     const float rise = std::max(0.45f * step, 0.01f);
     const float fall = std::max(0.55f * step, 0.01f);
     const float lift = std::max(victoryShelfWaveLiftY, 0.0f);
@@ -161,7 +163,8 @@ Engine::World::Routine EndScreenController::VictoryShelfWaveRoutine(int32_t star
                 const float y = transform.Position().y;
                 Engine::Tween::Sequence bounce = Engine::Tween::Tweens::NewSequence();
                 bounce.UseUnscaledTime(victoryShelfWaveUseUnscaledTime);
-                bounce.Append(Engine::Tween::Tweens::MoveY(transform, y + lift, rise).SetEase(victoryShelfWaveRiseEase));
+                bounce.Append(
+                    Engine::Tween::Tweens::MoveY(transform, y + lift, rise).SetEase(victoryShelfWaveRiseEase));
                 bounce.Append(Engine::Tween::Tweens::MoveY(transform, y, fall).SetEase(victoryShelfWaveFallEase));
                 sequence.Join(bounce);
             }
@@ -462,12 +465,12 @@ void EndScreenController::WireDefeatButtons()
     if (Engine::UI::Button* button = defeatContinueButton.Get())
     {
         BindGate(button, true);
-        if (EndScreenRewardedGate* gate = _continueGate.Get())
+        if (RewardedGateButton* gate = _continueGate.Get())
         {
             // The gate decides what a press does: the authored listeners would open or close things behind it.
             button->SetOnClick({});
-            if (gate->HasRewardedAdButton())
-                button->OnClick().AddListener(gate, &EndScreenRewardedGate::RequestShow);
+            if (RewardedAdButton* ad = button->GetComponent<RewardedAdButton>())
+                button->OnClick().AddListener(ad, &RewardedAdButton::RequestShow);
             else
                 Log::Warning(std::string(kTag) + "Defeat continue gate configured without RewardedAdButton.", this);
         }
@@ -499,7 +502,7 @@ void EndScreenController::BindGate(Engine::UI::Button* button, bool continueOffe
     UnbindGate(continueOffer);
     if (button == nullptr)
         return;
-    EndScreenRewardedGate* gate = button->GetComponent<EndScreenRewardedGate>();
+    RewardedGateButton* gate = button->GetComponent<RewardedGateButton>();
     if (gate == nullptr)
         return;
     gate->ResolveRewardedButton();
@@ -529,8 +532,8 @@ void EndScreenController::BindGate(Engine::UI::Button* button, bool continueOffe
 
 void EndScreenController::UnbindGate(bool continueOffer)
 {
-    Engine::World::Ref<EndScreenRewardedGate>& held = continueOffer ? _continueGate : _doubleGate;
-    if (EndScreenRewardedGate* gate = held.Get())
+    Engine::World::Ref<RewardedGateButton>& held = continueOffer ? _continueGate : _doubleGate;
+    if (RewardedGateButton* gate = held.Get())
     {
         if (continueOffer)
         {
@@ -552,14 +555,14 @@ void EndScreenController::UnbindGate(bool continueOffer)
         _rewardedRequestInFlight = false;
 }
 
-EndScreenRewardedGate* EndScreenController::RefreshGate(Engine::UI::Button* button, bool continueOffer)
+RewardedGateButton* EndScreenController::RefreshGate(Engine::UI::Button* button, bool continueOffer)
 {
-    Engine::World::Ref<EndScreenRewardedGate>& held = continueOffer ? _continueGate : _doubleGate;
+    Engine::World::Ref<RewardedGateButton>& held = continueOffer ? _continueGate : _doubleGate;
     if (held)
         return held.Get();
     if (button == nullptr)
         return nullptr;
-    EndScreenRewardedGate* gate = button->GetComponent<EndScreenRewardedGate>();
+    RewardedGateButton* gate = button->GetComponent<RewardedGateButton>();
     if (gate == nullptr || !gate->IsConfigured())
         return nullptr;
     held = gate;

@@ -1,6 +1,7 @@
 // The result jingle, the reward label's count-up and the coin flight to the wallet display.
+#include "game/ads/RewardedAdButton.h"
+#include "game/ads/RewardedGateButton.h"
 #include "game/endscreen/EndScreenController.h"
-#include "game/endscreen/EndScreenRewardedGate.h"
 #include "game/shared/PopupInputIsolationScope.h"
 #include "game/shared/PopupSequencePlayer.h"
 
@@ -17,8 +18,8 @@
 #include "platform/engine/Destroy.h"
 #include "platform/engine/Instantiate.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Tasks.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Random.h"
@@ -307,8 +308,8 @@ std::vector<int32_t> EndScreenController::SplitCoinValues(int32_t coins, int32_t
 
 size_t EndScreenController::LiveCoinObjects() const
 {
-    return static_cast<size_t>(
-        std::count_if(_coinObjects.begin(), _coinObjects.end(), [](const auto& coin) { return coin.Get() != nullptr; }));
+    return static_cast<size_t>(std::count_if(_coinObjects.begin(), _coinObjects.end(),
+                                             [](const auto& coin) { return coin.Get() != nullptr; }));
 }
 
 bool EndScreenController::CanAnimateCoins() const
@@ -362,8 +363,7 @@ bool EndScreenController::PlayCoinAnimation(Engine::UI::Button* sourceButton, in
     return true;
 }
 
-void EndScreenController::SpawnCoinTween(Engine::UI::Button* sourceButton, int32_t value, float delay,
-                                         float zOffset)
+void EndScreenController::SpawnCoinTween(Engine::UI::Button* sourceButton, int32_t value, float delay, float zOffset)
 {
     SceneObject* prefab = coinPrefab.Get();
     Engine::World::Transform* target = coinTarget.Get();
@@ -411,9 +411,9 @@ void EndScreenController::SpawnCoinTween(Engine::UI::Button* sourceButton, int32
         start = cameraTransform.Position() + cameraTransform.Forward() * depth;
     const Vector3 end = toFlight(*target);
     const float unit = uiCoin ? kUiPixelsPerUnit : 1.0f;
-    const Vector3 spread =
-        start + Vector3(Engine::Math::Random::Range(-coinSpawnScatterX, coinSpawnScatterX) * unit,
-                        Engine::Math::Random::Range(-coinSpawnScatterY, coinSpawnScatterY) * unit, uiCoin ? 0.0f : zOffset);
+    const Vector3 spread = start + Vector3(Engine::Math::Random::Range(-coinSpawnScatterX, coinSpawnScatterX) * unit,
+                                           Engine::Math::Random::Range(-coinSpawnScatterY, coinSpawnScatterY) * unit,
+                                           uiCoin ? 0.0f : zOffset);
     char head[160];
     std::snprintf(head, sizeof(head), "SpawnCoinTween coinValue=%d delay=%.2f depth=%.2f ", value, delay, depth);
     Trace(std::string(head) + "start=" + Describe(start) + " spawn=" + Describe(spread) + " end=" + Describe(end) +
@@ -432,8 +432,9 @@ void EndScreenController::SpawnCoinTween(Engine::UI::Button* sourceButton, int32
     coin.Transform().SetLocalScale(Vector3(0.0f, 0.0f, 0.0f));
 
     Engine::Tween::Tween spin =
-        Engine::Tween::Tweens::LocalRotate(coin.Transform(), uiCoin ? Vector3(0.0f, 0.0f, 360.0f) : Vector3(0.0f, 360.0f, 0.0f),
-                                           std::max(coinRotationDuration, 0.05f), Engine::Tween::RotateMode::FastBeyond360)
+        Engine::Tween::Tweens::LocalRotate(
+            coin.Transform(), uiCoin ? Vector3(0.0f, 0.0f, 360.0f) : Vector3(0.0f, 360.0f, 0.0f),
+            std::max(coinRotationDuration, 0.05f), Engine::Tween::RotateMode::FastBeyond360)
             .SetRelative(true)
             .SetEase(Engine::Tween::Ease::Flash)
             .SetLoops(-1, Engine::Tween::LoopType::Incremental)
@@ -448,8 +449,8 @@ void EndScreenController::SpawnCoinTween(Engine::UI::Button* sourceButton, int32
     const float spawn = std::max(coinSpawnDuration, 0.01f);
     flight.Append(Engine::Tween::Tweens::Scale(coin.Transform(), scale, spawn).SetEase(Engine::Tween::Ease::OutQuad));
     flight.Join(Engine::Tween::Tweens::Move(coin.Transform(), spread, spawn).SetEase(Engine::Tween::Ease::OutQuad));
-    flight.Append(
-        Engine::Tween::Tweens::Move(coin.Transform(), end, std::max(coinTravelDuration, 0.01f)).SetEase(coinTravelEase));
+    flight.Append(Engine::Tween::Tweens::Move(coin.Transform(), end, std::max(coinTravelDuration, 0.01f))
+                      .SetEase(coinTravelEase));
     Engine::World::Ref<EndScreenController> self = this;
     Engine::World::Ref<SceneObject> coinRef = &coin;
     flight.OnComplete(
@@ -486,8 +487,7 @@ void EndScreenController::PlayCoinExplosion(const Vector3& position, int32_t lay
         Trace("Coin explosion skipped: prefab missing.");
         return;
     }
-    Engine::World::Transform* parent =
-        AsRect(&prefab->Transform()) != nullptr ? prefab->Transform().Parent() : nullptr;
+    Engine::World::Transform* parent = AsRect(&prefab->Transform()) != nullptr ? prefab->Transform().Parent() : nullptr;
     SceneObject& burst = Engine::World::Instantiate(*prefab, parent, false);
     if (!burst.ActiveSelf())
         burst.SetActive(true);
@@ -505,8 +505,8 @@ void EndScreenController::PlayCoinExplosion(const Vector3& position, int32_t lay
     }
     if (systems.empty())
         Trace("Coin explosion has no particle system.");
-    Trace("Coin explosion spawned '" + burst.Name() + "' at " + Describe(position) + " layer=" +
-          std::to_string(layer) + " particles=" + std::to_string(systems.size()) + ".");
+    Trace("Coin explosion spawned '" + burst.Name() + "' at " + Describe(position) + " layer=" + std::to_string(layer) +
+          " particles=" + std::to_string(systems.size()) + ".");
     Engine::World::Destroy(burst, lifetime);
 }
 

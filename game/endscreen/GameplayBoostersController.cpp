@@ -147,7 +147,8 @@ bool IsGroupMovable(const PlanTables& t, int32_t group, int32_t targetKey)
         const int32_t slot = t.bookSlots[static_cast<size_t>(id)];
         if (slot < 0)
             return false;
-        const int32_t key = static_cast<size_t>(slot) < t.slotRowKeys.size() ? t.slotRowKeys[static_cast<size_t>(slot)] : -1;
+        const int32_t key =
+            static_cast<size_t>(slot) < t.slotRowKeys.size() ? t.slotRowKeys[static_cast<size_t>(slot)] : -1;
         if (key == targetKey)
             continue;
         if (IsSolvedRow(t, key) || t.controller->IsSlotBlocked(slot))
@@ -224,7 +225,8 @@ bool TryBuildPlan(const PlanTables& t, int32_t shelf, int32_t row, std::vector<i
     for (int32_t column = 0; column < columns; ++column)
     {
         const int32_t slot = t.dims.ToIndex(shelf, row, column);
-        const int32_t id = slot >= 0 && static_cast<size_t>(slot) < goalLayout.size() ? goalLayout[static_cast<size_t>(slot)] : -1;
+        const int32_t id =
+            slot >= 0 && static_cast<size_t>(slot) < goalLayout.size() ? goalLayout[static_cast<size_t>(slot)] : -1;
         if (id < 0 || static_cast<size_t>(id) >= catalog.size())
             return false;
         int32_t value = -1;
@@ -305,30 +307,30 @@ GameplayBoostersController::~GameplayBoostersController() = default;
 const Engine::Core::FieldList& GameplayBoostersController::Fields()
 {
     using C = GameplayBoostersController;
-    static const Engine::Core::FieldList list = Engine::Core::FieldList::Of<C>()
-                                                    .Add("config", &C::config)
-                                                    .Add("timeExtendButton", &C::timeExtendButton)
-                                                    .Add("timeStopButton", &C::timeStopButton)
-                                                    .Add("autoShelfButton", &C::autoShelfButton)
-                                                    .Add("timeExtendCountLabel", &C::timeExtendCountLabel)
-                                                    .Add("timeStopCountLabel", &C::timeStopCountLabel)
-                                                    .Add("autoShelfCountLabel", &C::autoShelfCountLabel)
-                                                    .Add("timer", &C::timer)
-                                                    .Add("boardController", &C::boardController)
-                                                    .Add("boardView", &C::boardView)
-                                                    .Add("timeExtendSecondsLabel", &C::timeExtendSecondsLabel)
-                                                    .Add("timeStopCountdownLabel", &C::timeStopCountdownLabel)
-                                                    .Add("timeStopPrimaryRoot", &C::timeStopPrimaryRoot)
-                                                    .Add("timeStopPrimaryInitialActive", &C::timeStopPrimaryInitialActive)
-                                                    .Add("timeStopSecondaryRoot", &C::timeStopSecondaryRoot)
-                                                    .Add("timeStopSecondaryInitialActive",
-                                                         &C::timeStopSecondaryInitialActive)
-                                                    .Add("timeStopTickEvent", &C::timeStopTickEvent)
-                                                    .Add("timeStopEndEvent", &C::timeStopEndEvent)
-                                                    .Add("autoShelfStartEvent", &C::autoShelfStartEvent)
-                                                    .Add("timeExtendEvent", &C::timeExtendEvent)
-                                                    .Add("debugLogs", &C::debugLogs)
-                                                    .Add("useEconomyInventory", &C::useEconomyInventory);
+    static const Engine::Core::FieldList list =
+        Engine::Core::FieldList::Of<C>()
+            .Add("config", &C::config)
+            .Add("timeExtendButton", &C::timeExtendButton)
+            .Add("timeStopButton", &C::timeStopButton)
+            .Add("autoShelfButton", &C::autoShelfButton)
+            .Add("timeExtendCountLabel", &C::timeExtendCountLabel)
+            .Add("timeStopCountLabel", &C::timeStopCountLabel)
+            .Add("autoShelfCountLabel", &C::autoShelfCountLabel)
+            .Add("timer", &C::timer)
+            .Add("boardController", &C::boardController)
+            .Add("boardView", &C::boardView)
+            .Add("timeExtendSecondsLabel", &C::timeExtendSecondsLabel)
+            .Add("timeStopCountdownLabel", &C::timeStopCountdownLabel)
+            .Add("timeStopPrimaryRoot", &C::timeStopPrimaryRoot)
+            .Add("timeStopPrimaryInitialActive", &C::timeStopPrimaryInitialActive)
+            .Add("timeStopSecondaryRoot", &C::timeStopSecondaryRoot)
+            .Add("timeStopSecondaryInitialActive", &C::timeStopSecondaryInitialActive)
+            .Add("timeStopTickEvent", &C::timeStopTickEvent)
+            .Add("timeStopEndEvent", &C::timeStopEndEvent)
+            .Add("autoShelfStartEvent", &C::autoShelfStartEvent)
+            .Add("timeExtendEvent", &C::timeExtendEvent)
+            .Add("debugLogs", &C::debugLogs)
+            .Add("useEconomyInventory", &C::useEconomyInventory);
     return list;
 }
 
@@ -368,6 +370,17 @@ void GameplayBoostersController::ResolveReferences()
 
 void GameplayBoostersController::OnEnable()
 {
+    // A taken result ends the boosters' use: the buttons turn inert at once.
+    if (HUDTimer* countdown = timer.Get())
+    {
+        countdown->TimerExpired.Add(this, &GameplayBoostersController::RefreshButtons);
+        _followedTimer = countdown;
+    }
+    if (BoardController* controller = boardController.Get())
+    {
+        controller->BoardEvaluated.Add(this, &GameplayBoostersController::OnBoardEvaluated);
+        _followedBoard = controller;
+    }
     if (const auto& follow = CurrentServices().followPurchases)
     {
         Engine::World::Ref<GameplayBoostersController> self = this;
@@ -380,8 +393,19 @@ void GameplayBoostersController::OnEnable()
     }
 }
 
+void GameplayBoostersController::OnBoardEvaluated(const BoardValidationResult&)
+{
+    RefreshButtons();
+}
+
 void GameplayBoostersController::OnDisable()
 {
+    if (HUDTimer* countdown = _followedTimer.Get())
+        countdown->TimerExpired.Remove(this, &GameplayBoostersController::RefreshButtons);
+    if (BoardController* controller = _followedBoard.Get())
+        controller->BoardEvaluated.Remove(this, &GameplayBoostersController::OnBoardEvaluated);
+    _followedTimer = nullptr;
+    _followedBoard = nullptr;
     if (_stopFollowingPurchases)
         _stopFollowingPurchases();
     _stopFollowingPurchases = nullptr;
@@ -447,14 +471,14 @@ int32_t GameplayBoostersController::LevelId() const
 
 bool GameplayBoostersController::LevelInPlay() const
 {
-    if (const BoardController* controller = boardController.Get(); controller != nullptr && controller->Grid() &&
-                                                                   controller->LastValidation().IsSolved())
+    if (const BoardController* controller = boardController.Get();
+        controller != nullptr && controller->Grid() && controller->LastValidation().IsSolved())
         return false;
     if (const HUDTimer* countdown = timer.Get())
     {
         const LevelRuntimeLoader* levelLoader = countdown->loader.Get();
-        const bool timed = levelLoader == nullptr || !levelLoader->CurrentConfig() ||
-                           levelLoader->CurrentConfig()->TimeSeconds() > 0;
+        const bool timed =
+            levelLoader == nullptr || !levelLoader->CurrentConfig() || levelLoader->CurrentConfig()->TimeSeconds() > 0;
         if (timed && countdown->TimeRemaining() <= 0.0f)
             return false;
     }
@@ -616,9 +640,9 @@ void GameplayBoostersController::HandleTimeStopPressed()
             char line[160];
             std::snprintf(line, sizeof(line), "[TimeStop] Activated seconds=%.2f lockId=%d ", _timeStopSeconds,
                           _timeStopLockId);
-            Log::Info(std::string(line) + "timerPaused=" +
-                          ((countdown != nullptr && countdown->IsPaused()) ? "True" : "False") + " timerRunning=" +
-                          ((countdown != nullptr && countdown->IsRunning()) ? "True" : "False"),
+            Log::Info(std::string(line) +
+                          "timerPaused=" + ((countdown != nullptr && countdown->IsPaused()) ? "True" : "False") +
+                          " timerRunning=" + ((countdown != nullptr && countdown->IsRunning()) ? "True" : "False"),
                       this);
         }
         if (_timeStopSequenceRoutine.IsRunning())
@@ -720,9 +744,9 @@ void GameplayBoostersController::OnPurchases(const std::vector<Services::Purchas
         const char* id;
         int32_t* count;
     };
-    for (const Item& item : {Item{TimeExtendItemId, &_progress->timeExtendCount},
-                             Item{TimeStopItemId, &_progress->timeStopCount},
-                             Item{AutoShelfItemId, &_progress->autoShelfCount}})
+    for (const Item& item :
+         {Item{TimeExtendItemId, &_progress->timeExtendCount}, Item{TimeStopItemId, &_progress->timeStopCount},
+          Item{AutoShelfItemId, &_progress->autoShelfCount}})
     {
         for (const Services::PurchaseUpdate& update : updates)
         {
@@ -883,7 +907,8 @@ Engine::World::Routine GameplayBoostersController::AutoShelfRoutine(int32_t shel
             view = boardView.Get();
             if (controller == nullptr || view == nullptr || controller->Grid() == nullptr)
                 break;
-            const int32_t wanted = static_cast<size_t>(column) < desiredRow.size() ? desiredRow[static_cast<size_t>(column)] : -1;
+            const int32_t wanted =
+                static_cast<size_t>(column) < desiredRow.size() ? desiredRow[static_cast<size_t>(column)] : -1;
             const int32_t slot = dims.ToIndex(shelf, row, column);
             if (wanted == -1 || controller->IsSlotBlocked(slot))
                 continue;

@@ -29,6 +29,7 @@ class SceneObject;
 namespace QLX::Runtime
 {
 class BoardController;
+class BoardValidationResult;
 class BoardView;
 class HUDTimer;
 class LevelProgressData;
@@ -70,8 +71,7 @@ class GameplayBoostersController : public Engine::World::Component
             int32_t count = 0;
             int32_t delta = 0;
         };
-        std::function<std::function<void()>(std::function<void(const std::vector<PurchaseUpdate>&)>)>
-            followPurchases;
+        std::function<std::function<void()>(std::function<void(const std::vector<PurchaseUpdate>&)>)> followPurchases;
     };
     static void SetServices(Services services);
     static Services& CurrentServices();
@@ -96,7 +96,8 @@ class GameplayBoostersController : public Engine::World::Component
     Engine::World::Ref<Engine::World::SceneObject> timeStopSecondaryRoot;
     bool timeStopSecondaryInitialActive = true;
     Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef> timeStopTickEvent;
-    DIVovoziDozo::Audio::AudioPlaybackOptions timeStopTickOptions = DIVovoziDozo::Audio::AudioPlaybackOptions::Default();
+    DIVovoziDozo::Audio::AudioPlaybackOptions timeStopTickOptions =
+        DIVovoziDozo::Audio::AudioPlaybackOptions::Default();
     Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef> timeStopEndEvent;
     DIVovoziDozo::Audio::AudioPlaybackOptions timeStopEndOptions = DIVovoziDozo::Audio::AudioPlaybackOptions::Default();
     Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef> autoShelfStartEvent;
@@ -147,6 +148,7 @@ class GameplayBoostersController : public Engine::World::Component
     Engine::World::Task<> StartUpAsync();
     Engine::World::Task<> LoadProgressAsync();
     void RefreshButtons();
+    void OnBoardEvaluated(const Runtime::BoardValidationResult& result);
     void RefreshLabels();
     bool EnsureReady() const;
     bool Refuse(int32_t unlockLevel) const;
@@ -177,6 +179,8 @@ class GameplayBoostersController : public Engine::World::Component
     float _timeStopSeconds = 0.0f;
     float _autoShelfSwapDuration = 0.0f;
     std::function<void()> _stopFollowingPurchases;
+    Engine::World::Ref<Runtime::HUDTimer> _followedTimer;
+    Engine::World::Ref<Runtime::BoardController> _followedBoard;
 };
 
 } // namespace QLX::Playground

@@ -1,0 +1,668 @@
+#include "../ads/ScriptedAdsService.h"
+#include "../play/PlaySceneFixture.h"
+
+#include "game/board/BoardController.h"
+#include "game/board/BoardValidationResult.h"
+#include "game/board/HUDTimer.h"
+#include "game/board/LevelRuntimeLoader.h"
+#include "game/endscreen/EndScreenController.h"
+#include "game/endscreen/GameplayBoostersController.h"
+#include "game/play/BoostersConfig.h"
+#include "game/play/ScoringConfig.h"
+#include "game/play/ScoringService.h"
+#include "game/serverhost/ServerHost.h"
+#include "game/state/CloudCodeApi.h"
+#include "game/state/LevelProgressData.h"
+#include "game/state/LevelProgressRuntime.h"
+#include "game/state/PlayerStateCache.h"
+
+#include "framework/core/ServicesLocator.h"
+#include "framework/services/ads/IAdsService.h"
+#include "platform/assets/Asset.h"
+#include "platform/cloud/Auth.h"
+#include "platform/cloud/Cloud.h"
+#include "platform/cloud/CloudFaults.h"
+#include "platform/core/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UiBuild.h"
+#include "platform/ui/UiRect.h"
+
+#include <string>
+#include <vector>
+
+namespace QLX::Playground
+{
+namespace
+{
+
+using namespace QLX::Runtime;
+using Engine::Core::LogType;
+using Engine::World::SceneObject;
+
+BoardValidationResult Solved()
+{
+    return BoardValidationResult(true, true, {});
+}
+
+void GoOnline(int32_t coins, int32_t extend = 0, int32_t stop = 0, int32_t shelf = 0, int32_t bestLevel = 0,
+              int32_t best = 0)
+{
+    ApplyMatchDeltasResponse answer;
+    answer.wallet = CloudWallet{coins, extend, stop, shelf};
+    if (bestLevel > 0)
+        answer.levelBestCoins.emplace_back(std::to_string(bestLevel), best);
+    PlayerStateCache::ApplyMatchResponse(answer);
+}
+
+class EndScreenTest : public PlaySceneTest
+{
+  protected:
+    void SetUp() override
+    {
+        PlaySceneTest::SetUp();
+        PlayerStateCache::ResetForTests();
+        LevelProgressRuntime::ResetForTests();
+        EndScreenController::Services services;
+        services.setPermanentInputLock = [this](bool locked) { locks.push_back(locked); };
+        EndScreenController::SetServices(services);
+    }
+
+    void TearDown() override
+    {
+        if (_serverInstalled)
+            ServerHost::Uninstall();
+        EndScreenController::SetServices({});
+        GameplayBoostersController::SetServices({});
+        DIVovoziDozo::ServicesLocator::Unregister<DIVovoziDozo::Services::Ads::IAdsService>();
+        PlayerStateCache::ResetForTests();
+        LevelProgressRuntime::ResetForTests();
+        PlaySceneTest::TearDown();
+    }
+
+    // A board, its loader and countdown, scoring, and an end screen in panel mode (the editor's presentation).
+    void Build(bool withCoins = false)
+    {
+        scoring = Engine::Assets::Asset::Create<ScoringConfig>();
+        LoadScene(
+            [this, withCoins]
+            {
+                auto& root = SceneObject::Create("LevelRoot");
+                board = root.AddComponent<BoardController>();
+                loader = root.AddComponent<LevelRuntimeLoader>();
+                SceneObject::Create("ScoringService").AddComponent<ScoringService>();
+                auto& canvas = SceneObject::Create("Canvas");
+                canvas.AddComponent<Engine::UI::Canvas>();
+                timer = SceneObject::Create("Timer", canvas).AddComponent<HUDTimer>();
+                auto& screenObject = SceneObject::Create("EndScreen", canvas);
+                screenObject.SetActive(false);
+                victory = &SceneObject::Create("VictoryPanel", screenObject);
+                defeat = &SceneObject::Create("DefeatPanel", screenObject);
+                victory->SetActive(false);
+                defeat->SetActive(false);
+                screen = screenObject.AddComponent<EndScreenController>();
+                screen->scoringConfig = scoring;
+                screen->playResultJingle = false;
+                screen->playVictoryShelfWave = false;
+                auto& label = Engine::UI::Place(canvas, "Reward", {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 80.0f});
+                rewardLabel = &Engine::UI::AddLabel(label, "", 40.0f, true, {0, 0, 0, 1});
+                screen->victoryCoinsAmountLabel = rewardLabel;
+                if (withCoins)
+                {
+                    auto& cameraObject = SceneObject::Create("Camera");
+                    cameraObject.SetTag(Engine::Render::Camera::kMainCameraTag);
+                    cameraObject.AddComponent<Engine::Render::Camera>();
+                    auto& coin = Engine::UI::Place(canvas, "Coin", {0.5f, 0.5f}, {0.0f, 0.0f}, {40.0f, 40.0f});
+                    coin.AddComponent<Engine::UI::Image>();
+                    coin.SetActive(false);
+                    auto& wallet = Engine::UI::Place(canvas, "Wallet", {0.5f, 1.0f}, {0.0f, -100.0f}, {200.0f, 80.0f});
+                    walletLabel = &Engine::UI::AddLabel(wallet, "", 40.0f, true, {0, 0, 0, 1});
+                    screen->coinPrefab = &coin;
+                    screen->coinTarget = &wallet.Transform();
+                    screen->coinStartAnchor = &label.Transform();
+                    screen->coinsDisplayLabel = walletLabel;
+                }
+                screenObject.SetActive(true);
+            });
+    }
+
+    void Start(int32_t level = 7, int32_t seconds = 120)
+    {
+        LevelProgressRuntime::SetPendingLevel(level);
+        LevelRuntimeLoader::PushPreview(MakeLevel(RuleId::ColorPalette, RuleId::None, 1, false, 2, seconds));
+        host.Step();
+        locks.clear();
+    }
+
+    void Win() { board->BoardEvaluated.Raise(Solved()); }
+
+    template <class T> void Await(const Engine::World::Task<T>& task, int frames = 600)
+    {
+        for (int i = 0; i < frames && !task.IsCompleted(); ++i)
+            host.Step();
+        ASSERT_TRUE(task.IsCompleted());
+        task.Result();
+    }
+
+    // The game's server in the embedded cloud with a new player signed in, as in a real run.
+    void SignIn()
+    {
+        ServerHost::Install({});
+        _serverInstalled = true;
+        Await(Engine::Cloud::Cloud::InitializeAsync({}));
+        Await(Engine::Cloud::Auth::SignInAnonymouslyAsync());
+    }
+    bool _serverInstalled = false;
+    void Lose() { timer->TimerExpired.Raise(); }
+
+    Engine::Assets::AssetRef<ScoringConfig> scoring;
+    BoardController* board = nullptr;
+    LevelRuntimeLoader* loader = nullptr;
+    HUDTimer* timer = nullptr;
+    EndScreenController* screen = nullptr;
+    SceneObject* victory = nullptr;
+    SceneObject* defeat = nullptr;
+    Engine::UI::TextLabel* rewardLabel = nullptr;
+    Engine::UI::TextLabel* walletLabel = nullptr;
+    std::vector<bool> locks;
+};
+
+TEST_F(EndScreenTest, TheFirstResultOfARunStandsAndLocksInput)
+{
+    enum Event
+    {
+        W,
+        L
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Event> events;
+        bool victoryShown;
+        bool defeatShown;
+        std::vector<bool> locks;
+    };
+    const Case cases[] = {
+        {"win first", {W}, true, false, {true}},
+        {"loss first", {L}, false, true, {true}},
+        {"win then expiry", {W, L}, true, false, {true}},
+        {"expiry then solved board", {L, W}, false, true, {true}},
+        {"a second solved validation", {W, W}, true, false, {true}},
+    };
+    Build();
+    for (const Case& c : cases)
+    {
+        Start();
+        for (Event e : c.events)
+            e == W ? Win() : Lose();
+        EXPECT_EQ(victory->ActiveSelf(), c.victoryShown) << c.name;
+        EXPECT_EQ(defeat->ActiveSelf(), c.defeatShown) << c.name;
+        EXPECT_EQ(locks, c.locks) << c.name;
+        EXPECT_TRUE(screen->ResultFinalized()) << c.name;
+    }
+    Start();
+    EXPECT_FALSE(victory->ActiveSelf()) << "a new level hides the result";
+    EXPECT_EQ(locks, std::vector<bool>{}) << "cleared in Start";
+}
+
+TEST_F(EndScreenTest, ANewLevelUnlocksInputAndClearsTheResult)
+{
+    Build();
+    Start();
+    Win();
+    LevelRuntimeLoader::PushPreview(MakeLevel(RuleId::ColorPalette, RuleId::None));
+    host.Step();
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(screen->ResultFinalized());
+    EXPECT_FALSE(screen->HasRewardResult());
+    EXPECT_EQ(rewardLabel->Text(), "0");
+}
+
+TEST_F(EndScreenTest, AWinPaysOnlyWhatItAddsToTheLevelsBestCoins)
+{
+    struct Case
+    {
+        int32_t level;
+        int32_t storedBest;
+        int32_t pays;
+    };
+    // A quick win scores 3 stars and 50 coins under the default scoring.
+    for (const Case& c : {Case{7, 30, 20}, Case{7, 50, 0}, Case{7, 80, 0}, Case{7, 0, 50}, Case{0, 30, 50}})
+    {
+        PlayerStateCache::ResetForTests();
+        GoOnline(100, 0, 0, 0, 7, c.storedBest);
+        Build();
+        Start(c.level);
+        host.Advance(5.0);
+        Win();
+        EXPECT_EQ(screen->LastStars(), 3) << c.storedBest;
+        EXPECT_EQ(screen->PendingBestCoins(), 50) << c.storedBest;
+        EXPECT_EQ(screen->PendingCoins(), c.pays) << c.level << " " << c.storedBest;
+        EXPECT_EQ(screen->RewardCoinsTarget(), c.pays);
+        EXPECT_EQ(rewardLabel->Text(), std::to_string(c.pays));
+    }
+}
+
+TEST_F(EndScreenTest, ALossPaysNothingAndScoresZero)
+{
+    Build();
+    Start();
+    Lose();
+    EXPECT_EQ(screen->LastStars(), 0);
+    EXPECT_EQ(screen->PendingCoins(), 0);
+    EXPECT_FALSE(screen->HasRewardResult());
+}
+
+TEST_F(EndScreenTest, CollectingReportsTheResultOnceAndPaysOnce)
+{
+    GoOnline(100, 0, 0, 0, 7, 30);
+    Build();
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    std::vector<std::pair<int32_t, int32_t>> persisted;
+    screen->VictoryRewardsPersisted.Add([&](int32_t stars, int32_t coins) { persisted.emplace_back(stars, coins); });
+    auto first = screen->CollectCoinsAsync(nullptr, false);
+    host.Advance(20.0);
+    ASSERT_TRUE(first.IsCompleted());
+    EXPECT_FALSE(first.Result()) << "no flight without a coin template";
+    EXPECT_TRUE(screen->ResultPersisted());
+    EXPECT_EQ(persisted, (std::vector<std::pair<int32_t, int32_t>>{{3, 20}}));
+    int32_t best = 0;
+    ASSERT_TRUE(PlayerStateCache::TryGetLevelBestCoins(7, best));
+    EXPECT_EQ(best, 50);
+    EXPECT_EQ(PlayerStateCache::GetCoins(), 120);
+
+    Engine::Core::Log::ScopedCapture log;
+    auto second = screen->CollectCoinsAsync(nullptr, false);
+    host.Step();
+    ASSERT_TRUE(second.IsCompleted());
+    EXPECT_FALSE(second.Result());
+    EXPECT_TRUE(
+        log.Contains(LogType::Warning, "[EndScreenController] CollectCoinsAsync skipped: coins already collected."));
+    EXPECT_EQ(PlayerStateCache::GetCoins(), 120);
+}
+
+TEST_F(EndScreenTest, AWinWithoutImprovementStillReportsAndFlushesWithZeroCoins)
+{
+    GoOnline(100, 0, 0, 0, 7, 50);
+    Build();
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    std::vector<int32_t> coins;
+    screen->VictoryRewardsPersisted.Add([&](int32_t, int32_t delta) { coins.push_back(delta); });
+    auto task = screen->CollectCoinsAsync(nullptr, true);
+    host.Advance(20.0);
+    ASSERT_TRUE(task.IsCompleted());
+    EXPECT_TRUE(task.Result());
+    EXPECT_EQ(coins, std::vector<int32_t>{0});
+    EXPECT_TRUE(screen->CoinsCollected());
+}
+
+TEST_F(EndScreenTest, NextLevelFollowsTheRoom)
+{
+    struct Case
+    {
+        int32_t current, start, end;
+        std::vector<int32_t> completed;
+        int32_t next;
+    };
+    const Case cases[] = {
+        {3, 1, 5, {}, 4}, {5, 1, 5, {}, 0}, {9, 1, 5, {1, 2}, 3}, {9, 1, 5, {1, 2, 3, 4, 5}, 0},
+        {3, 0, 5, {}, 0}, {3, 6, 5, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        auto done = [&c](int32_t level)
+        { return std::find(c.completed.begin(), c.completed.end(), level) != c.completed.end(); };
+        EXPECT_EQ(EndScreenController::ResolveNextLevel(c.current, c.start, c.end, done), c.next)
+            << c.current << " in " << c.start << ".." << c.end;
+    }
+}
+
+TEST_F(EndScreenTest, CoinValuesAddUpToTheAward)
+{
+    struct Case
+    {
+        int32_t coins, maxVisuals;
+        std::vector<int32_t> values;
+    };
+    for (const Case& c :
+         {Case{7, 3, {3, 2, 2}}, Case{1, 0, {1}}, Case{5, 0, {1, 1, 1, 1, 1}}, Case{2, 12, {1, 1}}, Case{0, 3, {}}})
+        EXPECT_EQ(EndScreenController::SplitCoinValues(c.coins, c.maxVisuals), c.values) << c.coins;
+}
+
+TEST_F(EndScreenTest, TheCoinFlightLandsEveryCoinOnTheWallet)
+{
+    GoOnline(100, 0, 0, 0, 7, 43);
+    Build(true);
+    screen->maxCoinVisuals = 3;
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    ASSERT_EQ(screen->PendingCoins(), 7);
+    auto collect = screen->CollectCoinsAsync(nullptr, true);
+    host.Advance(10.0);
+    ASSERT_TRUE(collect.IsCompleted());
+    ASSERT_TRUE(collect.Result());
+    // The flight was started with the balance before the award on the wallet.
+    auto wait = screen->WaitForCoinAnimationCompleteAsync();
+    host.Advance(3.0);
+    EXPECT_TRUE(wait.IsCompleted());
+    EXPECT_EQ(walletLabel->Text(), "107");
+    EXPECT_EQ(rewardLabel->Text(), "0");
+    EXPECT_EQ(screen->LiveCoinObjects(), 0u);
+    EXPECT_FALSE(screen->CoinsCollecting());
+}
+
+TEST_F(EndScreenTest, ClearingTheFlightHalfwayEndsTheWait)
+{
+    GoOnline(100, 0, 0, 0, 7, 0);
+    Build(true);
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    auto collect = screen->CollectCoinsAsync(nullptr, true);
+    // Before the flush answers nothing flies; step until the first coins are out.
+    for (int i = 0; i < 600 && screen->LiveCoinObjects() == 0; ++i)
+        host.Step();
+    ASSERT_EQ(screen->LiveCoinObjects(), 50u) << "one coin per coin with no cap";
+    auto wait = screen->WaitForCoinAnimationCompleteAsync();
+    host.Step();
+    EXPECT_FALSE(wait.IsCompleted());
+    LevelRuntimeLoader::PushPreview(MakeLevel(RuleId::ColorPalette, RuleId::None));
+    host.Step(2);
+    EXPECT_TRUE(wait.IsCompleted());
+    EXPECT_EQ(screen->LiveCoinObjects(), 0u);
+}
+
+TEST_F(EndScreenTest, TheRewardedDoubleCountsUpAndIsKeptOncePerLevel)
+{
+    GoOnline(100, 0, 0, 0, 7, 30);
+    Build();
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    int32_t completed = 0;
+    screen->RewardedAdCompleted.Add([&] { ++completed; });
+    screen->NotifyVictoryRewardedAdCompleted();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(screen->RewardCoinsTarget(), 40);
+    EXPECT_EQ(screen->PendingCoins(), 20) << "the single amount stays";
+    host.Advance(0.1);
+    EXPECT_GT(std::stoi(rewardLabel->Text()), 20) << "counting up";
+    EXPECT_LT(std::stoi(rewardLabel->Text()), 40);
+    host.Advance(1.0);
+    EXPECT_EQ(rewardLabel->Text(), "40");
+    EXPECT_EQ(Engine::Prefs::Preferences::GetInt(std::string(EndScreenController::RewardedX2KeyPrefix) + "7", 0), 1);
+    screen->NotifyVictoryRewardedAdCompleted();
+    EXPECT_EQ(completed, 1) << "once per run";
+
+    // The same level again: the device's quota of one is used up.
+    PlayerStateCache::ResetForTests();
+    GoOnline(100, 0, 0, 0, 7, 0);
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    screen->NotifyVictoryRewardedAdCompleted();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(screen->RewardCoinsTarget(), 50);
+
+    // A playground run keeps no quota.
+    Start(0);
+    host.Advance(5.0);
+    Win();
+    screen->NotifyVictoryRewardedAdCompleted();
+    EXPECT_EQ(completed, 2);
+}
+
+TEST_F(EndScreenTest, AGrantedContinueAddsTimeAndTheNextResultCountsAgain)
+{
+    DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Services::Ads::IAdsService>(
+        std::make_shared<Testing::ScriptedAdsService>());
+    Build();
+    Start(7, 30);
+    host.Advance(31.0);
+    ASSERT_TRUE(screen->ResultFinalized()) << "the countdown expired";
+    ASSERT_TRUE(defeat->ActiveSelf());
+    screen->OnContinueAuthorized();
+    EXPECT_FALSE(screen->ResultFinalized());
+    EXPECT_EQ(screen->DefeatContinueUses(), 1);
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(defeat->ActiveSelf());
+    EXPECT_NEAR(timer->TimeRemaining(), 15.0f, 0.05f);
+    host.Advance(1.0);
+    EXPECT_NEAR(timer->TimeRemaining(), 14.0f, 0.05f) << "the countdown runs again";
+    Win();
+    EXPECT_TRUE(victory->ActiveSelf()) << "a solved board after a continue is a win";
+
+    // The default allows one continue per run.
+    Start(7, 30);
+    host.Advance(31.0);
+    screen->OnContinueAuthorized();
+    host.Advance(16.0);
+    ASSERT_TRUE(screen->ResultFinalized());
+    screen->OnContinueAuthorized();
+    EXPECT_TRUE(screen->ResultFinalized()) << "no second continue";
+    EXPECT_EQ(screen->DefeatContinueUses(), 1);
+}
+
+TEST_F(EndScreenTest, AContinueRewardAfterANewLevelAddsNoTime)
+{
+    DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Services::Ads::IAdsService>(
+        std::make_shared<Testing::ScriptedAdsService>());
+    Build();
+    Start(7, 30);
+    host.Advance(31.0);
+    Start(7, 30);
+    const float before = timer->TimeRemaining();
+    screen->OnContinueAuthorized();
+    EXPECT_FLOAT_EQ(timer->TimeRemaining(), before);
+    EXPECT_EQ(screen->DefeatContinueUses(), 0);
+}
+
+TEST_F(EndScreenTest, WithoutPresentationTargetsTheLevelIsIgnored)
+{
+    LoadScene(
+        [this]
+        {
+            auto& root = SceneObject::Create("LevelRoot");
+            board = root.AddComponent<BoardController>();
+            loader = root.AddComponent<LevelRuntimeLoader>();
+            timer = SceneObject::Create("Timer").AddComponent<HUDTimer>();
+            screen = SceneObject::Create("EndScreen").AddComponent<EndScreenController>();
+        });
+    Start();
+    Win();
+    Lose();
+    EXPECT_FALSE(screen->ResultFinalized());
+    EXPECT_TRUE(locks.empty());
+}
+
+// Boosters ----------------------------------------------------------------------------------------------------------
+
+class BoostersTest : public EndScreenTest
+{
+  protected:
+    void BuildBoosters()
+    {
+        Build();
+        auto& object = SceneObject::Create("Boosters");
+        object.SetActive(false);
+        boosters = object.AddComponent<GameplayBoostersController>();
+        boostersConfig = Engine::Assets::Asset::Create<BoostersConfig>();
+        boosters->config = boostersConfig;
+        boosters->timer = timer;
+        boosters->boardController = board;
+        for (auto* slot : {&extendButton, &stopButton, &shelfButton})
+            *slot = &Engine::UI::AddButton(object, "Button", "", {0.5f, 0.5f}, {0, 0}, {100, 100}, {1, 1, 1, 1}, 20.0f,
+                                           {0, 0, 0, 1});
+        boosters->timeExtendButton = extendButton;
+        boosters->timeStopButton = stopButton;
+        boosters->autoShelfButton = shelfButton;
+        GameplayBoostersController::Services services;
+        services.acquireInputLock = [this](const std::string& reason)
+        {
+            lockReasons.push_back(reason);
+            return static_cast<int32_t>(lockReasons.size());
+        };
+        services.releaseInputLock = [this](int32_t id) { released.push_back(id); };
+        services.followPurchases = [this](auto handler)
+        {
+            deliver = handler;
+            return std::function<void()>([this] { deliver = nullptr; });
+        };
+        GameplayBoostersController::SetServices(services);
+        object.SetActive(true);
+        host.Advance(1.0);
+    }
+
+    // The store sells the boosters while the level runs.
+    void Own(int32_t extend, int32_t stop, int32_t shelf)
+    {
+        ASSERT_TRUE(deliver);
+        deliver({{"TIME_EXTEND", true, extend, 0}, {"TIME_PAUSE", true, stop, 0}, {"AUTO_SHELF", true, shelf, 0}});
+    }
+
+    std::function<void(const std::vector<GameplayBoostersController::Services::PurchaseUpdate>&)> deliver;
+
+    GameplayBoostersController* boosters = nullptr;
+    Engine::Assets::AssetRef<BoostersConfig> boostersConfig;
+    Engine::UI::Button* extendButton = nullptr;
+    Engine::UI::Button* stopButton = nullptr;
+    Engine::UI::Button* shelfButton = nullptr;
+    std::vector<std::string> lockReasons;
+    std::vector<int32_t> released;
+};
+
+TEST_F(BoostersTest, ButtonsFollowUnlockLevelsCountsAndTheOnlineRule)
+{
+    struct Case
+    {
+        int32_t level;
+        bool online;
+        bool extendShown, stopShown, shelfShown;
+        bool extendUsable;
+    };
+    const Case cases[] = {
+        {7, true, false, false, false, false}, {8, true, true, false, false, true},
+        {16, true, true, true, false, true},   {22, true, true, true, true, true},
+        {22, false, true, true, true, false},
+    };
+    SignIn();
+    for (const Case& c : cases)
+    {
+        // Offline: the cache has not heard from the server in this run.
+        Engine::Cloud::CloudFaults::SetOffline(!c.online);
+        if (!c.online)
+            PlayerStateCache::ResetForTests();
+        LevelProgressRuntime::SetPendingLevel(c.level);
+        BuildBoosters();
+        Start(c.level);
+        boosters->RefreshFromSave();
+        host.Advance(1.0);
+        Own(2, 2, 2);
+        EXPECT_EQ(extendButton->Object().ActiveSelf(), c.extendShown) << c.level;
+        EXPECT_EQ(stopButton->Object().ActiveSelf(), c.stopShown) << c.level;
+        EXPECT_EQ(shelfButton->Object().ActiveSelf(), c.shelfShown) << c.level;
+        EXPECT_EQ(extendButton->Interactable(), c.extendUsable)
+            << c.level << " online=" << c.online << " loaded=" << boosters->ProgressLoaded()
+            << " count=" << boosters->Progress().timeExtendCount << " inPlay=" << boosters->LevelInPlay();
+    }
+}
+
+TEST_F(BoostersTest, ATimeExtendSpendsThroughThePendingMatchAndAddsTime)
+{
+    SignIn();
+    LevelProgressRuntime::SetPendingLevel(20);
+    BuildBoosters();
+    Start(20, 60);
+    host.Advance(1.0);
+    Own(2, 1, 0);
+    int32_t used = 0;
+    boosters->TimeExtendUsed.Add([&] { ++used; });
+    const float before = timer->TimeRemaining();
+    boosters->HandleTimeExtendPressed();
+    EXPECT_EQ(used, 1);
+    EXPECT_NEAR(timer->TimeRemaining(), before + 15.0f, 0.01f);
+    EXPECT_EQ(LevelProgressRuntime::PendingItemDeltas().at("TIME_EXTEND"), -1);
+    EXPECT_EQ(boosters->Progress().timeExtendCount, 1);
+
+    // A time stop pauses the countdown, locks the board and holds every button while it is shown.
+    boosters->HandleTimeStopPressed();
+    EXPECT_EQ(lockReasons, std::vector<std::string>{"TimeStop"});
+    EXPECT_TRUE(boosters->TimeStopActive());
+    EXPECT_FALSE(extendButton->Interactable());
+    const float paused = timer->TimeRemaining();
+    host.Advance(5.0);
+    EXPECT_FLOAT_EQ(timer->TimeRemaining(), paused);
+    host.Advance(11.0);
+    EXPECT_EQ(released, std::vector<int32_t>{1});
+    EXPECT_FALSE(boosters->TimeStopActive());
+    EXPECT_TRUE(extendButton->Interactable());
+}
+
+TEST_F(BoostersTest, AFinishedLevelTakesNoBooster)
+{
+    SignIn();
+    LevelProgressRuntime::SetPendingLevel(22);
+    BuildBoosters();
+    Start(22, 30);
+    host.Advance(1.0);
+    Own(2, 2, 2);
+    ASSERT_TRUE(extendButton->Interactable());
+    host.Advance(30.0);
+    ASSERT_TRUE(screen->ResultFinalized());
+    EXPECT_FALSE(extendButton->Interactable()) << "refreshed when the countdown stops";
+    boosters->HandleTimeExtendPressed();
+    boosters->HandleTimeStopPressed();
+    boosters->HandleAutoShelfPressed();
+    EXPECT_TRUE(LevelProgressRuntime::PendingItemDeltas().empty()) << "nothing spent after the countdown expired";
+    EXPECT_EQ(boosters->Progress().timeExtendCount, 2);
+}
+
+TEST_F(BoostersTest, OfflineBoostersSpendNothing)
+{
+    LevelProgressRuntime::SetPendingLevel(22);
+    BuildBoosters();
+    Start(22, 60);
+    boosters->HandleTimeExtendPressed();
+    EXPECT_TRUE(LevelProgressRuntime::PendingItemDeltas().empty());
+}
+
+TEST_F(BoostersTest, PurchasesSetOrAddToTheCounts)
+{
+    GoOnline(100, 1, 1, 1);
+    std::function<void(const std::vector<GameplayBoostersController::Services::PurchaseUpdate>&)> deliver;
+    LevelProgressRuntime::SetPendingLevel(22);
+    Build();
+    auto& object = SceneObject::Create("Boosters");
+    object.SetActive(false);
+    boosters = object.AddComponent<GameplayBoostersController>();
+    boosters->config = Engine::Assets::Asset::Create<BoostersConfig>();
+    GameplayBoostersController::Services services;
+    services.followPurchases = [&deliver](auto handler)
+    {
+        deliver = handler;
+        return std::function<void()>([&deliver] { deliver = nullptr; });
+    };
+    GameplayBoostersController::SetServices(services);
+    object.SetActive(true);
+    host.Advance(1.0);
+    ASSERT_TRUE(deliver);
+    deliver({{"TIME_PAUSE", true, 5, 0}, {"TIME_EXTEND", false, 0, 2}, {"AUTO_SHELF", false, 0, 0}});
+    EXPECT_EQ(boosters->Progress().timeStopCount, 5);
+    EXPECT_EQ(boosters->Progress().timeExtendCount, 3);
+    EXPECT_EQ(boosters->Progress().autoShelfCount, 1);
+    object.SetActive(false);
+    EXPECT_FALSE(deliver) << "stops following when disabled";
+}
+
+} // namespace
+} // namespace QLX::Playground
