@@ -2,21 +2,30 @@
 #include "../play/PlaySceneFixture.h"
 
 #include "game/board/BoardController.h"
+#include "game/board/BoardGrid.h"
+#include "game/board/BoardState.h"
 #include "game/board/BoardValidationResult.h"
+#include "game/board/BoardView.h"
 #include "game/board/HUDTimer.h"
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/endscreen/EndScreenController.h"
+#include "game/endscreen/EndScreenModule.h"
 #include "game/endscreen/GameplayBoostersController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
 #include "game/play/ScoringService.h"
 #include "game/serverhost/ServerHost.h"
+#include "game/shared/PopupSequencePlayer.h"
 #include "game/state/CloudCodeApi.h"
 #include "game/state/LevelProgressData.h"
 #include "game/state/LevelProgressRuntime.h"
+#include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
 
+#include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
+#include "framework/records/SceneTransitionRequestEvent.h"
+#include "framework/sceneflow/SceneFlowInterludeContext.h"
 #include "framework/services/ads/IAdsService.h"
 #include "platform/assets/Asset.h"
 #include "platform/cloud/Auth.h"
@@ -31,8 +40,11 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiBuild.h"
+#include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -662,6 +674,484 @@ TEST_F(BoostersTest, PurchasesSetOrAddToTheCounts)
     EXPECT_EQ(boosters->Progress().autoShelfCount, 1);
     object.SetActive(false);
     EXPECT_FALSE(deliver) << "stops following when disabled";
+}
+
+} // namespace
+} // namespace QLX::Playground
+
+// Auto shelf --------------------------------------------------------------------------------------------------------
+
+namespace QLX::Playground
+{
+namespace
+{
+
+// A colour level: `colours[id]` is book id's colour; layouts list book ids slot by slot (shelf, row, column).
+std::shared_ptr<const LevelRuntimeConfig>
+ColourLevel(int32_t shelves, int32_t columns, const std::vector<int32_t>& colours, const std::vector<int32_t>& start,
+            const std::vector<int32_t>& goal, std::vector<int32_t> lockedIds = {},
+            std::vector<int32_t> blockedSlots = {})
+{
+    const int32_t count = shelves * columns;
+    std::vector<BookMeta> catalog;
+    std::vector<BookVisualDescriptor> visuals;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        BookMeta book;
+        book.Id = i;
+        book.GroupMask = static_cast<BookGroupMask>(7);
+        book.ColorIndex = colours[static_cast<size_t>(i)];
+        catalog.push_back(book);
+        visuals.emplace_back("BOOK_SIZE_M", std::vector<BookOverlayRequest>{});
+    }
+    std::vector<bool> locked(static_cast<size_t>(count), false);
+    for (int32_t id : lockedIds)
+        locked[static_cast<size_t>(id)] = true;
+    std::vector<bool> blocked(static_cast<size_t>(count), false);
+    for (int32_t slot : blockedSlots)
+        blocked[static_cast<size_t>(slot)] = true;
+    return std::make_shared<const LevelRuntimeConfig>(LevelRuntimeConfig::Params{
+        .seed = 3,
+        .dimensions = BoardDimensions(shelves, 1, columns),
+        .primaryRule = RuleId::ColorPalette,
+        .secondaryRule = RuleId::None,
+        .timeSeconds = 120,
+        .libraryId = "LIBRARY_DEFAULT",
+        .catalog = catalog,
+        .startLayout = start,
+        .goalLayout = goal,
+        .visuals = visuals,
+        .lockedBooks = locked,
+        .blockedSlots = blocked,
+        .logicalBandsPerShelf = 1,
+    });
+}
+
+class AutoShelfTest : public BoostersTest
+{
+  protected:
+    void Play(const std::shared_ptr<const LevelRuntimeConfig>& level)
+    {
+        LevelRuntimeLoader::PushPreview(level);
+        host.Step();
+    }
+
+    std::vector<int32_t> Layout() const
+    {
+        auto span = board->Grid()->WorkingState()->Layout();
+        return std::vector<int32_t>(span.begin(), span.end());
+    }
+};
+
+TEST_F(AutoShelfTest, ThePlanPicksARowWhoseBooksCanAllBeBroughtThere)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t shelves, columns;
+        std::vector<int32_t> colours, start, goal, locked, blocked;
+        bool found;
+        int32_t shelf;
+        std::vector<int32_t> desired;
+    };
+    const Case cases[] = {
+        {"two colours, the first unsolved row, its books in slot order",
+         2,
+         4,
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {0, 4, 2, 6, 1, 5, 3, 7},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {},
+         {},
+         true,
+         0,
+         {0, 2, 1, 3}},
+        {"groups A A B B with 2 A and 3 B books fit no row",
+         3,
+         4,
+         {0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2},
+         {5, 0, 2, 6, 1, 7, 3, 8, 9, 4, 10, 11},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         {},
+         {},
+         false,
+         0,
+         {}},
+        {"a group split by another (A B A) refuses the row, and the other row's groups hold more books than it has",
+         2,
+         3,
+         {0, 1, 0, 1, 1, 0},
+         {3, 0, 1, 2, 4, 5},
+         {0, 1, 2, 3, 4, 5},
+         {},
+         {},
+         false,
+         0,
+         {}},
+        {"A A B B with exactly two of each is planned, A books first",
+         2,
+         4,
+         {0, 0, 1, 1, 2, 2, 2, 2},
+         {2, 4, 0, 5, 3, 1, 6, 7},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {},
+         {},
+         true,
+         0,
+         {0, 1, 2, 3}},
+        {"a blocked slot in the row refuses it; the other row is taken",
+         2,
+         2,
+         {0, 0, 1, 1},
+         {0, 2, 1, 3},
+         {0, 1, 2, 3},
+         {},
+         {0},
+         true,
+         1,
+         {2, 3}},
+        {"a needed book in a blocked slot of another row refuses the row",
+         2,
+         2,
+         {0, 0, 1, 1},
+         {0, 2, 1, 3},
+         {0, 1, 2, 3},
+         {},
+         {2},
+         false,
+         0,
+         {}},
+        {"a locked book in the way does not refuse the row",
+         2,
+         2,
+         {0, 0, 1, 1},
+         {0, 2, 1, 3},
+         {0, 1, 2, 3},
+         {2},
+         {},
+         true,
+         0,
+         {0, 1}},
+    };
+    BuildBoosters();
+    for (const Case& c : cases)
+    {
+        Play(ColourLevel(c.shelves, c.columns, c.colours, c.start, c.goal, c.locked, c.blocked));
+        int32_t shelf = -1, row = -1;
+        std::vector<int32_t> desired;
+        std::vector<bool> solved;
+        const bool found = boosters->TrySelectAutoShelfTarget(shelf, row, desired, solved);
+        EXPECT_EQ(found, c.found) << c.name;
+        if (!found || !c.found)
+            continue;
+        EXPECT_EQ(shelf, c.shelf) << c.name;
+        EXPECT_EQ(row, 0) << c.name;
+        EXPECT_EQ(desired, c.desired) << c.name;
+    }
+}
+
+TEST_F(AutoShelfTest, TheRoutineSwapsTheRowIntoPlaceUnlockingBooksWithTheCountdownPaused)
+{
+    SignIn();
+    LevelProgressRuntime::SetPendingLevel(22);
+    BuildBoosters();
+    SceneObject::Create("BoardView", board->Object()).AddComponent<BoardView>();
+    boosters->boardView = nullptr;
+    // Book 1 is locked and stands in row 0; red books 0, 1, 2 belong in row 0.
+    const std::vector<int32_t> colours = {0, 0, 0, 1, 1, 1};
+    Play(ColourLevel(2, 3, colours, {3, 1, 4, 0, 5, 2}, {0, 1, 2, 3, 4, 5}, {3}));
+    host.Advance(1.0);
+    Own(0, 0, 1);
+    ASSERT_TRUE(shelfButton->Interactable());
+    int32_t used = 0;
+    boosters->AutoShelfUsed.Add([&] { ++used; });
+    boosters->HandleAutoShelfPressed();
+    EXPECT_EQ(used, 1);
+    EXPECT_TRUE(boosters->AutoShelfRunning());
+    EXPECT_EQ(lockReasons, std::vector<std::string>{"AutoShelf"});
+    EXPECT_TRUE(timer->IsPaused());
+    EXPECT_FALSE(extendButton->Interactable());
+    EXPECT_EQ(LevelProgressRuntime::PendingItemDeltas().at("AUTO_SHELF"), -1);
+    host.Advance(2.0);
+    EXPECT_FALSE(boosters->AutoShelfRunning());
+    EXPECT_FALSE(timer->IsPaused());
+    EXPECT_EQ(released, std::vector<int32_t>{1});
+    const std::vector<int32_t> layout = Layout();
+    for (int32_t column = 0; column < 3; ++column)
+        EXPECT_EQ(colours[static_cast<size_t>(layout[static_cast<size_t>(column)])], 0) << "column " << column;
+    std::vector<int32_t> sorted = layout;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int32_t>{0, 1, 2, 3, 4, 5})) << "still a permutation";
+    EXPECT_FALSE(board->IsBookLocked(3)) << "the locked book in the way was freed at no cost";
+}
+
+TEST_F(AutoShelfTest, NoRowToCompleteSpendsNothing)
+{
+    SignIn();
+    LevelProgressRuntime::SetPendingLevel(22);
+    BuildBoosters();
+    SceneObject::Create("BoardView", board->Object()).AddComponent<BoardView>();
+    Play(ColourLevel(3, 4, {0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2}, {5, 0, 2, 6, 1, 7, 3, 8, 9, 4, 10, 11},
+                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    host.Advance(1.0);
+    Own(0, 0, 1);
+    const std::vector<int32_t> before = Layout();
+    boosters->HandleAutoShelfPressed();
+    EXPECT_TRUE(LevelProgressRuntime::PendingItemDeltas().empty());
+    EXPECT_EQ(boosters->Progress().autoShelfCount, 1);
+    EXPECT_EQ(Layout(), before);
+}
+
+} // namespace
+} // namespace QLX::Playground
+
+// The end screen as the gameplay scene builds it ----------------------------------------------------------------------
+
+namespace QLX::Playground
+{
+namespace
+{
+
+using DIVovoziDozo::SceneFlow::AppState;
+
+class EndScreenPopupTest : public EndScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        EndScreenTest::SetUp();
+        transitions = DIVovoziDozo::EventBus::Subscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(
+            [this](const DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent& e)
+            { requested.push_back(e.TargetState()); });
+        auto& services = EndScreenController::CurrentServices();
+        services.showInterstitial = [this](const std::string& context, const std::string& placement, bool force)
+        {
+            interstitials.push_back(context + (force ? " forced" : "") + (placement.empty() ? "" : " " + placement));
+            return Engine::World::Task<>::CompletedTask();
+        };
+        services.showPreLevelSummary =
+            [this](const EndScreenController::Services::PreLevelRequest& request, std::function<void(int32_t)> onClosed)
+        {
+            summaries.push_back(request.levelId);
+            closeSummary = std::move(onClosed);
+            return EndScreenController::Services::PreLevelShown::Popup;
+        };
+    }
+
+    void TearDown() override
+    {
+        DIVovoziDozo::EventBus::Unsubscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(transitions);
+        EndScreenTest::TearDown();
+    }
+
+    void BuildScene()
+    {
+        scoring = Engine::Assets::Asset::Create<ScoringConfig>();
+        LoadScene(
+            [this]
+            {
+                auto& root = SceneObject::Create("LevelRoot");
+                board = root.AddComponent<BoardController>();
+                loader = root.AddComponent<LevelRuntimeLoader>();
+                SceneObject::Create("ScoringService").AddComponent<ScoringService>();
+                auto& hud = OverlayCanvas("CanvasHUD", 0);
+                auto& runtime = SceneObject::Create("RuntimeUI", hud);
+                Engine::UI::UiRect::Ensure(runtime).StretchToFill();
+                timer = SceneObject::Create("Timer", runtime).AddComponent<HUDTimer>();
+                auto& popups = OverlayCanvas("CanvasPopUp", 10);
+                const EndScreenModule::Built built = EndScreenModule::Build(runtime, popups);
+                screen = built.endScreen;
+                screen->scoringConfig = scoring;
+                screen->playResultJingle = false;
+                screen->playVictoryShelfWave = false;
+                screen->BindRuntime(board, loader, timer, nullptr);
+            });
+    }
+
+    static SceneObject& OverlayCanvas(const char* name, int order)
+    {
+        auto& object = SceneObject::Create(name);
+        auto* canvas = object.AddComponent<Engine::UI::Canvas>();
+        canvas->SetSortingOrder(order);
+        object.AddComponent<Engine::UI::UiRaycaster>();
+        return object;
+    }
+
+    std::string Scenario() const
+    {
+        auto* player = screen->VictoryPopupInstance()->GetInChildren<UI::PopupSequencePlayer>(
+            Engine::World::Inactive::Include, true);
+        return player != nullptr ? player->ActiveScenarioId() : "<none>";
+    }
+
+    Engine::Core::Subscription transitions;
+    std::vector<AppState> requested;
+    std::vector<std::string> interstitials;
+    std::vector<int32_t> summaries;
+    std::function<void(int32_t)> closeSummary;
+};
+
+TEST_F(EndScreenPopupTest, TheVictoryPopupPlaysTheScenarioOfItsStarCount)
+{
+    struct Case
+    {
+        double seconds;
+        int32_t stars;
+    };
+    BuildScene();
+    SceneObject* instance = nullptr;
+    for (const Case& c : {Case{5.0, 3}, Case{75.0, 2}, Case{100.0, 1}, Case{5.0, 3}})
+    {
+        Start(0);
+        host.Advance(c.seconds);
+        Win();
+        host.Step();
+        ASSERT_NE(screen->VictoryPopupInstance(), nullptr);
+        if (instance == nullptr)
+            instance = screen->VictoryPopupInstance();
+        EXPECT_EQ(screen->VictoryPopupInstance(), instance) << "one popup, shown again";
+        EXPECT_TRUE(instance->ActiveSelf());
+        EXPECT_EQ(screen->LastStars(), c.stars) << c.seconds;
+        EXPECT_EQ(Scenario(), std::to_string(c.stars)) << c.seconds;
+    }
+}
+
+TEST_F(EndScreenPopupTest, TheRewardedContinueThroughItsGateResumesTheCountdown)
+{
+    auto ads = std::make_shared<Testing::ScriptedAdsService>();
+    ads->result = DIVovoziDozo::Services::Ads::AdsShowResult::Completed();
+    DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Services::Ads::IAdsService>(ads);
+    BuildScene();
+    Start(7, 20);
+    host.Advance(21.0);
+    ASSERT_NE(screen->DefeatPopupInstance(), nullptr);
+    ASSERT_TRUE(screen->DefeatPopupInstance()->ActiveSelf());
+    Engine::UI::Button* extra = screen->defeatContinueButton.Get();
+    ASSERT_NE(extra, nullptr) << "found by name in the popup";
+    EXPECT_TRUE(extra->Interactable());
+    EXPECT_EQ(extra->Object().GetInChildren<Engine::UI::TextLabel>(Engine::World::Inactive::Include, true)->Text(),
+              "+15s");
+    extra->Press();
+    host.Step(5);
+    EXPECT_EQ(ads->rewardedPlacements.size(), 1u) << "one ad for one press";
+    EXPECT_FALSE(screen->ResultFinalized());
+    EXPECT_FALSE(screen->DefeatPopupInstance()->ActiveSelf());
+    EXPECT_GT(timer->TimeRemaining(), 14.0f);
+    host.Advance(16.0);
+    ASSERT_TRUE(screen->DefeatPopupInstance()->ActiveSelf()) << "the next expiry is a new loss";
+    EXPECT_FALSE(extra->Interactable()) << "the run's one continue is used";
+}
+
+TEST_F(EndScreenPopupTest, TheDoubleCoinsButtonDoublesThroughTheAd)
+{
+    auto ads = std::make_shared<Testing::ScriptedAdsService>();
+    ads->result = DIVovoziDozo::Services::Ads::AdsShowResult::Completed();
+    DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Services::Ads::IAdsService>(ads);
+    GoOnline(100, 0, 0, 0, 9, 30);
+    BuildScene();
+    Start(9);
+    host.Advance(5.0);
+    Win();
+    Engine::UI::Button* x2 = screen->victoryCollectX2Button.Get();
+    ASSERT_NE(x2, nullptr);
+    EXPECT_TRUE(x2->Interactable());
+    x2->Press();
+    host.Advance(1.0);
+    EXPECT_TRUE(screen->RewardX2Applied());
+    EXPECT_EQ(screen->RewardCoinsTarget(), 40);
+    EXPECT_EQ(screen->victoryCoinsAmountLabel->Text(), "40");
+    EXPECT_FALSE(x2->Interactable()) << "once per level";
+}
+
+TEST_F(EndScreenPopupTest, HomeCollectsOnceAndAsksForHomeOnce)
+{
+    GoOnline(100, 0, 0, 0, 7, 0);
+    BuildScene();
+    screen->coinPrefab = nullptr;
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    screen->victoryMainButton->Press();
+    screen->victoryMainButton->Press();
+    host.Advance(20.0);
+    EXPECT_EQ(requested, std::vector<AppState>{AppState::Home});
+    EXPECT_EQ(interstitials, std::vector<std::string>{"match_finished_timeout"});
+    EXPECT_EQ(PlayerStateCache::GetCoins(), 150);
+    EXPECT_FALSE(screen->VictoryPopupInstance()->ActiveSelf());
+}
+
+TEST_F(EndScreenPopupTest, ReplayAfterAWinKeepsTheWonResult)
+{
+    GoOnline(100, 0, 0, 0, 7, 0);
+    BuildScene();
+    Start(7);
+    host.Advance(5.0);
+    Win();
+    std::vector<std::pair<int32_t, int32_t>> replays;
+    screen->VictoryReplayRequested.Add([&](int32_t stars, int32_t coins) { replays.emplace_back(stars, coins); });
+    screen->victoryReplayButton->Press();
+    host.Advance(20.0);
+    EXPECT_EQ(replays, (std::vector<std::pair<int32_t, int32_t>>{{3, 50}}));
+    // Not signed in, the match stays pending with the result in it.
+    ASSERT_EQ(LevelProgressRuntime::PendingProgressDeltas().count(7), 1u);
+    EXPECT_EQ(LevelProgressRuntime::PendingProgressDeltas().at(7).stars, 3)
+        << "the won stars are recorded before the level starts again";
+    EXPECT_EQ(LevelProgressRuntime::PendingProgressDeltas().at(7).bestCoins, 50);
+    EXPECT_EQ(PlayerStateCache::GetCoins(), 150);
+    EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), 7);
+    EXPECT_EQ(requested, std::vector<AppState>{AppState::Interlude});
+    EXPECT_EQ(DIVovoziDozo::SceneFlow::SceneFlowInterludeContext::PendingTarget(), AppState::Gameplay);
+}
+
+TEST_F(EndScreenPopupTest, ACancelledSummaryLeavesTheLevelAndNextShowsItAgainWithoutPayingTwice)
+{
+    const std::map<int32_t, std::string> files = {
+        {1, "SCENA_001_LEVEL_001.qlx"}, {2, "SCENA_001_LEVEL_002.qlx"}, {3, "SCENA_001_LEVEL_003.qlx"}};
+    LevelProgressRuntime::SetRoomContext(1, 1, 3, &files);
+    GoOnline(100, 0, 0, 0, 1, 0);
+    BuildScene();
+    screen->coinPrefab = nullptr;
+    Start(1);
+    host.Advance(5.0);
+    Win();
+    screen->victoryNextButton->Press();
+    host.Advance(20.0);
+    ASSERT_EQ(summaries, std::vector<int32_t>{2});
+    EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), 1) << "nothing moves before the next level starts";
+    EXPECT_TRUE(screen->VictoryNextTransitionPending());
+    const int32_t coins = PlayerStateCache::GetCoins();
+    EXPECT_EQ(coins, 150);
+
+    closeSummary(1);
+    host.Step(2);
+    EXPECT_FALSE(screen->VictoryNextTransitionPending());
+    screen->victoryNextButton->Press();
+    host.Advance(20.0);
+    EXPECT_EQ(summaries, (std::vector<int32_t>{2, 2})) << "the same next level, not the one after";
+    EXPECT_EQ(PlayerStateCache::GetCoins(), coins) << "paid once";
+
+    closeSummary(0);
+    EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), 2) << "starting it moves the level on";
+    host.Advance(1.0);
+    EXPECT_EQ(LevelProgressStore::LoadLocalOnly().lastSelectedLevelId, 2);
+}
+
+TEST_F(EndScreenPopupTest, NextOnTheRoomsLastLevelGoesHomeWithTheForcedInterstitial)
+{
+    const std::map<int32_t, std::string> files = {{1, "SCENA_001_LEVEL_001.qlx"}, {2, "SCENA_001_LEVEL_002.qlx"}};
+    LevelProgressRuntime::SetRoomContext(1, 1, 2, &files);
+    BuildScene();
+    screen->coinPrefab = nullptr;
+    Start(2);
+    host.Advance(5.0);
+    Win();
+    screen->victoryNextButton->Press();
+    host.Advance(20.0);
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_EQ(interstitials, std::vector<std::string>{"environment_complete_return_to_main forced"});
+    EXPECT_EQ(requested, std::vector<AppState>{AppState::Home});
+    EXPECT_EQ(LevelProgressStore::LoadLocalOnly().lastSelectedLevelId, 3);
+    EXPECT_FALSE(screen->VictoryActionInProgress());
 }
 
 } // namespace
