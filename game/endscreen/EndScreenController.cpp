@@ -589,7 +589,11 @@ Engine::World::Task<bool> EndScreenController::CollectCoinsAsync(Engine::UI::But
             LevelProgressRuntime::SetPendingLevel(_playedLevelId);
         try
         {
-            co_await LevelProgressRuntime::ReportResultAsync(_pendingStars, coinsToAward, _pendingBestCoins);
+            const auto& report = CurrentServices().reportResult;
+            Engine::World::Task<> reporting =
+                report ? report(_pendingStars, coinsToAward, _pendingBestCoins)
+                       : LevelProgressRuntime::ReportResultAsync(_pendingStars, coinsToAward, _pendingBestCoins);
+            co_await reporting;
         }
         catch (...)
         {

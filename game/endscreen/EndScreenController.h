@@ -101,6 +101,8 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
         };
         std::function<PreLevelShown(const PreLevelRequest&, std::function<void(int32_t result)> onClosed)>
             showPreLevelSummary;
+        // Records the win in the pending match; the level progress runtime's report when empty.
+        std::function<Engine::World::Task<>(int32_t stars, int32_t coinsDelta, int32_t bestCoins)> reportResult;
         // The wallet display of the scene; false when there is none.
         std::function<bool(int32_t coins)> setCoinsDisplay;
     };

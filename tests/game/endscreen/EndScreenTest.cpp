@@ -22,12 +22,19 @@
 #include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
 
+#include "framework/audio/AudioModule.h"
+#include "framework/audio/AudioService.h"
+#include "framework/audio/FmodMusicPlayer.h"
+#include "framework/audio/VantorAudioBackend.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
 #include "framework/sceneflow/SceneFlowInterludeContext.h"
 #include "framework/services/ads/IAdsService.h"
 #include "platform/assets/Asset.h"
+#include "platform/assets/Resources.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/Middleware.h"
 #include "platform/cloud/Auth.h"
 #include "platform/cloud/Cloud.h"
 #include "platform/cloud/CloudFaults.h"
@@ -44,6 +51,7 @@
 #include "platform/ui/UiRect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -1152,6 +1160,210 @@ TEST_F(EndScreenPopupTest, NextOnTheRoomsLastLevelGoesHomeWithTheForcedInterstit
     EXPECT_EQ(requested, std::vector<AppState>{AppState::Home});
     EXPECT_EQ(LevelProgressStore::LoadLocalOnly().lastSelectedLevelId, 3);
     EXPECT_FALSE(screen->VictoryActionInProgress());
+}
+
+} // namespace
+} // namespace QLX::Playground
+
+namespace QLX::Playground
+{
+namespace
+{
+
+TEST_F(EndScreenPopupTest, AFailedReportStillTakesThePlayerHomeAndLeavesTheButtonsUsable)
+{
+    struct Case
+    {
+        const char* button;
+        bool next;
+    };
+    for (const Case& c : {Case{"Home", false}, Case{"Next", true}})
+    {
+        const std::map<int32_t, std::string> files = {{1, "SCENA_001_LEVEL_001.qlx"}, {2, "SCENA_001_LEVEL_002.qlx"}};
+        LevelProgressRuntime::SetRoomContext(1, 1, 2, &files);
+        int32_t reports = 0;
+        EndScreenController::CurrentServices().reportResult = [&reports](int32_t, int32_t, int32_t)
+        {
+            ++reports;
+            return Engine::World::Task<>::FromException(std::runtime_error("store unavailable"));
+        };
+        requested.clear();
+        BuildScene();
+        Start(1);
+        host.Advance(5.0);
+        Win();
+        Engine::Core::Log::ScopedCapture log;
+        (c.next ? screen->victoryNextButton : screen->victoryMainButton)->Press();
+        host.Advance(5.0);
+        EXPECT_EQ(reports, 1) << c.button;
+        EXPECT_EQ(requested, std::vector<AppState>{AppState::Home}) << c.button << " falls back to Home";
+        EXPECT_FALSE(screen->VictoryActionInProgress()) << c.button;
+        EXPECT_FALSE(screen->VictoryNextTransitionPending()) << c.button;
+        EXPECT_TRUE(
+            log.Contains(LogType::Warning, "[EndScreenController] Reporting the result failed: store unavailable"))
+            << c.button;
+        EXPECT_TRUE(summaries.empty()) << c.button;
+    }
+}
+
+} // namespace
+} // namespace QLX::Playground
+
+namespace QLX::Playground
+{
+namespace
+{
+
+TEST_F(EndScreenPopupTest, TheCollectedWinIsOnTheServerAfterARestart)
+{
+    SignIn();
+    Await(PlayerStateCache::RefreshAsync({1}, true, {}, true));
+    const int32_t before = PlayerStateCache::GetCoins();
+    BuildScene();
+    screen->coinPrefab = nullptr;
+    Start(1);
+    host.Advance(5.0);
+    Win();
+    screen->victoryMainButton->Press();
+    host.Advance(10.0);
+    ASSERT_EQ(requested, std::vector<AppState>{AppState::Home});
+    EXPECT_FALSE(LevelProgressRuntime::HasPendingChanges()) << "the match reached the server";
+
+    // A new run: nothing of the last one is left on the device but what the server answers.
+    PlayerStateCache::ResetForTests();
+    LevelProgressRuntime::ResetForTests();
+    Await(PlayerStateCache::RefreshAsync({1}, true, {}, true));
+    EXPECT_EQ(PlayerStateCache::GetCoins(), before + 50);
+    int32_t stars = 0;
+    ASSERT_TRUE(PlayerStateCache::TryGetLevelStars(1, stars));
+    EXPECT_EQ(stars, 3);
+    int32_t best = 0;
+    ASSERT_TRUE(PlayerStateCache::TryGetLevelBestCoins(1, best));
+    EXPECT_EQ(best, 50);
+}
+
+} // namespace
+} // namespace QLX::Playground
+
+namespace QLX::Playground
+{
+namespace
+{
+
+class JingleTest : public EndScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        EndScreenTest::SetUp();
+        // Music players of earlier tests went with their engine, not with the bus.
+        DIVovoziDozo::EventBus::ResetForTests();
+        DIVovoziDozo::Audio::AudioModule::RegisterTypes();
+        Engine::Audio::AudioMixer::ResetForTests();
+        for (const char* bank : {"Master", "SFX", "Music"})
+            Engine::Audio::Middleware::LoadBank(bank, true);
+        Engine::Audio::Middleware::FlushSampleLoading();
+    }
+
+    void TearDown() override
+    {
+        DIVovoziDozo::ServicesLocator::ResetForTests();
+        DIVovoziDozo::Audio::FmodMusicPlayer::ResetState();
+        EndScreenTest::TearDown();
+    }
+
+    void StartMusic()
+    {
+        auto& object = SceneObject::Create("Music");
+        player = object.AddComponent<DIVovoziDozo::Audio::FmodMusicPlayer>();
+        player->_catalog =
+            Engine::Assets::Resources::Load<DIVovoziDozo::Audio::FmodMusicCatalog>("FmodMusicCatalog_GamePlay");
+        ASSERT_NE(player->_catalog.Get(), nullptr);
+        player->Play("library_warm", 0.0f, 0.0f);
+        ASSERT_TRUE(player->Current().InUse());
+    }
+
+    // Steps frames with the mixer rendering beside them; the loudness of the whole stretch.
+    float Run(double seconds)
+    {
+        std::vector<float> all;
+        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i)
+        {
+            host.Step();
+            const std::vector<float> block = Engine::Audio::AudioMixer::Render(800);
+            all.insert(all.end(), block.begin(), block.end());
+        }
+        double sum = 0.0;
+        for (float v : all)
+            sum += static_cast<double>(v) * v;
+        return all.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(all.size())));
+    }
+
+    // Runs until the jingle has ended (at most ten seconds); its loudness.
+    float RunJingle()
+    {
+        std::vector<float> rms;
+        for (int i = 0; i < 100 && screen->JinglePlaying(); ++i)
+            rms.push_back(Run(0.1));
+        return rms.empty() ? 0.0f : *std::max_element(rms.begin(), rms.end());
+    }
+
+    DIVovoziDozo::Audio::FmodMusicPlayer* player = nullptr;
+};
+
+TEST_F(JingleTest, TheVictoryJingleInterruptsTheMusicWhichThenResumes)
+{
+    Build();
+    screen->playResultJingle = true;
+    StartMusic();
+    Start(7);
+    EXPECT_GT(Run(1.0), 0.01f) << "the level's music plays";
+    Win();
+    ASSERT_TRUE(screen->JinglePlaying());
+    EXPECT_TRUE(player->StopRequested()) << "the music fades out for the jingle";
+    EXPECT_GT(RunJingle(), 0.05f) << "the jingle is heard";
+    EXPECT_FALSE(screen->JinglePlaying());
+    EXPECT_EQ(player->Current().TrackId, "library_warm");
+    Run(1.5);
+    EXPECT_GT(Run(0.5), 0.01f) << "the music is back";
+    // The countdown expiring after the win is ignored: no second jingle.
+    Lose();
+    EXPECT_FALSE(screen->JinglePlaying());
+}
+
+TEST_F(JingleTest, AMutedMusicChannelSilencesTheJingleAndStillResumesTheMusic)
+{
+    auto audio = std::make_shared<DIVovoziDozo::Audio::AudioService>(
+        Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioCatalog>(),
+        std::make_shared<DIVovoziDozo::Audio::VantorAudioBackend>(), nullptr);
+    DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Audio::IAudioService>(audio);
+    Build();
+    screen->playResultJingle = true;
+    StartMusic();
+    audio->SetMuted(DIVovoziDozo::Audio::AudioChannel::Music, true);
+    Start(7);
+    Run(1.0);
+    Lose();
+    ASSERT_TRUE(screen->JinglePlaying());
+    Run(0.3);
+    EXPECT_LT(RunJingle(), 0.001f) << "the defeat jingle plays at the muted volume";
+    EXPECT_FALSE(screen->JinglePlaying());
+    EXPECT_EQ(player->Current().TrackId, "library_warm");
+}
+
+TEST_F(JingleTest, AJingleMissingFromTheCatalogIsSkippedWithAWarning)
+{
+    Build();
+    screen->playResultJingle = true;
+    screen->victoryJingleId = "NoSuchJingle";
+    StartMusic();
+    Start(7);
+    Engine::Core::Log::ScopedCapture log;
+    Win();
+    EXPECT_FALSE(screen->JinglePlaying());
+    EXPECT_FALSE(player->StopRequested()) << "the music goes on";
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[EndScreenController] Jingle 'NoSuchJingle' not found in catalog "
+                                               "'FmodMusicCatalog_GamePlay'."));
 }
 
 } // namespace
