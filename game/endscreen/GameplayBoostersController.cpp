@@ -13,6 +13,8 @@
 #include "game/play/BoosterEconomyConfigProvider.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/TutorialTriggerDispatcher.h"
+#include "game/shared/StorePurchaseEvents.h"
+#include "game/shared/StorePurchaseUpdate.h"
 #include "game/state/LevelProgressData.h"
 #include "game/state/LevelProgressRuntime.h"
 #include "game/state/LevelProgressStore.h"
@@ -381,16 +383,10 @@ void GameplayBoostersController::OnEnable()
         controller->BoardEvaluated.Add(this, &GameplayBoostersController::OnBoardEvaluated);
         _followedBoard = controller;
     }
-    if (const auto& follow = CurrentServices().followPurchases)
-    {
-        Engine::World::Ref<GameplayBoostersController> self = this;
-        _stopFollowingPurchases = follow(
-            [self](const std::vector<Services::PurchaseUpdate>& updates)
-            {
-                if (GameplayBoostersController* boosters = self.Get())
-                    boosters->OnPurchases(updates);
-            });
-    }
+    // The purchase notice outlives scenes: held weakly, so a booster bar gone without its disable is skipped.
+    UI::Store::StorePurchaseEvents::Purchased().Add(
+        std::static_pointer_cast<GameplayBoostersController>(shared_from_this()),
+        &GameplayBoostersController::OnPurchased);
 }
 
 void GameplayBoostersController::OnBoardEvaluated(const BoardValidationResult&)
@@ -406,9 +402,9 @@ void GameplayBoostersController::OnDisable()
         controller->BoardEvaluated.Remove(this, &GameplayBoostersController::OnBoardEvaluated);
     _followedTimer = nullptr;
     _followedBoard = nullptr;
-    if (_stopFollowingPurchases)
-        _stopFollowingPurchases();
-    _stopFollowingPurchases = nullptr;
+    UI::Store::StorePurchaseEvents::Purchased().Remove(
+        std::static_pointer_cast<GameplayBoostersController>(shared_from_this()),
+        &GameplayBoostersController::OnPurchased);
 }
 
 void GameplayBoostersController::OnDestroy()
@@ -734,7 +730,7 @@ void GameplayBoostersController::UpdateTimeStopCountdownLabel(int32_t seconds)
 
 // Purchases --------------------------------------------------------------------------------------------------------
 
-void GameplayBoostersController::OnPurchases(const std::vector<Services::PurchaseUpdate>& updates)
+void GameplayBoostersController::OnPurchased(UI::Store::StorePurchaseUpdate update)
 {
     if (!_progressLoaded)
         return;
@@ -748,20 +744,16 @@ void GameplayBoostersController::OnPurchases(const std::vector<Services::Purchas
          {Item{TimeExtendItemId, &_progress->timeExtendCount}, Item{TimeStopItemId, &_progress->timeStopCount},
           Item{AutoShelfItemId, &_progress->autoShelfCount}})
     {
-        for (const Services::PurchaseUpdate& update : updates)
+        int32_t next = *item.count;
+        int32_t value = 0;
+        if (update.TryGetItemCount(item.id, value))
+            next = std::max(value, 0);
+        else if (update.TryGetItemDelta(item.id, value) && value != 0)
+            next = std::max(*item.count + value, 0);
+        if (next != *item.count)
         {
-            if (update.itemId != item.id)
-                continue;
-            int32_t next = *item.count;
-            if (update.hasCount)
-                next = std::max(update.count, 0);
-            else if (update.delta != 0)
-                next = std::max(*item.count + update.delta, 0);
-            if (next != *item.count)
-            {
-                *item.count = next;
-                changed = true;
-            }
+            *item.count = next;
+            changed = true;
         }
     }
     if (changed)

@@ -35,6 +35,11 @@ class HUDTimer;
 class LevelProgressData;
 } // namespace QLX::Runtime
 
+namespace QLX::Playground::UI::Store
+{
+class StorePurchaseUpdate;
+}
+
 namespace QLX::Playground
 {
 
@@ -54,7 +59,7 @@ class GameplayBoostersController : public Engine::World::Component
     static constexpr const char* TimeStopUsedTrigger = "gameplay.booster.time_stop.used";
     static constexpr const char* AutoShelfUsedTrigger = "gameplay.booster.auto_shelf.used";
 
-    // What the boosters need from the board interaction and the store, which live in other modules. The
+    // What the boosters need from the board interaction, which lives in another module. The
     // composition fills them at start-up; an empty one takes the branch of a missing collaborator.
     struct Services
     {
@@ -156,7 +161,7 @@ class GameplayBoostersController : public Engine::World::Component
     int32_t LevelId() const;
     void PlaySound(const Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef>& ref,
                    const DIVovoziDozo::Audio::AudioPlaybackOptions& options) const;
-    void OnPurchases(const std::vector<Services::PurchaseUpdate>& updates);
+    void OnPurchased(UI::Store::StorePurchaseUpdate update);
     Engine::World::Routine TimeStopReleaseRoutine();
     Engine::World::Routine TimeStopSequenceRoutine();
     void ApplyTimeStopRestingState();
@@ -178,7 +183,6 @@ class GameplayBoostersController : public Engine::World::Component
     float _timeExtendSeconds = 0.0f;
     float _timeStopSeconds = 0.0f;
     float _autoShelfSwapDuration = 0.0f;
-    std::function<void()> _stopFollowingPurchases;
     Engine::World::Ref<Runtime::HUDTimer> _followedTimer;
     Engine::World::Ref<Runtime::BoardController> _followedBoard;
 };

@@ -16,6 +16,8 @@
 #include "game/play/ScoringService.h"
 #include "game/serverhost/ServerHost.h"
 #include "game/shared/PopupSequencePlayer.h"
+#include "game/shared/StorePurchaseEvents.h"
+#include "game/shared/StorePurchaseUpdate.h"
 #include "game/state/CloudCodeApi.h"
 #include "game/state/LevelProgressData.h"
 #include "game/state/LevelProgressRuntime.h"
@@ -533,24 +535,20 @@ class BoostersTest : public EndScreenTest
             return static_cast<int32_t>(lockReasons.size());
         };
         services.releaseInputLock = [this](int32_t id) { released.push_back(id); };
-        services.followPurchases = [this](auto handler)
-        {
-            deliver = handler;
-            return std::function<void()>([this] { deliver = nullptr; });
-        };
         GameplayBoostersController::SetServices(services);
         object.SetActive(true);
         host.Advance(1.0);
     }
 
     // The store sells the boosters while the level runs.
-    void Own(int32_t extend, int32_t stop, int32_t shelf)
+    static void Own(int32_t extend, int32_t stop, int32_t shelf)
     {
-        ASSERT_TRUE(deliver);
-        deliver({{"TIME_EXTEND", true, extend, 0}, {"TIME_PAUSE", true, stop, 0}, {"AUTO_SHELF", true, shelf, 0}});
+        using UI::Store::StorePurchaseUpdate;
+        auto counts = std::make_shared<StorePurchaseUpdate::ItemMap>(
+            StorePurchaseUpdate::ItemMap{{"TIME_EXTEND", extend}, {"TIME_PAUSE", stop}, {"AUTO_SHELF", shelf}});
+        UI::Store::StorePurchaseEvents::Raise(
+            StorePurchaseUpdate("test", StorePurchaseUpdate::CoinsNotCarried, 0, counts, nullptr));
     }
-
-    std::function<void(const std::vector<GameplayBoostersController::Services::PurchaseUpdate>&)> deliver;
 
     GameplayBoostersController* boosters = nullptr;
     Engine::Assets::AssetRef<BoostersConfig> boostersConfig;
@@ -658,30 +656,38 @@ TEST_F(BoostersTest, OfflineBoostersSpendNothing)
 
 TEST_F(BoostersTest, PurchasesSetOrAddToTheCounts)
 {
-    GoOnline(100, 1, 1, 1);
-    std::function<void(const std::vector<GameplayBoostersController::Services::PurchaseUpdate>&)> deliver;
+    using UI::Store::StorePurchaseUpdate;
+    SignIn();
     LevelProgressRuntime::SetPendingLevel(22);
-    Build();
-    auto& object = SceneObject::Create("Boosters");
-    object.SetActive(false);
-    boosters = object.AddComponent<GameplayBoostersController>();
-    boosters->config = Engine::Assets::Asset::Create<BoostersConfig>();
-    GameplayBoostersController::Services services;
-    services.followPurchases = [&deliver](auto handler)
-    {
-        deliver = handler;
-        return std::function<void()>([&deliver] { deliver = nullptr; });
-    };
-    GameplayBoostersController::SetServices(services);
-    object.SetActive(true);
+    BuildBoosters();
+    Start(22, 60);
     host.Advance(1.0);
-    ASSERT_TRUE(deliver);
-    deliver({{"TIME_PAUSE", true, 5, 0}, {"TIME_EXTEND", false, 0, 2}, {"AUTO_SHELF", false, 0, 0}});
-    EXPECT_EQ(boosters->Progress().timeStopCount, 5);
-    EXPECT_EQ(boosters->Progress().timeExtendCount, 3);
-    EXPECT_EQ(boosters->Progress().autoShelfCount, 1);
-    object.SetActive(false);
-    EXPECT_FALSE(deliver) << "stops following when disabled";
+    Own(1, 1, 1);
+    struct Case
+    {
+        StorePurchaseUpdate::ItemMap counts, deltas;
+        int32_t extend, stop, shelf;
+    };
+    const Case cases[] = {
+        {{{"TIME_PAUSE", 5}}, {}, 1, 5, 1},
+        {{}, {{"TIME_EXTEND", 2}}, 3, 5, 1},
+        {{{"AUTO_SHELF", -4}}, {{"AUTO_SHELF", 3}}, 3, 5, 0},
+        {{}, {{"TIME_PAUSE", -9}}, 3, 0, 0},
+        {{{"time_extend", 7}}, {}, 3, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        UI::Store::StorePurchaseEvents::Raise(StorePurchaseUpdate(
+            "p", StorePurchaseUpdate::CoinsNotCarried, 0, std::make_shared<StorePurchaseUpdate::ItemMap>(c.counts),
+            std::make_shared<StorePurchaseUpdate::ItemMap>(c.deltas)));
+        EXPECT_EQ(boosters->Progress().timeExtendCount, c.extend);
+        EXPECT_EQ(boosters->Progress().timeStopCount, c.stop);
+        EXPECT_EQ(boosters->Progress().autoShelfCount, c.shelf);
+    }
+    EXPECT_FALSE(stopButton->Interactable()) << "refreshed: none left";
+    boosters->Object().SetActive(false);
+    Own(4, 4, 4);
+    EXPECT_EQ(boosters->Progress().timeStopCount, 0) << "not followed while disabled";
 }
 
 } // namespace
