@@ -1,7 +1,9 @@
 // Leaving a finished level: Home, Replay, Next and the editor's return button.
+#include "game/ads/InterstitialOrchestrator.h"
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
 #include "game/endscreen/EndScreenController.h"
+#include "game/shared/CoinsDisplay.h"
 #include "game/shared/PopupInputIsolationScope.h"
 #include "game/shared/PopupSequencePlayer.h"
 
@@ -449,16 +451,22 @@ Engine::World::Task<> EndScreenController::TryShowInterstitialAsync(const std::s
     catch (const std::exception&)
     {
     }
-    const auto& show = CurrentServices().showInterstitial;
-    if (!show)
-        co_return;
     std::string placement = Engine::Core::Strings::Trim(interstitialPlacementName);
     std::string lowered = placement;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lowered == "end_screen")
         placement.clear();
-    co_await show(context, placement, forceShow);
+    if (const auto& show = CurrentServices().showInterstitial)
+    {
+        co_await show(context, placement, forceShow);
+        co_return;
+    }
+    InterstitialOrchestrator* orchestrator = InterstitialOrchestrator::GetOrCreate();
+    if (orchestrator == nullptr)
+        co_return;
+    Engine::World::Task<> showing = orchestrator->TryShowIfDueAsync(context, placement, forceShow);
+    co_await showing;
 }
 
 Engine::World::Task<> EndScreenController::PersistSelectionAfterRoomCompleteAsync(int32_t roomEndId)

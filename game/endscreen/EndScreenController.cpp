@@ -1,10 +1,12 @@
 #include "game/endscreen/EndScreenController.h"
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
+#include "game/shared/CoinsDisplay.h"
 #include "game/shared/PopupInputIsolationScope.h"
 #include "game/shared/PopupSequencePlayer.h"
 
 #include "game/board/BoardController.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BoardValidationResult.h"
 #include "game/board/BoardView.h"
 #include "game/board/HUDTimer.h"
@@ -146,7 +148,7 @@ const Engine::Core::FieldList& EndScreenController::Fields()
             .Add("coinExplosionPrefab", &C::coinExplosionPrefab)
             .Add("coinTarget", &C::coinTarget)
             .Add("coinStartAnchor", &C::coinStartAnchor)
-            .Add("coinsDisplayLabel", &C::coinsDisplayLabel)
+            .Add("coinsDisplay", &C::coinsDisplay)
             .Add("maxCoinVisuals", &C::maxCoinVisuals)
             .Add("coinStaggerDelay", &C::coinStaggerDelay)
             .Add("coinSpawnDuration", &C::coinSpawnDuration)
@@ -350,7 +352,14 @@ void EndScreenController::OnLevelConfigured(const std::shared_ptr<const LevelRun
 void EndScreenController::SetPermanentInputLock(bool locked)
 {
     if (const auto& lock = CurrentServices().setPermanentInputLock)
+    {
         lock(locked);
+        return;
+    }
+    if (!_interaction)
+        _interaction = Engine::World::FindFirst<BoardInteractionController>(Inactive::Include);
+    if (BoardInteractionController* interaction = _interaction.Get())
+        interaction->SetPermanentInputLock(locked);
 }
 
 void EndScreenController::ResetRewardState()

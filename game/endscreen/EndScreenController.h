@@ -42,6 +42,7 @@ class QLFmodAudioTrigger;
 namespace QLX::Runtime
 {
 class BoardController;
+class BoardInteractionController;
 class BoardValidationResult;
 class BoardView;
 class BookView;
@@ -60,6 +61,7 @@ class PopupSequencePlayer;
 namespace QLX::Playground
 {
 
+class CoinsDisplay;
 class RewardedGateButton;
 class RuntimeLevelPlaybackWatcher;
 
@@ -75,9 +77,11 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     // them at start-up; an empty one takes the branch of a missing collaborator.
     struct Services
     {
-        // The board interaction's lock that keeps the player's swaps out once a result is taken.
+        // Instead of the scene's board interaction: the lock that keeps the player's swaps out once a result is
+        // taken.
         std::function<void(bool locked)> setPermanentInputLock;
-        // Shows an interstitial when one is due; completes after the ad, or at once.
+        // Instead of the interstitial orchestrator: shows an interstitial when one is due; completes after the ad,
+        // or at once.
         std::function<Engine::World::Task<>(const std::string& context, const std::string& placement, bool force)>
             showInterstitial;
         // Opens the pre-level summary of a parked level; false when none can show.
@@ -103,8 +107,6 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
             showPreLevelSummary;
         // Records the win in the pending match; the level progress runtime's report when empty.
         std::function<Engine::World::Task<>(int32_t stars, int32_t coinsDelta, int32_t bestCoins)> reportResult;
-        // The wallet display of the scene; false when there is none.
-        std::function<bool(int32_t coins)> setCoinsDisplay;
     };
     static void SetServices(Services services);
     static Services& CurrentServices();
@@ -174,8 +176,7 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     Engine::World::Ref<Engine::World::SceneObject> coinExplosionPrefab;
     Engine::World::Ref<Engine::World::Transform> coinTarget;
     Engine::World::Ref<Engine::World::Transform> coinStartAnchor;
-    // Shows the wallet while coins land when the scene has no wallet display of its own.
-    Engine::World::Ref<Engine::UI::TextLabel> coinsDisplayLabel;
+    Engine::World::Ref<CoinsDisplay> coinsDisplay;
     int32_t maxCoinVisuals = 0;
     float coinStaggerDelay = 0.04f;
     float coinSpawnDuration = 0.5f;
@@ -404,6 +405,7 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     Engine::World::Ref<Runtime::HUDTimer> _subscribedTimer;
     Engine::World::Ref<Runtime::LevelRuntimeLoader> _subscribedLoader;
     Engine::World::Ref<Runtime::GameplayModeToggler> _modeToggler;
+    Engine::World::Ref<Runtime::BoardInteractionController> _interaction;
 
     std::vector<ShelfWaveBookEntry> _waveBooks;
     Engine::World::Ref<Runtime::BoardView> _waveBoardView;

@@ -11,6 +11,7 @@
 #include "game/play/GamePlayUIBinder.h"
 #include "game/play/LevelAnalyticsTracker.h"
 #include "game/play/ScoringConfig.h"
+#include "game/shared/CoinsDisplay.h"
 #include "game/shared/PopupSequencePlayer.h"
 
 #include "framework/audio/AudioRefs.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiBuild.h"
@@ -194,7 +196,15 @@ void BuildVictoryPopup(EndScreenController& screen, SceneObject& canvas)
     auto& wallet = Panel(root, "Wallet", {0.5f, 1.0f}, {0.0f, -290.0f}, {360.0f, 110.0f});
     auto& walletIcon = Place(wallet, "Icon", {0.0f, 0.5f}, {62.0f, 0.0f}, {80.0f, 80.0f});
     AddImage(walletIcon, CoinSprite(), kWhite);
-    auto& walletLabel = Label(wallet, "Coins", {40.0f, 0.0f}, {230.0f, 100.0f}, "0", 56.0f, true, kBrown);
+    auto& walletLabelObject = Place(wallet, "Coins", {0.5f, 0.5f}, {40.0f, 0.0f}, {230.0f, 100.0f});
+    auto* walletLabel = walletLabelObject.AddComponent<Engine::UI::RichTextLabel>();
+    walletLabel->SetFontSize(56.0f);
+    walletLabel->SetFontStyle(Engine::UI::FontStyle::Bold);
+    walletLabel->SetAlignment(Engine::UI::TextAlignment::MiddleCenter);
+    walletLabel->SetColor(kBrown);
+    walletLabel->SetTakesRaycasts(false);
+    auto* walletDisplay = wallet.AddComponent<CoinsDisplay>();
+    walletDisplay->coinsLabel = walletLabel;
 
     auto& panel = Panel(root, "Panel", {0.5f, 0.5f}, {0.0f, -40.0f}, {900.0f, 1060.0f});
     Label(panel, "Title", {0.0f, 430.0f}, {860.0f, 100.0f}, "Livello completato!", 64.0f, true, kBrown);
@@ -248,7 +258,7 @@ void BuildVictoryPopup(EndScreenController& screen, SceneObject& canvas)
     screen.victoryNextButton = &next;
     screen.coinTarget = &walletIcon.Transform();
     screen.coinStartAnchor = &rewardIcon.Transform();
-    screen.coinsDisplayLabel = &walletLabel;
+    screen.coinsDisplay = walletDisplay;
 }
 
 void BuildDefeatPopup(EndScreenController& screen, SceneObject& canvas)

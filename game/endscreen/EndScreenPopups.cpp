@@ -12,6 +12,7 @@
 #include "game/levels/GameplayModeProvider.h"
 #include "game/levels/GameplayModeToggler.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
+#include "game/shared/CoinsDisplay.h"
 #include "game/shared/PopupInputIsolationScope.h"
 #include "game/shared/PopupSequencePlayer.h"
 #include "game/state/LevelProgressRuntime.h"

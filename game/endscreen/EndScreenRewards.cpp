@@ -5,6 +5,8 @@
 #include "game/shared/PopupInputIsolationScope.h"
 #include "game/shared/PopupSequencePlayer.h"
 
+#include "game/shared/CoinsDisplay.h"
+
 #include "framework/audio/FmodMusicPlayer.h"
 #include "framework/audio/IAudioService.h"
 #include "framework/audio/SoundComponents.h"
@@ -16,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/engine/Destroy.h"
+#include "platform/engine/Find.h"
 #include "platform/engine/Instantiate.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Tasks.h"
@@ -512,10 +515,10 @@ void EndScreenController::PlayCoinExplosion(const Vector3& position, int32_t lay
 
 void EndScreenController::UpdateCoinsLabel(int32_t value)
 {
-    if (const auto& display = CurrentServices().setCoinsDisplay; display && display(value))
-        return;
-    if (Engine::UI::TextLabel* label = coinsDisplayLabel.Get())
-        label->SetText(std::to_string(std::max(value, 0)));
+    if (!coinsDisplay)
+        coinsDisplay = Engine::World::FindFirst<CoinsDisplay>(Inactive::Include);
+    if (CoinsDisplay* display = coinsDisplay.Get())
+        display->SetValue(value);
 }
 
 Engine::World::Routine EndScreenController::CoinSoundsRoutine()

@@ -2,6 +2,7 @@
 
 #include "game/board/BoardController.h"
 #include "game/board/BoardGrid.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BoardState.h"
 #include "game/board/BoardView.h"
 #include "game/board/BookView.h"
@@ -368,6 +369,34 @@ void GameplayBoostersController::ResolveReferences()
         boardController = Engine::World::FindFirst<BoardController>();
     if (!boardView && boardController)
         boardView = boardController->GetInChildren<BoardView>(Inactive::Include, true);
+    if (!interactionController)
+        interactionController = Engine::World::FindFirst<BoardInteractionController>(Inactive::Include);
+}
+
+bool GameplayBoostersController::HasInteraction() const
+{
+    return CurrentServices().acquireInputLock || interactionController;
+}
+
+int32_t GameplayBoostersController::AcquireInputLock(const std::string& reason)
+{
+    if (const auto& acquire = CurrentServices().acquireInputLock)
+        return acquire(reason);
+    BoardInteractionController* interaction = interactionController.Get();
+    return interaction != nullptr ? interaction->AcquireInputLock(reason) : 0;
+}
+
+void GameplayBoostersController::ReleaseInputLock(int32_t id)
+{
+    if (id == 0)
+        return;
+    if (const auto& release = CurrentServices().releaseInputLock)
+    {
+        release(id);
+        return;
+    }
+    if (BoardInteractionController* interaction = interactionController.Get())
+        interaction->ReleaseInputLock(id);
 }
 
 void GameplayBoostersController::OnEnable()
@@ -624,9 +653,9 @@ void GameplayBoostersController::HandleTimeStopPressed()
         HUDTimer* countdown = timer.Get();
         if (countdown != nullptr)
             countdown->PauseFor(_timeStopSeconds);
-        if (const auto& acquire = CurrentServices().acquireInputLock; acquire && _timeStopLockId == 0)
+        if (HasInteraction() && _timeStopLockId == 0)
         {
-            _timeStopLockId = acquire("TimeStop");
+            _timeStopLockId = AcquireInputLock("TimeStop");
             if (_timeStopReleaseRoutine.IsRunning())
                 StopRoutine(_timeStopReleaseRoutine);
             _timeStopReleaseRoutine = StartRoutine(TimeStopReleaseRoutine());
@@ -653,11 +682,9 @@ void GameplayBoostersController::HandleTimeStopPressed()
 
 Engine::World::Routine GameplayBoostersController::TimeStopReleaseRoutine()
 {
-    const auto& services = CurrentServices();
-    if (!timer || !services.acquireInputLock)
+    if (!timer || !HasInteraction())
     {
-        if (services.releaseInputLock && _timeStopLockId != 0)
-            services.releaseInputLock(_timeStopLockId);
+        ReleaseInputLock(_timeStopLockId);
         _timeStopLockId = 0;
         co_return;
     }
@@ -666,8 +693,7 @@ Engine::World::Routine GameplayBoostersController::TimeStopReleaseRoutine()
         HUDTimer* countdown = timer.Get();
         if (countdown == nullptr || countdown->IsRunning())
         {
-            if (_timeStopLockId != 0 && CurrentServices().releaseInputLock)
-                CurrentServices().releaseInputLock(_timeStopLockId);
+            ReleaseInputLock(_timeStopLockId);
             if (debugLogs)
                 Log::Info("[TimeStop] Released lockId=" + std::to_string(_timeStopLockId) + ".", this);
             _timeStopLockId = 0;
@@ -883,9 +909,7 @@ Engine::World::Routine GameplayBoostersController::AutoShelfRoutine(int32_t shel
     RefreshButtons();
     if (HUDTimer* countdown = timer.Get())
         countdown->Pause();
-    int32_t lockId = 0;
-    if (const auto& acquire = CurrentServices().acquireInputLock)
-        lockId = acquire("AutoShelf");
+    const int32_t lockId = HasInteraction() ? AcquireInputLock("AutoShelf") : 0;
     BoardController* controller = boardController.Get();
     BoardView* view = boardView.Get();
     if (controller != nullptr && view != nullptr && controller->Grid() != nullptr)
@@ -962,8 +986,7 @@ Engine::World::Routine GameplayBoostersController::AutoShelfRoutine(int32_t shel
             }
         }
     }
-    if (lockId != 0 && CurrentServices().releaseInputLock)
-        CurrentServices().releaseInputLock(lockId);
+    ReleaseInputLock(lockId);
     if (HUDTimer* countdown = timer.Get())
         countdown->Resume();
     _autoShelfRunning = false;
@@ -976,7 +999,14 @@ Engine::World::Routine GameplayBoostersController::UnlockBookForAutoShelfIfNeede
     if (bookId < 0 || controller == nullptr || !controller->IsBookLocked(bookId))
         co_return;
     if (const auto& unlock = CurrentServices().unlockBookForAutoShelf)
-        co_await unlock(bookId);
+    {
+        Engine::World::Task<> unlocking = unlock(bookId);
+        co_await unlocking;
+    }
+    else if (BoardInteractionController* interaction = interactionController.Get())
+    {
+        co_await interaction->UnlockBookForAutoShelfRoutine(bookId);
+    }
     controller = boardController.Get();
     if (controller != nullptr && controller->IsBookLocked(bookId) && controller->UnlockBook(bookId))
     {

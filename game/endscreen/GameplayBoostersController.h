@@ -29,6 +29,7 @@ class SceneObject;
 namespace QLX::Runtime
 {
 class BoardController;
+class BoardInteractionController;
 class BoardValidationResult;
 class BoardView;
 class HUDTimer;
@@ -59,8 +60,7 @@ class GameplayBoostersController : public Engine::World::Component
     static constexpr const char* TimeStopUsedTrigger = "gameplay.booster.time_stop.used";
     static constexpr const char* AutoShelfUsedTrigger = "gameplay.booster.auto_shelf.used";
 
-    // What the boosters need from the board interaction, which lives in another module. The
-    // composition fills them at start-up; an empty one takes the branch of a missing collaborator.
+    // Stand-ins for the scene's board interaction (tests and tools without one): when set, they take its place.
     struct Services
     {
         // Takes a named lock on the player's board input; 0 when there is no interaction.
@@ -94,6 +94,7 @@ class GameplayBoostersController : public Engine::World::Component
     Engine::World::Ref<Runtime::HUDTimer> timer;
     Engine::World::Ref<Runtime::BoardController> boardController;
     Engine::World::Ref<Runtime::BoardView> boardView;
+    Engine::World::Ref<Runtime::BoardInteractionController> interactionController;
     Engine::World::Ref<Engine::UI::TextLabel> timeExtendSecondsLabel;
     Engine::World::Ref<Engine::UI::TextLabel> timeStopCountdownLabel;
     Engine::World::Ref<Engine::World::SceneObject> timeStopPrimaryRoot;
@@ -150,6 +151,9 @@ class GameplayBoostersController : public Engine::World::Component
 
   private:
     void ResolveReferences();
+    bool HasInteraction() const;
+    int32_t AcquireInputLock(const std::string& reason);
+    void ReleaseInputLock(int32_t id);
     Engine::World::Task<> StartUpAsync();
     Engine::World::Task<> LoadProgressAsync();
     void RefreshButtons();

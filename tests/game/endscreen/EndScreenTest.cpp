@@ -15,6 +15,7 @@
 #include "game/play/ScoringConfig.h"
 #include "game/play/ScoringService.h"
 #include "game/serverhost/ServerHost.h"
+#include "game/shared/CoinsDisplay.h"
 #include "game/shared/PopupSequencePlayer.h"
 #include "game/shared/StorePurchaseEvents.h"
 #include "game/shared/StorePurchaseUpdate.h"
@@ -47,6 +48,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiBuild.h"
 #include "platform/ui/UiRaycaster.h"
@@ -143,11 +145,11 @@ class EndScreenTest : public PlaySceneTest
                     coin.AddComponent<Engine::UI::Image>();
                     coin.SetActive(false);
                     auto& wallet = Engine::UI::Place(canvas, "Wallet", {0.5f, 1.0f}, {0.0f, -100.0f}, {200.0f, 80.0f});
-                    walletLabel = &Engine::UI::AddLabel(wallet, "", 40.0f, true, {0, 0, 0, 1});
+                    walletLabel = wallet.AddComponent<Engine::UI::RichTextLabel>();
+                    wallet.AddComponent<CoinsDisplay>()->coinsLabel = walletLabel;
                     screen->coinPrefab = &coin;
                     screen->coinTarget = &wallet.Transform();
                     screen->coinStartAnchor = &label.Transform();
-                    screen->coinsDisplayLabel = walletLabel;
                 }
                 screenObject.SetActive(true);
             });
@@ -190,7 +192,7 @@ class EndScreenTest : public PlaySceneTest
     SceneObject* victory = nullptr;
     SceneObject* defeat = nullptr;
     Engine::UI::TextLabel* rewardLabel = nullptr;
-    Engine::UI::TextLabel* walletLabel = nullptr;
+    Engine::UI::RichTextLabel* walletLabel = nullptr;
     std::vector<bool> locks;
 };
 
