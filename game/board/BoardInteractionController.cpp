@@ -1672,6 +1672,8 @@ void BoardInteractionController::SpawnEffect(BookView* book, Engine::World::Scen
         Engine::World::Instantiate(*prefab, place, prefab->Transform().Rotation(), parent);
     if (parent != nullptr)
         instance.Transform().SetPosition(place);
+    // Scene-held templates are kept inactive; their copies are the live effect.
+    instance.SetActive(true);
     float lifetime = 1.5f;
     for (auto* particles : instance.GetAllInChildren<Engine::Anim::ParticleSystem>(Engine::World::Inactive::Include))
     {
@@ -1729,6 +1731,7 @@ void BoardInteractionController::FlyCoin(BookView* book)
 
     Engine::World::SceneObject& flying =
         Engine::World::Instantiate(*prefab, start, prefab->Transform().Rotation(), lockedBookCoinParent.Get());
+    flying.SetActive(true);
     Engine::World::Transform& coinTransform = flying.Transform();
     const Vector3 scale = prefab->Transform().LocalScale();
     coinTransform.SetLocalScale(Vector3::Zero());
