@@ -1,6 +1,7 @@
 #include "platform/app/AutomationDriver.h"
 
 #include "platform/app/App.h"
+#include "platform/core/DebugCommands.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Find.h"
@@ -29,10 +30,52 @@ std::string Where(const AutomationCommand& command)
 }
 } // namespace
 
-AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(script)) {}
+namespace
+{
+// Enough for any script's expectations; the oldest lines go first.
+constexpr std::size_t kExpectLineLimit = 20000;
+
+bool IsInput(AutomationStep step)
+{
+    switch (step)
+    {
+    case AutomationStep::Tap:
+    case AutomationStep::TapPath:
+    case AutomationStep::Drag:
+    case AutomationStep::Key:
+    case AutomationStep::TouchTap:
+    case AutomationStep::TouchDrag:
+    case AutomationStep::TouchHold:
+    case AutomationStep::Hover:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(script))
+{
+    auto lines = std::make_shared<std::deque<std::string>>();
+    _expectLines = lines;
+    _expectSubscription =
+        Core::Log::MessageReceived
+            .Add(
+                [lines](const std::string& text, const std::string&, Core::LogType)
+                {
+                    if (text.find("[Automation]") != std::string::npos)
+                        return;
+                    lines->push_back(text);
+                    if (lines->size() > kExpectLineLimit)
+                        lines->pop_front();
+                })
+            .Id();
+}
 
 AutomationDriver::~AutomationDriver()
 {
+    if (_expectSubscription != 0)
+        Core::Log::MessageReceived.Remove(Core::Subscription(_expectSubscription));
     StopWatchingLog();
     if (_hook != 0)
         World::FrameHooks::Remove(_hook);
@@ -125,6 +168,19 @@ void AutomationDriver::Begin(const AutomationCommand& command)
     case AutomationStep::Screenshot:
         Render::Screenshot(command.text);
         break;
+    case AutomationStep::Debug:
+        if (!Core::DebugCommands::Run(command.text))
+        {
+            Fail(command, "no debug command '" + command.text + "'");
+            return;
+        }
+        Core::Log::Info(Where(command) + "debug " + command.text);
+        break;
+    case AutomationStep::TouchTap:
+    case AutomationStep::TouchDrag:
+    case AutomationStep::TouchHold:
+        ++_finger;
+        break;
     case AutomationStep::Quit:
         Core::Log::Info(Where(command) + "quit");
         App::Quit();
@@ -200,6 +256,65 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         }
         Input::SyntheticInput::ReleaseKey(command.key);
         return true;
+    case AutomationStep::Hover:
+        Input::SyntheticInput::MoveMouse(command.from.x, command.from.y);
+        return true;
+    case AutomationStep::TouchTap:
+        if (tick == 0)
+        {
+            Input::SyntheticInput::BeginTouch(_finger, command.from.x, command.from.y);
+            return false;
+        }
+        Input::SyntheticInput::EndTouch(_finger, command.from.x, command.from.y);
+        return true;
+    case AutomationStep::TouchHold:
+        if (tick == 0)
+        {
+            Input::SyntheticInput::BeginTouch(_finger, command.from.x, command.from.y);
+            return false;
+        }
+        if (Now() - _startTime < command.seconds)
+            return false;
+        Input::SyntheticInput::EndTouch(_finger, command.from.x, command.from.y);
+        return true;
+    case AutomationStep::TouchDrag:
+    {
+        if (tick == 0)
+        {
+            _arrived = false;
+            _point = command.from;
+            Input::SyntheticInput::BeginTouch(_finger, command.from.x, command.from.y);
+            return false;
+        }
+        if (_arrived)
+        {
+            Input::SyntheticInput::EndTouch(_finger, command.to.x, command.to.y);
+            return true;
+        }
+        const double t = command.seconds > 0.0 ? (Now() - _startTime) / command.seconds : 1.0;
+        const float f = static_cast<float>(std::clamp(t, 0.0, 1.0));
+        const Math::Vector2 at = Math::Vector2::LerpUnclamped(command.from, command.to, f);
+        Input::SyntheticInput::MoveTouch(_finger, at.x, at.y);
+        _arrived = f >= 1.0f;
+        return false;
+    }
+    case AutomationStep::ExpectLog:
+    {
+        auto& lines = *_expectLines;
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line)
+                                       { return line.find(command.text) != std::string::npos; });
+        if (found)
+        {
+            lines.clear();
+            return true;
+        }
+        if (Now() - _startTime >= command.seconds)
+        {
+            Fail(command, "expected a log line holding '" + command.text + "' within " +
+                              Core::Format("{0:0.#}", command.seconds) + " s");
+        }
+        return false;
+    }
     case AutomationStep::WaitScene:
     case AutomationStep::WaitObject:
     case AutomationStep::WaitLog:
@@ -244,8 +359,7 @@ void AutomationDriver::Tick()
             if (Finished())
                 return;
         }
-        const bool input = command.step == AutomationStep::Tap || command.step == AutomationStep::TapPath ||
-                           command.step == AutomationStep::Drag || command.step == AutomationStep::Key;
+        const bool input = IsInput(command.step);
         if (!Continue(command))
             return;
         ++_index;
