@@ -47,12 +47,39 @@ bool IsInput(AutomationStep step)
     case AutomationStep::TouchDrag:
     case AutomationStep::TouchHold:
     case AutomationStep::Hover:
+    case AutomationStep::Release:
+    case AutomationStep::TapAt:
+    case AutomationStep::DragAt:
         return true;
     default:
         return false;
     }
 }
+
+AutomationDriver::PointResolver& Resolver()
+{
+    static AutomationDriver::PointResolver resolver;
+    return resolver;
+}
 } // namespace
+
+void AutomationDriver::SetPointResolver(PointResolver resolver)
+{
+    Resolver() = std::move(resolver);
+}
+
+std::optional<Math::Vector2> AutomationDriver::ResolvePoint(const std::string& name, std::string& error)
+{
+    if (!Resolver())
+    {
+        error = "no point named '" + name + "': this app names no points";
+        return std::nullopt;
+    }
+    auto point = Resolver()(name, error);
+    if (!point && error.empty())
+        error = "no point named '" + name + "'";
+    return point;
+}
 
 AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(script))
 {
@@ -165,6 +192,29 @@ void AutomationDriver::Begin(const AutomationCommand& command)
         _point = *point;
         break;
     }
+    case AutomationStep::TapAt:
+    case AutomationStep::DragAt:
+    {
+        std::string why;
+        const auto point = ResolvePoint(command.text, why);
+        if (!point)
+        {
+            Fail(command, why);
+            return;
+        }
+        _point = *point;
+        if (command.step == AutomationStep::DragAt)
+        {
+            const auto target = ResolvePoint(command.target, why);
+            if (!target)
+            {
+                Fail(command, why);
+                return;
+            }
+            _target = *target;
+        }
+        break;
+    }
     case AutomationStep::Screenshot:
         Render::Screenshot(command.text);
         break;
@@ -218,6 +268,7 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         return Now() - _startTime >= command.seconds;
     case AutomationStep::Tap:
     case AutomationStep::TapPath:
+    case AutomationStep::TapAt:
         if (tick == 0)
         {
             Input::SyntheticInput::MoveMouse(_point.x, _point.y);
@@ -227,23 +278,27 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         Input::SyntheticInput::ReleaseMouse();
         return true;
     case AutomationStep::Drag:
+    case AutomationStep::DragAt:
     {
+        const Math::Vector2 from = command.step == AutomationStep::DragAt ? _point : command.from;
+        const Math::Vector2 to = command.step == AutomationStep::DragAt ? _target : command.to;
         if (tick == 0)
         {
             _arrived = false;
-            Input::SyntheticInput::MoveMouse(command.from.x, command.from.y);
+            Input::SyntheticInput::MoveMouse(from.x, from.y);
             Input::SyntheticInput::PressMouse();
             return false;
         }
         if (_arrived)
         {
-            Input::SyntheticInput::ReleaseMouse();
+            if (!command.hold)
+                Input::SyntheticInput::ReleaseMouse();
             return true;
         }
         // At least one frame of movement lies between the press and the release.
         const double t = command.seconds > 0.0 ? (Now() - _startTime) / command.seconds : 1.0;
         const float f = static_cast<float>(std::clamp(t, 0.0, 1.0));
-        const Math::Vector2 at = Math::Vector2::LerpUnclamped(command.from, command.to, f);
+        const Math::Vector2 at = Math::Vector2::LerpUnclamped(from, to, f);
         Input::SyntheticInput::MoveMouse(at.x, at.y);
         _arrived = f >= 1.0f;
         return false;
@@ -258,6 +313,9 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         return true;
     case AutomationStep::Hover:
         Input::SyntheticInput::MoveMouse(command.from.x, command.from.y);
+        return true;
+    case AutomationStep::Release:
+        Input::SyntheticInput::ReleaseMouse();
         return true;
     case AutomationStep::TouchTap:
         if (tick == 0)
@@ -347,8 +405,8 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
 
 void AutomationDriver::Tick()
 {
-    // Commands that end without input (waits that are over, screenshots) let the next one start in the same
-    // frame; input commands always end the frame so a press and a release never share one.
+    // Commands that end without input (waits that are over) let the next one start in the same frame; input
+    // commands always end the frame so a press and a release never share one.
     while (_index < _script.Commands().size())
     {
         const AutomationCommand& command = _script.Commands()[_index];
@@ -364,7 +422,8 @@ void AutomationDriver::Tick()
             return;
         ++_index;
         _started = false;
-        if (input || command.step == AutomationStep::Quit)
+        // A screenshot shows the frame as it ends, so the next command's input waits for the next frame.
+        if (input || command.step == AutomationStep::Quit || command.step == AutomationStep::Screenshot)
             return;
     }
 }

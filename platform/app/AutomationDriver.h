@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ class AutomationDriver
     // (or its position) through the main camera. None, with the reason, when it cannot be found or seen.
     static std::optional<Math::Vector2> ScreenPointOf(const std::string& path, std::string& error);
 
+    // How "tap at" and "drag at" names become screen points, registered by the app (none: those steps fail).
+    using PointResolver = std::function<std::optional<Math::Vector2>(const std::string& name, std::string& error)>;
+    static void SetPointResolver(PointResolver resolver);
+    static std::optional<Math::Vector2> ResolvePoint(const std::string& name, std::string& error);
+
   private:
     void Begin(const AutomationCommand& command);
     // True when the current command is done this frame.
@@ -52,6 +58,7 @@ class AutomationDriver
     int _tick = 0;
     double _startTime = 0.0;
     Math::Vector2 _point;
+    Math::Vector2 _target;
     bool _arrived = false;
     std::string _failure;
     World::FrameHookId _hook = 0;

@@ -49,9 +49,19 @@ bool Number(const std::string& word, float& out)
     return Core::TryParseFloat(word, out) && std::isfinite(out);
 }
 
-bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::string& why)
+bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string& why)
 {
     const std::string verb = Core::Strings::ToLowerInvariant(w[0]);
+    if (verb == "drag" && w.size() > 2 && Core::Strings::ToLowerInvariant(w.back()) == "hold")
+    {
+        c.hold = true;
+        w.pop_back();
+    }
+    if (verb == "release" && w.size() == 1)
+    {
+        c.step = AutomationStep::Release;
+        return true;
+    }
     if (verb == "wait" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "frames")
     {
         std::int32_t n = 0;
@@ -87,6 +97,23 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
         c.step =
             Core::Strings::ToLowerInvariant(w[1]) == "scene" ? AutomationStep::WaitScene : AutomationStep::WaitObject;
         c.text = w[2];
+        c.seconds = s;
+        return true;
+    }
+    if (verb == "tap" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "at")
+    {
+        c.step = AutomationStep::TapAt;
+        c.text = w[2];
+        return true;
+    }
+    if (verb == "drag" && (w.size() == 4 || w.size() == 5) && Core::Strings::ToLowerInvariant(w[1]) == "at")
+    {
+        float s = static_cast<float>(kDefaultDragSeconds);
+        if (w.size() == 5 && (!Number(w[4], s) || s < 0 || s > kMaxWaitSeconds))
+            return why = "drag at seconds must be a number from 0 to 3600", false;
+        c.step = AutomationStep::DragAt;
+        c.text = w[2];
+        c.target = w[3];
         c.seconds = s;
         return true;
     }
@@ -196,8 +223,8 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
         return true;
     }
     why = "not a command (wait frames N, wait seconds S, wait scene NAME [S], wait object A/B/C [S], wait log TEXT, "
-          "tap X Y, tap path A/B/C, drag X1 Y1 X2 Y2 [S], touch tap X Y, touch drag X1 Y1 X2 Y2 [S], "
-          "touch hold X Y S, hover X Y, key NAME, debug NAME, expect log TEXT [S], screenshot FILE, quit)";
+          "tap X Y, tap path A/B/C, tap at NAME, drag X1 Y1 X2 Y2 [S], drag at NAME1 NAME2 [S], touch tap X Y, touch drag X1 Y1 X2 Y2 [S], "
+          "touch hold X Y S, hover X Y, release, key NAME, debug NAME, expect log TEXT [S], screenshot FILE, quit)";
     return false;
 }
 } // namespace
