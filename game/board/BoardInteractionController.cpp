@@ -411,8 +411,12 @@ Vector2 BoardInteractionController::ReadPointer() const
 
 void BoardInteractionController::OnUpdate()
 {
-    if (!_timerSubscribed || !_subscribedTimer)
+    // A scene without a countdown is searched twice a second, not every frame: a search walks the whole scene.
+    if ((!_timerSubscribed || !_subscribedTimer) && --_timerSearchFrames <= 0)
+    {
+        _timerSearchFrames = 30;
         EnsureTimerSubscription();
+    }
     if (_scrollRefreshNextFrame)
     {
         _scrollRefreshNextFrame = false;
