@@ -6,6 +6,7 @@
 #include "game/play/GamePlayDriver.h"
 #include "game/play/GameplayExitPopup.h"
 #include "game/play/LevelAnalyticsTracker.h"
+#include "game/shared/CoinsDisplay.h"
 #include "game/state/LevelProgressRuntime.h"
 #include "game/state/PlayerStateCache.h"
 
@@ -122,6 +123,21 @@ void GamePlayInteraction::Register()
                 return std::nullopt;
             }
             return Engine::Math::Vector2(screen.x, screen.y) + offset;
+        });
+
+    // The coin of a paid unlock flies from the scene's coin counter, which shows the wallet after the charge.
+    Runtime::BoardCoinsDisplay::SetFinder(
+        []() -> std::optional<Runtime::BoardCoinsDisplay::Found>
+        {
+            auto* display = Engine::World::FindFirst<CoinsDisplay>(Engine::World::Inactive::Include);
+            if (display == nullptr)
+                return std::nullopt;
+            Engine::World::Ref<CoinsDisplay> target(display);
+            return Runtime::BoardCoinsDisplay::Found{&display->Transform(), [target](int32_t coins)
+                                                     {
+                                                         if (auto* live = target.Get())
+                                                             live->SetValue(coins);
+                                                     }};
         });
 
     // Coins go through the player's cached wallet and the match's pending deltas.
