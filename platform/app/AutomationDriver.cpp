@@ -85,18 +85,17 @@ AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(
 {
     auto lines = std::make_shared<std::deque<std::string>>();
     _expectLines = lines;
-    _expectSubscription =
-        Core::Log::MessageReceived
-            .Add(
-                [lines](const std::string& text, const std::string&, Core::LogType)
-                {
-                    if (text.find("[Automation]") != std::string::npos)
-                        return;
-                    lines->push_back(text);
-                    if (lines->size() > kExpectLineLimit)
-                        lines->pop_front();
-                })
-            .Id();
+    _expectSubscription = Core::Log::MessageReceived
+                              .Add(
+                                  [lines](const std::string& text, const std::string&, Core::LogType)
+                                  {
+                                      if (text.find("[Automation]") != std::string::npos)
+                                          return;
+                                      lines->push_back(text);
+                                      if (lines->size() > kExpectLineLimit)
+                                          lines->pop_front();
+                                  })
+                              .Id();
 }
 
 AutomationDriver::~AutomationDriver()
@@ -359,8 +358,9 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
     case AutomationStep::ExpectLog:
     {
         auto& lines = *_expectLines;
-        const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line)
-                                       { return line.find(command.text) != std::string::npos; });
+        const bool found =
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.find(command.text) != std::string::npos; });
         if (found)
         {
             lines.clear();

@@ -16,8 +16,9 @@ namespace Engine::App
 // Replays an automation script in either runner: at the start of every frame it issues the next command's
 // synthetic input (taps, drags and hovers with the mouse, touch taps, drags and holds with a finger, keys on the
 // keyboard), which the frame's input step then sees. A tap presses in one frame and releases in the next; a drag
-// presses, moves every frame for its duration and releases; a hold stays down for its time. A command that cannot run (no object at a path, no camera to aim through) logs an error, stops the
-// script and quits the app, so a scripted run never passes by accident.
+// presses, moves every frame for its duration and releases; a hold stays down for its time. A command that cannot run
+// (no object at a path, no camera to aim through) logs an error, stops the script and quits the app, so a scripted run
+// never passes by accident.
 class AutomationDriver
 {
   public:

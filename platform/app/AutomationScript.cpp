@@ -165,8 +165,7 @@ bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string&
         if (kind == "hold" && w.size() == 5)
         {
             float s = 0;
-            if (!Number(w[2], c.from.x) || !Number(w[3], c.from.y) || !Number(w[4], s) || s < 0 ||
-                s > kMaxWaitSeconds)
+            if (!Number(w[2], c.from.x) || !Number(w[3], c.from.y) || !Number(w[4], s) || s < 0 || s > kMaxWaitSeconds)
                 return why = "touch hold needs X Y in pixels and seconds from 0 to 3600", false;
             c.step = AutomationStep::TouchHold;
             c.seconds = s;
@@ -223,7 +222,8 @@ bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string&
         return true;
     }
     why = "not a command (wait frames N, wait seconds S, wait scene NAME [S], wait object A/B/C [S], wait log TEXT, "
-          "tap X Y, tap path A/B/C, tap at NAME, drag X1 Y1 X2 Y2 [S], drag at NAME1 NAME2 [S], touch tap X Y, touch drag X1 Y1 X2 Y2 [S], "
+          "tap X Y, tap path A/B/C, tap at NAME, drag X1 Y1 X2 Y2 [S], drag at NAME1 NAME2 [S], touch tap X Y, touch "
+          "drag X1 Y1 X2 Y2 [S], "
           "touch hold X Y S, hover X Y, release, key NAME, debug NAME, expect log TEXT [S], screenshot FILE, quit)";
     return false;
 }

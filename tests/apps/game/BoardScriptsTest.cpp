@@ -46,9 +46,8 @@ class BoardScriptsTest : public testing::Test
   protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("qlx_board_scripts_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("qlx_board_scripts_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "data");
     }
@@ -71,12 +70,11 @@ class BoardScriptsTest : public testing::Test
 
     int Run(const std::string& level, const fs::path& script, const std::string& extra)
     {
-        const std::string command = "cd \"" + folder.string() +
-                                    "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE
-                                    "\" --dev --screen 540x960 --data-dir \"" +
-                                    (folder / "data").string() + "\" --level \"" + level + "\" --script \"" +
-                                    script.string() + "\" " + extra + " > \"" + (folder / "log.txt").string() +
-                                    "\" 2>&1";
+        const std::string command =
+            "cd \"" + folder.string() +
+            "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE "\" --dev --screen 540x960 --data-dir \"" +
+            (folder / "data").string() + "\" --level \"" + level + "\" --script \"" + script.string() + "\" " + extra +
+            " > \"" + (folder / "log.txt").string() + "\" 2>&1";
         return std::system(command.c_str());
     }
 

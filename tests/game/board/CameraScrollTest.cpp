@@ -48,8 +48,7 @@ class CameraScrollTest : public InteractionTest
     {
         if (camera->Orthographic())
             return 2.0f * camera->OrthographicSize();
-        const float depth =
-            Vector3::Dot(bounds.center - camera->Transform().Position(), camera->Transform().Forward());
+        const float depth = Vector3::Dot(bounds.center - camera->Transform().Position(), camera->Transform().Forward());
         return 2.0f * depth * std::tan(camera->FieldOfView() * 0.5f * 3.14159265f / 180.0f);
     }
 

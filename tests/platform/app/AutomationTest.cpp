@@ -277,8 +277,7 @@ TEST(AutomationDriverTest, ExpectLogPassesOnLinesSinceThePreviousExpectationAndF
     EXPECT_FALSE(driver.Failed());
     host.Advance(0.4);
     EXPECT_TRUE(driver.Failed());
-    EXPECT_NE(driver.Failure().find("line 2: expected a log line holding 'ready once' within 0.5 s"),
-              std::string::npos)
+    EXPECT_NE(driver.Failure().find("line 2: expected a log line holding 'ready once' within 0.5 s"), std::string::npos)
         << driver.Failure();
     EXPECT_TRUE(host.HasQuit());
 }
