@@ -12,6 +12,7 @@
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
+#include "game/tutorials/TutorialsModule.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
 #include "platform/app/AppMain.h"
@@ -46,6 +47,8 @@ void RegisterContent(bool windowed)
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();
+    // The tutorial popups: their director comes up before the first scene and binds the service once it exists.
+    QLX::Tutorials::TutorialsModule::RegisterTypes();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.
