@@ -6,9 +6,11 @@
 #include "framework/sceneflow/SceneFlowModule.h"
 #include "framework/services/ServicesModule.h"
 #include "framework/ui/UIModule.h"
+#include "game/ads/AdsModule.h"
 #include "game/board/BoardModule.h"
 #include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
+#include "game/home/HomeModule.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
@@ -47,6 +49,10 @@ void RegisterContent(bool windowed)
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();
+    // Rewarded buttons and the ads input block, by name for scenes that place them.
+    QLX::Playground::AdsModule::RegisterTypes();
+    // Every loaded "Main" gets its start-up coordinator.
+    QLX::Playground::HomeModule::RegisterTypes();
     // The tutorial popups: their director comes up before the first scene and binds the service once it exists.
     QLX::Tutorials::TutorialsModule::RegisterTypes();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
