@@ -12,6 +12,7 @@
 #include "game/boot/GameScenes.h"
 #include "game/home/HomeModule.h"
 #include "game/levels/LevelsModule.h"
+#include "game/music/MusicModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
 #include "game/tutorials/TutorialsModule.h"
@@ -55,6 +56,8 @@ void RegisterContent(bool windowed)
     QLX::Playground::HomeModule::RegisterTypes();
     // The tutorial popups: their director comes up before the first scene and binds the service once it exists.
     QLX::Tutorials::TutorialsModule::RegisterTypes();
+    // The music player with the game's scene music and the environment router, before the first scene.
+    QLX::Audio::MusicModule::Install();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.
