@@ -66,8 +66,7 @@ class Canvas
               {
                   const float qx = std::abs(x - cx) - (hx - radius);
                   const float qy = std::abs(y - cy) - (hy - radius);
-                  return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
-                         radius;
+                  return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
               });
     }
 
@@ -591,18 +590,17 @@ void TutorialPictures::RegisterBuiltIns()
         const std::string path = std::string(Folder) + picture.name;
         const std::string texturePath = path + "_Texture";
         const Painter paint = picture.paint;
-        Engine::Assets::Resources::RegisterBuiltIn(texturePath,
-                                                   [paint, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>
-                                                   {
-                                                       Canvas canvas(Width, Height);
-                                                       paint(canvas);
-                                                       auto texture = std::make_shared<Engine::UI::UiTexture>();
-                                                       texture->SetPixels(Width, Height,
-                                                                          Engine::UI::UiTextureFormat::Rgba8,
-                                                                          canvas.Bytes());
-                                                       texture->SetName(texturePath);
-                                                       return texture;
-                                                   });
+        Engine::Assets::Resources::RegisterBuiltIn(
+            texturePath,
+            [paint, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>
+            {
+                Canvas canvas(Width, Height);
+                paint(canvas);
+                auto texture = std::make_shared<Engine::UI::UiTexture>();
+                texture->SetPixels(Width, Height, Engine::UI::UiTextureFormat::Rgba8, canvas.Bytes());
+                texture->SetName(texturePath);
+                return texture;
+            });
         Engine::Assets::Resources::RegisterBuiltIn(
             path,
             [path, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>

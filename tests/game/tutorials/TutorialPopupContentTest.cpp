@@ -169,9 +169,12 @@ TEST_F(TutorialPopupContentTest, TextsComeFromTheTableWhenItHasThemAndFromTheFal
     Engine::L10n::Localization::InitializationOp();
     host.Step(2);
     ASSERT_TRUE(Engine::L10n::Localization::IsInitialized());
-    const Case after[] = {{"Hello", "fallback", "Hello there"}, {" Hello ", "fallback", "Hello there"},
-                          {"Same", "fallback", "fallback"},     {"Blank", "fallback", "fallback"},
-                          {"Missing", "fallback", "fallback"},  {"Missing", "", "Missing"},
+    const Case after[] = {{"Hello", "fallback", "Hello there"},
+                          {" Hello ", "fallback", "Hello there"},
+                          {"Same", "fallback", "fallback"},
+                          {"Blank", "fallback", "fallback"},
+                          {"Missing", "fallback", "fallback"},
+                          {"Missing", "", "Missing"},
                           {"   ", "fb", "fb"}};
     for (const Case& c : after)
         EXPECT_EQ(entry.ResolveLocalized(c.key, c.fallback), c.expected) << c.key;
@@ -281,18 +284,17 @@ TEST_F(TutorialPopupContentTest, TheShippedCatalogTeachesEveryTriggerOfTheShippe
     {
         // The level number and the bare rule ids repeat what other triggers already teach.
         const bool repeat = trigger.rfind("gameplay.level.", 0) == 0 && trigger != "gameplay.level.started";
-        const bool bareRule = trigger.rfind("gameplay.rule.", 0) == 0 &&
-                              trigger.rfind("gameplay.rule.primary.", 0) != 0 &&
-                              trigger.rfind("gameplay.rule.secondary.", 0) != 0 &&
-                              trigger.rfind("gameplay.rule.combo.", 0) != 0;
+        const bool bareRule =
+            trigger.rfind("gameplay.rule.", 0) == 0 && trigger.rfind("gameplay.rule.primary.", 0) != 0 &&
+            trigger.rfind("gameplay.rule.secondary.", 0) != 0 && trigger.rfind("gameplay.rule.combo.", 0) != 0;
         if (!repeat && !bareRule)
         {
             EXPECT_EQ(byTrigger.count(trigger), 1u) << "no tutorial for " << trigger;
         }
     }
-    for (const char* booster : {"gameplay.booster.time_extend.intro", "gameplay.booster.time_stop.intro",
-                                "gameplay.booster.auto_shelf.intro", "gameplay.locked_book.present",
-                                "gameplay.groups.above_two.first_present"})
+    for (const char* booster :
+         {"gameplay.booster.time_extend.intro", "gameplay.booster.time_stop.intro", "gameplay.booster.auto_shelf.intro",
+          "gameplay.locked_book.present", "gameplay.groups.above_two.first_present"})
         EXPECT_EQ(byTrigger.count(booster), 1u) << booster;
 
     // Both tables hold every key, the two languages differ, and the fallbacks are the Italian texts.
@@ -302,8 +304,9 @@ TEST_F(TutorialPopupContentTest, TheShippedCatalogTeachesEveryTriggerOfTheShippe
         const std::string table = folder + entry.localizationTable + "/";
         const auto it = nlohmann::json::parse(Engine::IO::File::ReadAllText(table + "it.json"));
         const auto en = nlohmann::json::parse(Engine::IO::File::ReadAllText(table + "en.json"));
-        for (const auto& [key, fallback] : {std::pair{entry.titleKey, entry.title}, std::pair{entry.bodyKey, entry.body},
-                                            std::pair{entry.confirmLabelKey, entry.confirmLabel}})
+        for (const auto& [key, fallback] :
+             {std::pair{entry.titleKey, entry.title}, std::pair{entry.bodyKey, entry.body},
+              std::pair{entry.confirmLabelKey, entry.confirmLabel}})
         {
             ASSERT_TRUE(it.contains(key) && en.contains(key)) << key;
             EXPECT_EQ(it[key].get<std::string>(), fallback) << key;

@@ -177,7 +177,7 @@ TEST_F(TutorialPopupDirectorTest, SceneNamesOfRequestsMatchAsTheRuleSays)
         const char* active;
         bool shows;
     };
-    const Case cases[] = {{"Main", "Main", true}, {"Main", "main", false}, {"", "Main", true},
+    const Case cases[] = {{"Main", "Main", true}, {"Main", "main", false},   {"", "Main", true},
                           {"Main", "", true},     {"Main", "  Main ", true}, {"GamePlay", "Main", false}};
     for (const Case& c : cases)
     {
