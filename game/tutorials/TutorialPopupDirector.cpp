@@ -1,6 +1,8 @@
 #include "game/tutorials/TutorialPopupDirector.h"
 
+#include "game/board/BoardInteractionController.h"
 #include "game/board/HUDTimer.h"
+#include "game/board/QLXGameplayInput.h"
 #include "game/board/LevelRuntimeLoader.h"
 
 #include "framework/core/ServicesLocator.h"
@@ -45,10 +47,20 @@ TutorialPopupDirector::GameplayFinders& Finders()
 // The component on an active object, enabled or not: a disabled one still counts as there.
 Component* FindActive(const std::function<Component*()>& finder)
 {
-    if (!finder)
-        return nullptr;
-    Component* found = finder();
+    Component* found = finder ? finder() : nullptr;
     return found != nullptr && !found->IsPendingDestroy() && found->Object().ActiveInHierarchy() ? found : nullptr;
+}
+
+Component* FindInteraction()
+{
+    const auto& finder = Finders().interaction;
+    return FindActive(finder ? finder : [] { return FindFirst<Runtime::BoardInteractionController>(); });
+}
+
+Component* FindInput()
+{
+    const auto& finder = Finders().input;
+    return FindActive(finder ? finder : [] { return FindFirst<Runtime::QLXGameplayInput>(); });
 }
 
 std::string ActiveSceneName()
@@ -284,12 +296,7 @@ bool TutorialPopupDirector::IsGameplayReady() const
         return false;
     if (FindFirst<Runtime::LevelRuntimeLoader>() == nullptr)
         return false;
-    const GameplayFinders& finders = Finders();
-    if (finders.interaction && FindActive(finders.interaction) == nullptr)
-        return false;
-    if (finders.input && FindActive(finders.input) == nullptr)
-        return false;
-    return true;
+    return FindInteraction() != nullptr && FindInput() != nullptr;
 }
 
 void TutorialPopupDirector::OnPopupClosed(DIVovoziDozo::UI::UIPopupResult)
@@ -333,8 +340,7 @@ void TutorialPopupDirector::PauseGameplayForPopup()
             _timerPauseDepth = 1;
         }
     }
-    const GameplayFinders& finders = Finders();
-    Component* interaction = FindActive(finders.interaction);
+    Component* interaction = FindInteraction();
     _pausedInteractionController = interaction;
     if (interaction != nullptr)
     {
@@ -342,7 +348,7 @@ void TutorialPopupDirector::PauseGameplayForPopup()
         if (interaction->Enabled())
             interaction->SetEnabled(false);
     }
-    Component* input = FindActive(finders.input);
+    Component* input = FindInput();
     _pausedGameplayInput = input;
     if (input != nullptr)
     {

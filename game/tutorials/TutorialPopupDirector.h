@@ -48,8 +48,8 @@ class TutorialPopupDirector : public Engine::World::Component
         bool CanShowInScene(const std::string& sceneName) const;
     };
 
-    // The board interaction and the gameplay input live above this module; the composition says how to find the
-    // active ones. A finder left unset means the game has no such component to wait for or hold.
+    // How the board interaction and the gameplay input are found; unset, the first BoardInteractionController and
+    // QLXGameplayInput on an active object.
     struct GameplayFinders
     {
         std::function<Engine::World::Component*()> interaction;
