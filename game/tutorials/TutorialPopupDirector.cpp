@@ -2,8 +2,8 @@
 
 #include "game/board/BoardInteractionController.h"
 #include "game/board/HUDTimer.h"
-#include "game/board/QLXGameplayInput.h"
 #include "game/board/LevelRuntimeLoader.h"
+#include "game/board/QLXGameplayInput.h"
 
 #include "framework/core/ServicesLocator.h"
 #include "framework/services/tutorial/ITutorialService.h"
