@@ -86,6 +86,8 @@ RichTextLabel& Label(SceneObject& parent, const char* name, Vector2 offset, Vect
 // rest of the text under both, and the green button.
 void BuildPopupTemplate(SceneObject& root)
 {
+    // A plain name, so the shown popup is "TutorialInstructionPopup(Clone)" under the popup layer.
+    root.SetName("TutorialInstructionPopup");
     Engine::UI::UiRect::Ensure(root).StretchToFill();
     auto* kit = root.AddComponent<Engine::UI::KitPopup>();
     kit->SetDestroyOnClose(true);
@@ -93,24 +95,24 @@ void BuildPopupTemplate(SceneObject& root)
     Engine::UI::UiRect::Ensure(dim).StretchToFill();
     dim.AddComponent<Image>()->SetColor(Color(0.0f, 0.0f, 0.0f, 0.45f));
 
-    auto& panel = Panel(root, "Panel", {960.0f, 1100.0f});
+    auto& panel = Panel(root, "Panel", {960.0f, 980.0f});
     auto* popup = root.AddComponent<TutorialInstructionPopup>();
-    popup->titleLabel = &Label(panel, "Title", {0.0f, 460.0f}, {860.0f, 110.0f}, 64.0f, true, kBrown,
+    popup->titleLabel = &Label(panel, "Title", {0.0f, 385.0f}, {860.0f, 150.0f}, 64.0f, true, kBrown,
                                Engine::UI::TextAlignment::MiddleCenter);
-    auto& picture = Place(panel, "Illustration", {0.5f, 0.5f}, {-225.0f, 200.0f}, {430.0f, 310.0f});
+    auto& picture = Place(panel, "Illustration", {0.5f, 0.5f}, {-225.0f, 140.0f}, {430.0f, 310.0f});
     auto& image = AddImage(picture, {}, Color(1.0f, 1.0f, 1.0f, 1.0f));
     image.SetPreserveAspect(true);
     popup->illustrationImage = &image;
-    popup->rightBodyLabel = &Label(panel, "BodyRight", {225.0f, 200.0f}, {420.0f, 310.0f}, 40.0f, false, kBrown,
+    popup->rightBodyLabel = &Label(panel, "BodyRight", {225.0f, 140.0f}, {420.0f, 310.0f}, 40.0f, false, kBrown,
                                    Engine::UI::TextAlignment::MiddleLeft);
-    popup->bottomBodyLabel = &Label(panel, "BodyBottom", {0.0f, -150.0f}, {860.0f, 340.0f}, 40.0f, false, kBrown,
+    popup->bottomBodyLabel = &Label(panel, "BodyBottom", {0.0f, -135.0f}, {860.0f, 200.0f}, 40.0f, false, kBrown,
                                     Engine::UI::TextAlignment::UpperLeft);
 
     const Vector2 buttonSize(460.0f, 140.0f);
-    auto& buttonShadow = Place(panel, "ConfirmButtonShadow", {0.5f, 0.5f}, {0.0f, -426.0f},
+    auto& buttonShadow = Place(panel, "TutorialConfirmButtonShadow", {0.5f, 0.5f}, {0.0f, -371.0f},
                                buttonSize + Vector2(2.0f * kBlur, 2.0f * kBlur));
     AddImage(buttonShadow, GamePlayArt::Shadow(460, 140, kRadius, kBlur), kShadow);
-    auto& buttonObject = Place(panel, "ConfirmButton", {0.5f, 0.5f}, {0.0f, -420.0f}, buttonSize);
+    auto& buttonObject = Place(panel, "TutorialConfirmButton", {0.5f, 0.5f}, {0.0f, -365.0f}, buttonSize);
     auto& buttonImage = AddImage(buttonObject, GamePlayArt::Panel(460, 140, kRadius), kGreen);
     buttonImage.SetTakesRaycasts(true);
     auto* button = buttonObject.AddComponent<Engine::UI::Button>();
