@@ -70,8 +70,10 @@ void RegisterContent(bool windowed)
 }
 
 // --level FILE: designers and tests look at any level file before the boot and home exist.
+// With --scene Boot as well, the boot runs first and then plays it, as a player who has just signed in.
 bool ParkLevel(const std::string& file, std::string& error)
 {
+    QLX::Playground::GameScenes::SetBootContinuesToGameplay(true);
     return QLX::Playground::GamePlayScene::ParkLevelFile(file, error);
 }
 } // namespace
