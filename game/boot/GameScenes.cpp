@@ -43,6 +43,12 @@ const Engine::Math::Color kDusk{0.10f, 0.08f, 0.12f, 1.0f};
 const Engine::Math::Color kHoney{0.55f, 0.36f, 0.17f, 1.0f};
 const Engine::Math::Color kCream{1.0f, 0.95f, 0.86f, 1.0f};
 
+bool& BootContinuesToGameplay()
+{
+    static bool continues = false;
+    return continues;
+}
+
 SceneObject& MakeCanvas(const std::string& name, Engine::Math::Color background)
 {
     SceneObject& root = SceneObject::Create(name);
@@ -154,6 +160,8 @@ void BuildBoot(Engine::World::Scene&)
     auto* controller = controllerObject.AddComponent<SceneBootController>();
     controller->sceneFlowBootstrap = host;
     controller->statusLabel = &status;
+    if (BootContinuesToGameplay())
+        controller->nextState = DIVovoziDozo::SceneFlow::AppState::Gameplay;
     controller->forceUpdatePopup = &failurePopup;
     controllerObject.SetActive(true);
 }
@@ -214,6 +222,11 @@ std::optional<Engine::World::Task<OptionsGoogleSignInOutcome>> StartManualGoogle
 }
 
 } // namespace
+
+void GameScenes::SetBootContinuesToGameplay(bool continues)
+{
+    BootContinuesToGameplay() = continues;
+}
 
 void GameScenes::Register()
 {
