@@ -36,7 +36,7 @@ TEST(StorePopup, ListsBoostersForCoinsAndPacksForRealMoneyWithBalanceCountsAndTa
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     EXPECT_EQ(StoreTestWorld::Titles(store), kAllRows);
     EXPECT_EQ(store.coinsLabel->Text(), "100");
     EXPECT_EQ(store.timeExtendOwnedLabel->Text(), "1");
@@ -82,7 +82,7 @@ TEST(StorePopup, DurationTagsComeFromTheCachedBoosterPayloads)
     StoreTestWorld world;
     world.Await(BoosterEconomyConfigProvider::ForceRefreshAsync(true));
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     EXPECT_EQ(StoreTestWorld::Row(store, "Time Extend")->durationTagLabel->Text(), "15s");
     EXPECT_EQ(StoreTestWorld::Row(store, "Time Stop")->durationTagLabel->Text(), "15s");
     // The auto shelf has no duration.
@@ -109,7 +109,7 @@ TEST(StorePopup, BoosterRowsAppearFromTheirUnlockLevels)
         BoostersConfig::SetActiveConfig(nullptr); // the default levels 8, 16, 22
         SetLastCompletedLevel(world, c.lastCompleted);
         StorePopupController& store = world.OpenStore();
-        world.Settle(store);
+        world.Settle();
         EXPECT_EQ(StoreTestWorld::Titles(store), c.rows) << "last completed " << c.lastCompleted;
         EXPECT_EQ(store.timeStopOwnedLabel->Object().Transform().Parent()->Object().ActiveSelf(), c.lastCompleted >= 15)
             << "last completed " << c.lastCompleted;
@@ -125,7 +125,7 @@ TEST(StorePopup, TheFallbackCatalogIsTheTimeExtendRowUntilItUnlocks)
         SetLastCompletedLevel(world, lastCompleted);
         Engine::Core::Log::ScopedCapture log;
         StorePopupController& store = world.OpenStore([](StorePopupController& s) { s.storeCatalog = nullptr; });
-        world.Settle(store);
+        world.Settle();
         if (lastCompleted == 6)
         {
             EXPECT_TRUE(store.ItemViews().empty());
@@ -174,7 +174,7 @@ TEST(StorePopup, OverlappingRefreshesLeaveEachRowOnce)
     ASSERT_EQ(economy->asked, 1);
     auto second = store.RefreshAsync();
     world.Await(second, 600);
-    world.Settle(store);
+    world.Settle();
     const std::vector<std::string> expected = {"BUY_EXTENDER_TIME", "BUY_TIME_PAUSE", "BUY_AUTO_SHELF",
                                                "Piccolo pacco",     "Pacco medio",    "Grande pacco"};
     EXPECT_EQ(StoreTestWorld::Titles(store), expected);
@@ -190,7 +190,7 @@ TEST(StorePopup, SignedOutOrOfflineTheListIsEmpty)
         StoreTestWorld world(false);
         Engine::Core::Log::ScopedCapture log;
         StorePopupController& store = world.OpenStore();
-        world.Settle(store, 420);
+        world.Settle(420);
         EXPECT_TRUE(store.ItemViews().empty());
         EXPECT_EQ(Count(log, "[STORE] Nimbo sign-in not completed; store content unavailable."), 1);
     }
@@ -199,7 +199,7 @@ TEST(StorePopup, SignedOutOrOfflineTheListIsEmpty)
         Engine::Cloud::CloudFaults::SetOffline(true);
         Engine::Core::Log::ScopedCapture log;
         StorePopupController& store = world.OpenStore();
-        world.Settle(store, 240);
+        world.Settle(240);
         EXPECT_TRUE(store.ItemViews().empty());
         EXPECT_EQ(Count(log, "[STORE] PlayerStateCache offline; store content unavailable."), 1);
         Engine::Cloud::CloudFaults::SetOffline(false);
@@ -212,10 +212,10 @@ TEST(StorePopup, ABoosterBoughtForCoinsAddsTheDefinitionsDeltasToTheCachedWallet
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     world.events.clear();
     StoreTestWorld::Row(store, "Time Extend")->purchaseButton->Press();
-    world.Settle(store);
+    world.Settle();
     ASSERT_EQ(world.events.size(), 1u);
     const StorePurchaseUpdate& record = world.events[0];
     EXPECT_EQ(record.PurchaseId(), "BUY_EXTENDER_TIME");
@@ -240,7 +240,7 @@ TEST(StorePopup, WithoutACachedWalletTheRecordAndTheCacheTakeTheServersWallet)
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     PlayerStateCache::ResetForTests();
     world.events.clear();
     world.Await(store.HandlePurchaseAsync("BUY_TIME_PAUSE"));
@@ -260,15 +260,15 @@ TEST(StorePopup, AShortBalanceBuysNothing)
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     world.Await(store.HandlePurchaseAsync("BUY_AUTO_SHELF")); // 100 - 80 = 20 left
-    world.Settle(store);
+    world.Settle();
     EXPECT_FALSE(StoreTestWorld::Row(store, "Time Extend")->purchaseButton->Interactable());
     world.events.clear();
     const int calls = StoreTestWorld::Calls("PurchaseVirtual");
     // Pressed anyway (the action stays on a row it cannot afford): the server refuses.
     StoreTestWorld::Row(store, "Time Extend")->purchaseButton->OnClick().Invoke();
-    world.Settle(store);
+    world.Settle();
     EXPECT_EQ(StoreTestWorld::Calls("PurchaseVirtual"), calls + 1);
     EXPECT_TRUE(world.events.empty());
     EXPECT_EQ(PlayerStateCache::GetCoins(), 20);
@@ -280,7 +280,7 @@ TEST(StorePopup, ASecondPressDuringAPurchaseDoesNothingAndClosingWaits)
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     const int calls = StoreTestWorld::Calls("PurchaseVirtual");
     auto first = store.HandlePurchaseAsync("BUY_EXTENDER_TIME");
     EXPECT_TRUE(store.IsBusy());
@@ -298,7 +298,7 @@ TEST(StorePopup, AFailedPurchaseClearsTheBusyFlag)
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     Engine::Cloud::CloudFaults::Inject(Engine::Cloud::CloudOperation::Function("PurchaseVirtual"),
                                        Engine::Cloud::Fault::FunctionFailed(500), 1);
     world.events.clear();
@@ -314,7 +314,7 @@ TEST(StorePopup, AnUnknownDefinitionLeavesTheBalanceAsItWas)
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     world.events.clear();
     const StorePurchaseUpdate record =
         world.Await(store.BuildPurchaseUpdateAsync("NOT_A_PURCHASE", PlayerStateCache::Wallet()));
@@ -350,10 +350,10 @@ TEST(StorePopup, ACoinPackBoughtThroughTheStoreIsCreditedByTheServerAndConfirmed
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     world.events.clear();
     StoreTestWorld::Row(store, "Piccolo pacco")->purchaseButton->Press();
-    world.Settle(store);
+    world.Settle();
     ASSERT_EQ(world.events.size(), 1u);
     EXPECT_EQ(world.events[0].PurchaseId(), "001_bookmarks_pack_small");
     EXPECT_EQ(world.events[0].Coins(), 400);
@@ -384,11 +384,11 @@ TEST(StorePopup, AStorePurchaseThatDoesNotSucceedPaysNothingAndSaysWhy)
         StoreTestWorld world;
         PurchasingStandIn::SetPurchaseOutcome("002_bookmarks_pack_medium", c.outcome);
         StorePopupController& store = world.OpenStore();
-        world.Settle(store);
+        world.Settle();
         world.events.clear();
         Engine::Core::Log::ScopedCapture log;
         StoreTestWorld::Row(store, "Pacco medio")->purchaseButton->Press();
-        world.Settle(store);
+        world.Settle();
         EXPECT_TRUE(world.events.empty()) << c.name;
         EXPECT_EQ(world.ServerCoins(), 100) << c.name;
         EXPECT_EQ(StoreTestWorld::Calls("PurchaseIap"), 0) << c.name;
@@ -405,7 +405,7 @@ TEST(StorePopup, AReceiptTheServerRefusesIsNeitherCreditedNorConfirmed)
     StoreTestWorld world;
     PurchasingStandIn::SetReceiptKey("a-key-the-server-does-not-know");
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     world.events.clear();
     Engine::Core::Log::ScopedCapture log;
     world.Await(store.HandleIapPurchaseAsync("001_bookmarks_pack_small"));
@@ -420,7 +420,7 @@ TEST(StorePopup, APurchaseLeftUncreditedIsCreditedOnceAfterARestartAndConfirmed)
 {
     StoreTestWorld world;
     StorePopupController& store = world.OpenStore();
-    world.Settle(store);
+    world.Settle();
     // The answer to "PurchaseIap" is lost: the store keeps the purchase pending.
     Engine::Cloud::CloudFaults::Inject(Engine::Cloud::CloudOperation::Function("PurchaseIap"),
                                        Engine::Cloud::Fault::FunctionFailed(500), 1);
@@ -435,7 +435,7 @@ TEST(StorePopup, APurchaseLeftUncreditedIsCreditedOnceAfterARestartAndConfirmed)
     DIVovoziDozo::ServicesLocator::Unregister<DIVovoziDozo::Services::Iap::IIapService>();
     world.events.clear();
     StorePopupController& again = world.OpenStore();
-    world.Settle(again, 240);
+    world.Settle(240);
     EXPECT_EQ(world.ServerCoins(), 2100);
     EXPECT_EQ(PlayerStateCache::GetCoins(), 2100);
     EXPECT_TRUE(PurchasingStandIn::PendingPurchases().empty());
@@ -446,7 +446,7 @@ TEST(StorePopup, APurchaseLeftUncreditedIsCreditedOnceAfterARestartAndConfirmed)
     again.RequestClose();
     world.Step(2);
     StorePopupController& third = world.OpenStore();
-    world.Settle(third, 240);
+    world.Settle(240);
     EXPECT_EQ(world.ServerCoins(), 2100);
     EXPECT_EQ(world.events.size(), 1u);
 }

@@ -18,6 +18,7 @@
 #include "game/store/StoreModule.h"
 #include "game/store/StoreOpenButton.h"
 #include "game/store/StorePopupController.h"
+#include "game/store/StorePopupProvider.h"
 #include "platform/app/TestHost.h"
 #include "platform/assets/Asset.h"
 #include "platform/cloud/Auth.h"
@@ -133,12 +134,14 @@ class StoreTestWorld
         return *store;
     }
 
-    // Steps until the store lists `rows` rows and no purchase runs (at most `frames` frames).
-    void Settle(StorePopupController& store, int frames = 120)
+    // Lets answers, refreshes and purchases run their course.
+    void Settle(int frames = 120) { Step(frames); }
+
+    // Real time passes on the device (wall and elapsed time together).
+    void AdvanceDays(int days)
     {
-        for (int i = 0; i < frames; ++i)
-            Step();
-        (void)store;
+        host.Clock().AdvanceSeconds(days * 86400.0);
+        Step();
     }
 
     Engine::IO::JsonValue CallServer(const std::string& name, const std::string& payload = "{}")
