@@ -14,6 +14,7 @@
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
+#include "game/store/StoreModule.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
 #include "platform/app/AppMain.h"
@@ -52,6 +53,7 @@ void RegisterContent(bool windowed)
     QLX::Playground::AdsModule::RegisterTypes();
     // Every loaded "Main" gets its start-up coordinator.
     QLX::Playground::HomeModule::RegisterTypes();
+    QLX::Playground::UI::Store::StoreModule::Register();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.

@@ -15,6 +15,7 @@
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
 #include "game/shared/BootLoginFailurePopup.h"
+#include "game/store/StoreModule.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Find.h"
@@ -125,6 +126,7 @@ void BuildBoot(Engine::World::Scene&)
     auto* nimbo = cloud.AddComponent<NimboBootstrap>();
     nimbo->scoringConfig = Engine::Assets::Resources::Load<ScoringConfig>("Scoring/ScoringConfig");
     nimbo->boostersConfig = Engine::Assets::Resources::Load<BoostersConfig>("Boosters/BoostersConfig");
+    nimbo->storeCatalog = &UI::Store::StoreModule::CatalogPurchaseIds;
     Engine::World::Scenes::MarkPersistent(cloud);
     cloud.SetActive(true);
 
@@ -163,7 +165,13 @@ void BuildIntermezzo(Engine::World::Scene&)
 void BuildMain(Engine::World::Scene&)
 {
     HomeScene::BuildBackdrop();
-    HomeScene::BuildHud();
+    const HomeScene::Roots home = HomeScene::BuildHud();
+    UI::Store::StoreModule::AddStoreToScene();
+    if (home.home != nullptr)
+    {
+        home.home->storePopupPrefab = Engine::World::TemplateRef(UI::Store::StoreModule::StorePopupTemplate);
+        home.home->dailyPopupPrefab = Engine::World::TemplateRef(UI::Store::StoreModule::DailyPopupTemplate);
+    }
     SceneObject& gate = SceneObject::Create("ReadyGate");
     gate.AddComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>();
 }

@@ -2,13 +2,13 @@
 
 #include "framework/audio/SoundComponents.h"
 #include "game/ads/RewardedGateButton.h"
+#include "game/home/HomeScreenController.h"
 #include "game/shared/StorePurchaseEvents.h"
 #include "game/state/CloudCodeApi.h"
 #include "game/state/PlayerStateCache.h"
 #include "game/store/DailyItemView.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/anim/ParticleSystemRenderer.h"
-#include "platform/cloud/Auth.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Errors.h"
@@ -19,7 +19,6 @@
 #include "platform/engine/CancellationTokenSource.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/prefs/Preferences.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/KitPopup.h"
 
@@ -36,22 +35,7 @@ using QLX::Playground::UI::Store::StorePurchaseEvents;
 using QLX::Playground::UI::Store::StorePurchaseUpdate;
 
 constexpr const char* kDateFormat = "yyyy-MM-dd";
-constexpr const char* kSeenKeyPrefix = "QLX.DailyPopupSeenUtc.";
 constexpr int kMaskDays = 31;
-
-std::function<void()>& SeenTodayLocalWriter()
-{
-    static std::function<void()> writer;
-    return writer;
-}
-
-void MarkSeenTodayLocal()
-{
-    if (const auto& writer = SeenTodayLocalWriter())
-        writer();
-    else
-        DailyPopupController::WriteSeenTodayLocalDefault();
-}
 
 std::string TodayUtc()
 {
@@ -89,28 +73,6 @@ StorePurchaseUpdate::ItemMap Positive(const DailyRewardGrant& grant)
 
 DailyPopupController::DailyPopupController() = default;
 DailyPopupController::~DailyPopupController() = default;
-
-void DailyPopupController::SetSeenTodayLocalWriter(std::function<void()> writer)
-{
-    SeenTodayLocalWriter() = std::move(writer);
-}
-
-void DailyPopupController::WriteSeenTodayLocalDefault()
-{
-    std::string player;
-    try
-    {
-        player = Engine::Core::Strings::Trim(Engine::Cloud::Auth::PlayerId());
-    }
-    catch (...)
-    {
-        player.clear();
-    }
-    if (player.empty())
-        player = "anonymous";
-    Engine::Prefs::Preferences::SetString(kSeenKeyPrefix + player, TodayUtc());
-    Engine::Prefs::Preferences::Save();
-}
 
 // ---- day list
 
@@ -325,7 +287,7 @@ Engine::World::Task<> DailyPopupController::ClaimAsync(int dayIndex, int multipl
         co_return;
     }
     PlayerStateCache::ApplyClaimDailyResponse(answer);
-    MarkSeenTodayLocal();
+    HomeScreenController::MarkDailyPopupSeenTodayLocal();
     RecomputeUiState();
     ApplyUiState();
     PlayCollectFeedback();
@@ -433,7 +395,7 @@ void DailyPopupController::RequestClose()
 {
     if (_claimInProgress)
         return;
-    MarkSeenTodayLocal();
+    HomeScreenController::MarkDailyPopupSeenTodayLocal();
     MarkSeenOnServerAsync().ForgetLogged();
     if (auto* kit = GetComponent<Engine::UI::KitPopup>())
     {
@@ -478,7 +440,8 @@ const Engine::Core::FieldList& DailyPopupController::Fields()
             .Add("collectSuccessVfxParent", &D::collectSuccessVfxParent)
             .Add("collectSuccessVfxSortingOffset", &D::collectSuccessVfxSortingOffset)
             .Add("_collectedSFX", &D::_collectedSFX)
-            .Add("verboseLogs", &D::verboseLogs);
+            .Add("verboseLogs", &D::verboseLogs)
+            .Method("RequestClose", &D::RequestClose);
     return list;
 }
 

@@ -76,11 +76,6 @@ class DailyPopupController : public Engine::World::Component
     bool IsProfileReady() const { return _profileReady; }
     bool IsClaimInProgress() const { return _claimInProgress; }
 
-    // How the popup records "seen today" on the device; the home installs its own writer at start-up.
-    static void SetSeenTodayLocalWriter(std::function<void()> writer);
-    // The device record of the player's last popup date, under "QLX.DailyPopupSeenUtc." + player.
-    static void WriteSeenTodayLocalDefault();
-
     static const Engine::Core::FieldList& Fields();
 
     std::vector<Engine::World::Ref<Engine::World::SceneObject>> dayItemRoots;

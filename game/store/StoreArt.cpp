@@ -95,11 +95,9 @@ Rgba Coin(float x, float y)
     Rgba c;
     c = Over(c, kGoldDark, Cover(Circle(x, y, 64, 64, 58)));
     c = Over(c, kGold, Cover(Circle(x, y, 64, 64, 48)));
-    // A highlight towards the upper left and an embossed bookmark in the middle.
-    c = Over(c, kWhite, 0.35f * Cover(Circle(x, y, 48, 82, 16)));
-    c = Over(c, kGoldDark, Cover(Box(x, y, 64, 70, 12, 24)));
-    const float notch = std::abs(x - 64) + (y - 40) * 1.0f;
-    c = Over(c, kGold, Cover(12.0f - notch) * (y < 58 ? 1.0f : 0.0f));
+    // An embossed inner ring and a highlight towards the upper left.
+    c = Over(c, kGoldDark, 0.55f * Cover(std::abs(Circle(x, y, 64, 64, 34)) - 3.0f));
+    c = Over(c, kWhite, 0.40f * Cover(Circle(x, y, 46, 84, 14)));
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
+#include "game/home/HomeSceneLinks.h"
 #include "game/play/GamePlayArt.h"
 #include "game/shared/QuillmereLocalizedText.h"
 #include "game/store/DailyItemView.h"
@@ -14,6 +15,7 @@
 #include "game/store/StorePopupProvider.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/assets/Resources.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Button.h"
@@ -182,7 +184,7 @@ void BuildStorePopup(SceneObject& root)
     LocalizedLabel(panel, "Title", "Store_Title", {0.5f, 1.0f}, {0, -90}, {700, 110}, 64, true, kText);
     Engine::UI::Button& close = ButtonWith(panel, "CloseButton", {1.0f, 1.0f}, {-90, -90}, {120, 120}, kRed);
     Label(close.Object(), "X", "X", {0.5f, 0.5f}, {0, 0}, {110, 110}, 56, true, kWhite);
-    close.OnClick().AddListener(store, &StorePopupController::RequestClose);
+    close.OnClick().AddAuthoredListener(store, "RequestClose");
 
     SceneObject& wallet = Card(panel, "Wallet", {0.5f, 1.0f}, {0, -240}, {900, 130}, kCard, 28);
     Icon(wallet, "CoinIcon", "coin", {0.0f, 0.5f}, {80, 0}, 100);
@@ -193,7 +195,7 @@ void BuildStorePopup(SceneObject& root)
     store->timeStopOwnedLabel = &OwnedCounter(owned, "TimeStopOwned", "time_stop", 0);
     store->autoShelfOwnedLabel = &OwnedCounter(owned, "AutoShelfOwned", "auto_shelf", 180);
 
-    SceneObject& content = Node(panel, "Content", {0.5f, 1.0f}, {0, -850}, {900, 1150});
+    SceneObject& content = Node(panel, "Content", {0.5f, 1.0f}, {0, -910}, {900, 1150});
     auto* layout = content.AddComponent<Engine::UI::VerticalLayout>();
     layout->SetSpacing(20);
     layout->SetChildAlignment(Engine::UI::TextAlignment::UpperCenter);
@@ -221,21 +223,19 @@ const DayReward kDayRewards[] = {
 SceneObject& BuildDay(SceneObject& parent, int day, Vector2 offset)
 {
     SceneObject& root = Card(parent, "Day" + std::to_string(day), {0.5f, 1.0f}, offset, {210, 420}, kCard, 28);
-    SceneObject& rays = Node(root, "RadialRays", {0.5f, 0.5f}, {0, 0}, {226, 436});
-    auto* glow = rays.AddComponent<Engine::UI::Image>();
-    glow->SetSprite(GamePlayArt::Shadow(210, 420, 28, 12));
-    glow->SetColor({1.0f, 0.80f, 0.25f, 0.95f});
-    glow->SetTakesRaycasts(false);
+    // First under the card, so it tints the card behind everything else on it.
+    SceneObject& rays = Node(root, "RadialRays", {0.5f, 0.5f}, {0, 0}, {210, 420});
+    Panel(rays, {1.0f, 0.86f, 0.45f, 1.0f}, 28).SetTakesRaycasts(false);
     rays.SetActive(false);
-    auto* dayLabel = &LocalizedLabel(root, "DayLabel", "Daily_Day", {0.5f, 1.0f}, {0, -40}, {200, 60}, 34, true, kText);
-    dayLabel->GetComponent<Localization::QuillmereLocalizedText>()->arguments = {std::to_string(day)};
+    LocalizedLabel(root, "DayLabel", "Daily_Day" + std::to_string(day), {0.5f, 1.0f}, {0, -40}, {200, 60}, 34, true,
+                   kText);
     const DayReward& reward = kDayRewards[(day - 1) % 8];
-    Icon(root, "RewardIcon", reward.icon, {0.5f, 1.0f}, {0, -135}, 110);
-    Label(root, "RewardText", reward.text, {0.5f, 1.0f}, {0, -218}, {200, 50}, 34, true, kText);
-    Engine::UI::Button& claim = ButtonWith(root, "ClaimButton", {0.5f, 0.0f}, {0, 140}, {190, 120}, kGreen);
-    LocalizedLabel(claim.Object(), "Text", "Daily_Claim", {0.5f, 0.5f}, {0, 0}, {186, 110}, 30, true, kWhite);
-    Engine::UI::Button& x2 = ButtonWith(root, "X2Button", {0.5f, 0.0f}, {0, 40}, {190, 80}, kWood);
-    Label(x2.Object(), "Text", "x2 \xE2\x96\xB6", {0.5f, 0.5f}, {0, 0}, {186, 76}, 32, true, kWhite);
+    Icon(root, "RewardIcon", reward.icon, {0.5f, 1.0f}, {0, -125}, 110);
+    Label(root, "RewardText", reward.text, {0.5f, 1.0f}, {0, -190}, {200, 50}, 36, true, kText);
+    Engine::UI::Button& claim = ButtonWith(root, "ClaimButton", {0.5f, 0.0f}, {0, 140}, {190, 110}, kGreen);
+    LocalizedLabel(claim.Object(), "Text", "Daily_Claim", {0.5f, 0.5f}, {0, 0}, {186, 100}, 30, true, kWhite);
+    Engine::UI::Button& x2 = ButtonWith(root, "X2Button", {0.5f, 0.0f}, {0, 42}, {190, 72}, kWood);
+    Label(x2.Object(), "Text", "x2 \xE2\x96\xB6", {0.5f, 0.5f}, {0, 0}, {186, 70}, 32, true, kWhite);
     auto* ad = x2.Object().AddComponent<RewardedAdButton>();
     ad->targetButton = &x2;
     x2.Object().AddComponent<RewardedGateButton>()->rewardedAdButton = ad;
@@ -268,7 +268,7 @@ void BuildDailyPopup(SceneObject& root)
     auto* daily = root.AddComponent<DailyPopupController>();
     Engine::UI::Button& close = ButtonWith(panel, "CloseButton", {1.0f, 1.0f}, {-90, -90}, {120, 120}, kRed);
     Label(close.Object(), "X", "X", {0.5f, 0.5f}, {0, 0}, {110, 110}, 56, true, kWhite);
-    close.OnClick().AddListener(daily, &DailyPopupController::RequestClose);
+    close.OnClick().AddAuthoredListener(daily, "RequestClose");
     for (int day = 1; day <= 8; ++day)
     {
         const int column = (day - 1) % 4;
@@ -288,18 +288,53 @@ void BuildDailyPopup(SceneObject& root)
 void StoreModule::Register()
 {
     StoreCatalog::RegisterType();
+    using Engine::Core::TypeRegistry;
+    constexpr const char* kModule = "QLX.Playground";
+    TypeRegistry::Register<StorePopupController>("QLX.Playground.UI.Store.StorePopupController", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<StoreItemView>("QLX.Playground.UI.Store.StoreItemView", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<StorePopupProvider>("QLX.Playground.UI.Store.StorePopupProvider", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<StoreOpenButton>("QLX.Playground.UI.Store.StoreOpenButton", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<DailyPopupController>("QLX.Playground.UI.Daily.DailyPopupController", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<DailyItemView>("QLX.Playground.UI.Daily.DailyItemView", kModule)
+        .Bases<Engine::World::Component>()
+        .Factory();
     Engine::World::Templates::Register(StoreItemTemplate, &BuildStoreItem);
     Engine::World::Templates::Register(StorePopupTemplate, &BuildStorePopup);
     Engine::World::Templates::Register(DailyPopupTemplate, &BuildDailyPopup);
+    HomeSceneLinks::StoreHooks().holdsDailyPopupController = [](const SceneObject& root)
+    { return root.GetComponent<DailyPopupController>() != nullptr; };
 }
 
-SceneObject& StoreModule::AddStoreToScene(SceneObject& buttonParent)
+std::vector<std::string> StoreModule::CatalogPurchaseIds()
+{
+    std::vector<std::string> ids;
+    if (const auto catalog = Engine::Assets::Resources::Load<StoreCatalog>(StoreCatalog::ResourcePath))
+        for (const auto& entry : catalog->Entries())
+            ids.push_back(entry.PurchaseId);
+    return ids;
+}
+
+StorePopupProvider& StoreModule::AddStoreToScene()
 {
     SceneObject& providerObject = SceneObject::Create("StorePopupProvider");
-    providerObject.AddComponent<StorePopupProvider>()->storePopupPrefab =
-        Engine::World::TemplateRef(StorePopupTemplate);
-    Engine::UI::Button& open =
-        ButtonWith(buttonParent, "StoreOpenButton", {1.0f, 1.0f}, {-110, -330}, {160, 160}, kGreen);
+    auto* provider = providerObject.AddComponent<StorePopupProvider>();
+    provider->storePopupPrefab = Engine::World::TemplateRef(StorePopupTemplate);
+    return *provider;
+}
+
+SceneObject& StoreModule::AddStoreOpenButton(SceneObject& parent, Vector2 anchor, Vector2 offset)
+{
+    Engine::UI::Button& open = ButtonWith(parent, "StoreOpenButton", anchor, offset, {160, 160}, kGreen);
     Icon(open.Object(), "Icon", "coin", {0.5f, 0.5f}, {0, 14}, 100);
     LocalizedLabel(open.Object(), "Text", "Store_Open", {0.5f, 0.0f}, {0, 24}, {160, 40}, 28, true, kWhite);
     open.Object().AddComponent<StoreOpenButton>()->button = &open;

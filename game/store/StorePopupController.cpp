@@ -470,9 +470,21 @@ Engine::World::Task<> StorePopupController::RefreshAsync()
     }
 }
 
+void StorePopupController::SetBusy(bool busy)
+{
+    _busy = busy;
+    if (busy)
+        return;
+    for (const auto& view : _heldUntilIdle)
+        if (auto* row = view.Get())
+            row->SetPurchaseInteractable(true);
+    _heldUntilIdle.clear();
+}
+
 void StorePopupController::ClearList()
 {
     _itemViews.clear();
+    _heldUntilIdle.clear();
     if (auto* root = contentRoot.Get())
     {
         std::vector<Engine::World::SceneObject*> children;
@@ -488,13 +500,15 @@ void StorePopupController::ClearList()
     }
 }
 
-StoreItemView* StorePopupController::CreateRow()
+StoreItemView* StorePopupController::CreateRow(const std::string& purchaseId)
 {
     Engine::World::Template* prefab = storeItemPrefab.Get();
     auto* root = contentRoot.Get();
     if (prefab == nullptr || root == nullptr)
         return nullptr;
     Engine::World::SceneObject& row = Engine::World::Instantiate(*prefab, &root->Transform(), false);
+    // Named after what it sells, so scripts and tests find a row by path.
+    row.SetName("Item_" + Trim(purchaseId));
     auto* view = row.GetComponent<StoreItemView>();
     if (view == nullptr)
     {
@@ -527,7 +541,7 @@ Engine::World::Task<> StorePopupController::BuildEconomyRowAsync(StoreCatalog::E
         Log::Warning("[STORE] Virtual purchase '" + purchaseId + "' not found.");
         co_return;
     }
-    StoreItemView* view = CreateRow();
+    StoreItemView* view = CreateRow(purchaseId);
     if (view == nullptr)
         co_return;
     int32_t price = 0;
@@ -554,7 +568,7 @@ Engine::World::Task<> StorePopupController::BuildEconomyRowAsync(StoreCatalog::E
 
 void StorePopupController::BuildIapRow(const StoreCatalog::Entry& entry)
 {
-    StoreItemView* view = CreateRow();
+    StoreItemView* view = CreateRow(entry.PurchaseId);
     if (view == nullptr)
         return;
     _itemViews.emplace_back(view);
@@ -566,12 +580,14 @@ void StorePopupController::BuildIapRow(const StoreCatalog::Entry& entry)
     }
     std::string priceText = entry.PriceTextOverride;
     bool purchasable = false;
+    bool available = false;
     IapProductInfo info;
     if (_iap && _iap->TryGetProductInfo(productId, info))
     {
         if (!info.LocalizedPriceString().empty())
             priceText = info.LocalizedPriceString();
-        purchasable = info.IsAvailableToPurchase() && !_busy;
+        available = info.IsAvailableToPurchase();
+        purchasable = available && !_busy;
         Log::Info(Engine::Core::Format("{0} IAP item id='{1}' price='{2}' available={3} currency={4}.", LogTag,
                                        productId, priceText, Bool(info.IsAvailableToPurchase()),
                                        info.IsoCurrencyCode()));
@@ -583,13 +599,16 @@ void StorePopupController::BuildIapRow(const StoreCatalog::Entry& entry)
     const std::string title = !entry.Title.empty() ? entry.Title : titleOverride;
     const std::string descriptionKey = !entry.DescriptionKey.empty() ? entry.DescriptionKey : descriptionOverride;
     std::function<void()> action;
-    if (purchasable)
+    // A pack listed by the refresh that ends a purchase is held back only until that purchase ends.
+    if (available)
         action = [self = Engine::World::Ref<StorePopupController>(this), productId]
         {
             if (auto* store = self.Get())
                 store->HandleIapPurchaseAsync(productId).ForgetLogged();
         };
     view->Configure(title, descriptionKey, IconOf(entry), priceText, purchasable, std::move(action));
+    if (available && !purchasable)
+        _heldUntilIdle.emplace_back(view);
     const std::string tag = ResolvePackTag(productId);
     Log::Info("[STORE] IAP quantity tag id='" + productId + "' text='" + tag + "'.");
     view->SetDurationTag(tag);
@@ -991,7 +1010,8 @@ const Engine::Core::FieldList& StorePopupController::Fields()
                                                     .Add("virtualPurchaseIdOverride", &S::virtualPurchaseIdOverride)
                                                     .Add("itemIconOverride", &S::itemIconOverride)
                                                     .Add("titleOverride", &S::titleOverride)
-                                                    .Add("descriptionOverride", &S::descriptionOverride);
+                                                    .Add("descriptionOverride", &S::descriptionOverride)
+                                                    .Method("RequestClose", &S::RequestClose);
     return list;
 }
 

@@ -120,7 +120,7 @@ class StorePopupController : public DIVovoziDozo::UI::UIPopup
     Engine::World::Task<> BuildEconomyRowAsync(StoreCatalog::Entry entry, std::optional<int32_t> balance,
                                                uint64_t generation);
     void BuildIapRow(const StoreCatalog::Entry& entry);
-    StoreItemView* CreateRow();
+    StoreItemView* CreateRow(const std::string& purchaseId);
     void ApplyDurationTag(StoreItemView& view, const std::string& purchaseId) const;
     std::string ResolvePackTag(const std::string& productId) const;
     void ClearList();
@@ -132,11 +132,13 @@ class StorePopupController : public DIVovoziDozo::UI::UIPopup
     void IsolateInput();
     void PauseLevel();
     void ResumeLevel();
-    void SetBusy(bool busy) { _busy = busy; }
+    void SetBusy(bool busy);
 
     std::shared_ptr<DIVovoziDozo::Services::Economy::IEconomyService> _economy;
     std::shared_ptr<DIVovoziDozo::Services::Iap::IIapService> _iap;
     std::vector<Engine::World::Ref<StoreItemView>> _itemViews;
+    // Real-money rows listed while a purchase ran: purchasable again once it ends.
+    std::vector<Engine::World::Ref<StoreItemView>> _heldUntilIdle;
     std::vector<StoreCatalog::Entry> _filteredEntries;
     bool _busy = false;
     bool _crediting = false;

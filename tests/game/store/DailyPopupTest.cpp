@@ -4,6 +4,7 @@
 #include "framework/services/ads/IAdsService.h"
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
+#include "game/home/HomeScreenController.h"
 #include "game/store/DailyItemView.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DateTime.h"
@@ -91,7 +92,7 @@ class DailyPopupTest : public ::testing::Test
 
     static bool Claimable(DailyItemView& view) { return view.claimButton->Interactable(); }
 
-    std::string SeenKey() const { return "QLX.DailyPopupSeenUtc." + Engine::Cloud::Auth::PlayerId(); }
+    static std::string SeenKey() { return HomeScreenController::GetDailyPopupSeenLocalKey(); }
 
     StoreTestWorld world;
 };
@@ -180,7 +181,13 @@ TEST_F(DailyPopupTest, ClosingDuringAClaimDoesNothingAndClosingAfterwardsRecords
     EXPECT_TRUE(daily.Object().ActiveInHierarchy());
     world.Await(claim);
     const int marks = StoreTestWorld::Calls("MarkDailyPopupSeen");
-    daily.RequestClose();
+    // The template's close button.
+    daily.Transform()
+        .FindChild("Panel")
+        ->FindChild("CloseButton")
+        ->Object()
+        .GetComponent<Engine::UI::Button>()
+        ->Press();
     world.Step(30);
     EXPECT_EQ(StoreTestWorld::Calls("MarkDailyPopupSeen"), marks + 1);
     EXPECT_EQ(world.CallServer("GetPlayerState").Get("daily").Get("lastPopupSeenDateUtc").AsString(), Today());

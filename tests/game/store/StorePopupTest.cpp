@@ -234,6 +234,13 @@ TEST(StorePopup, ABoosterBoughtForCoinsAddsTheDefinitionsDeltasToTheCachedWallet
     EXPECT_TRUE(StoreTestWorld::Row(store, "Time Extend")->purchaseButton->Interactable());
     EXPECT_FALSE(StoreTestWorld::Row(store, "Time Stop")->purchaseButton->Interactable());
     EXPECT_FALSE(store.IsBusy());
+    // The packs listed by the refresh that ended the purchase can be bought again.
+    EXPECT_TRUE(StoreTestWorld::Row(store, "Piccolo pacco")->purchaseButton->Interactable());
+    world.events.clear();
+    StoreTestWorld::Row(store, "Piccolo pacco")->purchaseButton->Press();
+    world.Settle();
+    ASSERT_EQ(world.events.size(), 1u);
+    EXPECT_EQ(world.events[0].Coins(), 350);
 }
 
 TEST(StorePopup, WithoutACachedWalletTheRecordAndTheCacheTakeTheServersWallet)
@@ -290,7 +297,13 @@ TEST(StorePopup, ASecondPressDuringAPurchaseDoesNothingAndClosingWaits)
     world.Await(first);
     EXPECT_EQ(StoreTestWorld::Calls("PurchaseVirtual"), calls + 1);
     EXPECT_EQ(world.ServerCoins(), 50);
-    store.RequestClose();
+    // The template's close button.
+    store.Transform()
+        .FindChild("Panel")
+        ->FindChild("CloseButton")
+        ->Object()
+        .GetComponent<Engine::UI::Button>()
+        ->Press();
     EXPECT_FALSE(store.Object().ActiveSelf());
 }
 

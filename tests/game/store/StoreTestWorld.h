@@ -119,7 +119,6 @@ class StoreTestWorld
         StorePurchaseEvents::Purchased().Clear();
         StoreOpenButton::ResetForTests();
         QLX::Playground::UI::PopupInputIsolationScope::ResetForTests();
-        Daily::DailyPopupController::SetSeenTodayLocalWriter(nullptr);
     }
 
     // A store made from the shipped template under the canvas, shown without a popup manager.
