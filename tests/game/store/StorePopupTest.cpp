@@ -4,6 +4,7 @@
 #include "framework/services/economy/IEconomyService.h"
 #include "framework/services/iap/IapTypes.h"
 #include "game/board/HUDTimer.h"
+#include "game/shared/GameAdsProductIds.h"
 #include "game/state/LevelProgressData.h"
 #include "game/state/LevelProgressStore.h"
 #include "platform/core/Decimal.h"
@@ -462,6 +463,24 @@ TEST(StorePopup, APurchaseLeftUncreditedIsCreditedOnceAfterARestartAndConfirmed)
     world.Settle(240);
     EXPECT_EQ(world.ServerCoins(), 2100);
     EXPECT_EQ(world.events.size(), 1u);
+}
+
+TEST(StorePopup, AProductThatRemovesAdsSetsTheFlagInLocalProgressOnce)
+{
+    StoreTestWorld world;
+    GameAdsProductIds::Configure({"001_bookmarks_pack_small"});
+    StorePopupController& store = world.OpenStore();
+    world.Settle();
+    Engine::Core::Log::ScopedCapture log;
+    world.Await(store.HandleIapPurchaseAsync("001_bookmarks_pack_small"));
+    EXPECT_TRUE(Runtime::LevelProgressStore::LoadLocalOnly().adsRemoved);
+    world.Settle();
+    world.Await(store.HandleIapPurchaseAsync("001_bookmarks_pack_small"));
+    EXPECT_EQ(Count(log, "[STORE] Remove Ads unlocked via IAP '001_bookmarks_pack_small'."), 1);
+    GameAdsProductIds::ResetForTests();
+    // The shipped packs do not remove ads.
+    world.Await(store.HandleIapPurchaseAsync("002_bookmarks_pack_medium"));
+    EXPECT_EQ(Count(log, "[STORE] Remove Ads unlocked"), 1);
 }
 
 TEST(StorePopup, LocalCostIsThePriceInMinorUnitsRoundedHalfAwayFromZero)
