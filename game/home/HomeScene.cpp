@@ -6,6 +6,8 @@
 #include "game/play/GamePlayArt.h"
 #include "game/play/GameplayExitPopup.h"
 #include "game/shared/QuillmereLocalizedText.h"
+#include "platform/anim/MinMaxValue.h"
+#include "platform/anim/ParticleSystem.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Templates.h"
@@ -188,8 +190,31 @@ void BuildTopBar(SceneObject& canvas, HomeScreenController& home)
     Icon(coins, "CoinIcon", {0.0f, 0.5f}, {62.0f, 0.0f}, 96.0f, HomeArt::Coin(128));
     home.coinsLabel =
         &RichLabel(coins, "CoinsLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {220.0f, 100.0f}, "0", 56.0f, true, kBrown);
+    // The bursts each count-up step plays: a ring pulse and a spray of sparks round the coin.
     auto& vfx = Place(coins, "CoinsCounterVFX", {0.0f, 0.5f}, {62.0f, 0.0f}, {96.0f, 96.0f});
-    (void)vfx;
+    struct Burst
+    {
+        const char* name;
+        int32_t count;
+        float speed;
+        Color colour;
+    };
+    for (const Burst& burst : {Burst{"PS_PulseRing", 1, 0.0f, Color(1.0f, 0.86f, 0.40f, 0.8f)},
+                               Burst{"PS_StarsBurst", 10, 2.5f, Color(1.0f, 0.95f, 0.70f, 1.0f)}})
+    {
+        auto& object = SceneObject::Create(burst.name, vfx);
+        auto* system = object.AddComponent<Engine::Anim::ParticleSystem>();
+        system->Main().loop = false;
+        system->Main().playOnEnable = false;
+        system->Main().duration = 0.4f;
+        system->Main().startLifetime = Engine::Anim::MinMaxValue(0.4f);
+        system->Main().startSpeed = Engine::Anim::MinMaxValue(burst.speed);
+        system->Main().startSize = Engine::Anim::MinMaxValue(0.3f);
+        system->Main().startColor = burst.colour;
+        system->Main().useUnscaledTime = true;
+        system->Emission().rateOverTime = 0.0f;
+        system->Emission().bursts = {Engine::Anim::ParticleBurst{0.0f, burst.count}};
+    }
 }
 
 void BuildStars(SceneObject& canvas, HomeScreenController& home)
