@@ -8,7 +8,9 @@
 #include "framework/services/iap/IIapService.h"
 #include "framework/services/iap/IapServiceRegistrar.h"
 #include "framework/services/iap/IapTypes.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/HUDTimer.h"
+#include "game/board/QLXGameplayInput.h"
 #include "game/play/BoosterEconomyConfigProvider.h"
 #include "game/play/BoostersConfig.h"
 #include "game/shared/EconomyProgressSync.h"
@@ -205,21 +207,42 @@ void StorePopupController::PauseLevel()
     _pauseApplied = true;
     if (!_timer)
         _timer = Engine::World::FindFirst<QLX::Runtime::HUDTimer>();
-    if (auto* timer = _timer.Get(); timer != nullptr && timer->IsRunning() && !timer->IsPaused())
+    if (!_interaction)
+        _interaction = Engine::World::FindFirst<QLX::Runtime::BoardInteractionController>();
+    if (!_gameplayInput)
+        _gameplayInput = Engine::World::FindFirst<QLX::Runtime::QLXGameplayInput>();
+    if (auto* timer = _timer.Get(); timer != nullptr && timer->IsRunning())
     {
         timer->Pause();
         _resumeTimer = true;
+    }
+    if (auto* interaction = _interaction.Get(); interaction != nullptr && interaction->IsActiveAndEnabled())
+    {
+        interaction->SetEnabled(false);
+        _resumeInteraction = true;
+    }
+    if (auto* input = _gameplayInput.Get(); input != nullptr && input->IsActiveAndEnabled())
+    {
+        input->SetEnabled(false);
+        _resumeInput = true;
     }
 }
 
 void StorePopupController::ResumeLevel()
 {
+    if (_resumeInteraction)
+        if (auto* interaction = _interaction.Get())
+            interaction->SetEnabled(true);
     if (_resumeTimer)
         if (auto* timer = _timer.Get())
             timer->Resume();
+    if (_resumeInput)
+        if (auto* input = _gameplayInput.Get())
+            input->SetEnabled(true);
     _resumeTimer = false;
+    _resumeInteraction = false;
+    _resumeInput = false;
     _pauseApplied = false;
-    _timer = nullptr;
 }
 
 // ---- refresh

@@ -37,8 +37,10 @@ class IapProductInfo;
 } // namespace DIVovoziDozo::Services::Iap
 namespace QLX::Runtime
 {
+class BoardInteractionController;
 class HUDTimer;
-}
+class QLXGameplayInput;
+} // namespace QLX::Runtime
 
 namespace QLX::Playground::UI::Store
 {
@@ -145,7 +147,11 @@ class StorePopupController : public DIVovoziDozo::UI::UIPopup
     // Each refresh takes the next number; one that finds a newer number after a wait stops.
     uint64_t _refreshGeneration = 0;
     Engine::World::Ref<QLX::Runtime::HUDTimer> _timer;
+    Engine::World::Ref<QLX::Runtime::BoardInteractionController> _interaction;
+    Engine::World::Ref<QLX::Runtime::QLXGameplayInput> _gameplayInput;
     bool _resumeTimer = false;
+    bool _resumeInteraction = false;
+    bool _resumeInput = false;
     bool _pauseApplied = false;
     bool _subscribed = false;
 };

@@ -3,7 +3,9 @@
 #include "framework/services/economy/EconomyTypes.h"
 #include "framework/services/economy/IEconomyService.h"
 #include "framework/services/iap/IapTypes.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/HUDTimer.h"
+#include "game/board/QLXGameplayInput.h"
 #include "game/shared/GameAdsProductIds.h"
 #include "game/state/LevelProgressData.h"
 #include "game/state/LevelProgressStore.h"
@@ -355,6 +357,24 @@ TEST(StorePopup, ClosingResumesARunningCountdownAndLeavesAPausedOnePaused)
         EXPECT_EQ(timer->IsRunning(), !pausedBefore);
         timer->Resume();
         EXPECT_TRUE(timer->IsRunning()) << "one pause of its own, none left by the store";
+    }
+}
+
+TEST(StorePopup, TheBoardsInputIsOffWhileTheStoreIsShownAndOnlyWhatItTurnedOffComesBack)
+{
+    for (const bool inputOffBefore : {false, true})
+    {
+        StoreTestWorld world;
+        auto& board = Engine::World::SceneObject::Create("Board");
+        auto* interaction = board.AddComponent<Runtime::BoardInteractionController>();
+        auto* input = board.AddComponent<Runtime::QLXGameplayInput>();
+        input->SetEnabled(!inputOffBefore);
+        StorePopupController& store = world.OpenStore();
+        EXPECT_FALSE(interaction->Enabled());
+        EXPECT_FALSE(input->Enabled());
+        store.RequestClose();
+        EXPECT_TRUE(interaction->Enabled());
+        EXPECT_EQ(input->Enabled(), !inputOffBefore);
     }
 }
 
