@@ -1,6 +1,7 @@
 #include "game/home/HomeScene.h"
 
 #include "game/home/HomeArt.h"
+#include "game/home/HomeSceneLinks.h"
 #include "game/home/HomeScreenController.h"
 #include "game/home/OptionsScreenController.h"
 #include "game/play/GamePlayArt.h"
@@ -8,6 +9,7 @@
 #include "game/shared/QuillmereLocalizedText.h"
 #include "platform/anim/MinMaxValue.h"
 #include "platform/anim/ParticleSystem.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Templates.h"
@@ -280,6 +282,18 @@ void BuildButtons(SceneObject& canvas, HomeScreenController& home)
         &IconButton(canvas, "QuitButton", {0.5f, 0.0f}, {360.0f, y}, HomeArt::Door(128), kRed, "Home_Quit");
 }
 
+// The painted room is for a "Main" without its 3D room; where the room stands, the room shows instead.
+class PaintedRoomFallback : public Engine::World::Component
+{
+  protected:
+    void OnStart() override
+    {
+        const auto& room = HomeSceneLinks::RoomHooks();
+        if (room.switcherPresent && room.switcherPresent())
+            Object().SetActive(false);
+    }
+};
+
 void BuildQuitPopupTemplate(SceneObject& root)
 {
     Engine::UI::UiRect::Ensure(root).StretchToFill();
@@ -490,6 +504,7 @@ SceneObject& HomeScene::BuildBackdrop()
     auto& image = SceneObject::Create("Room", canvas);
     Engine::UI::UiRect::Ensure(image).StretchToFill();
     AddImage(image, HomeArt::Backdrop(360, 640), kWhite);
+    canvas.AddComponent<PaintedRoomFallback>();
     return canvas;
 }
 

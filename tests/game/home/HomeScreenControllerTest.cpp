@@ -70,7 +70,9 @@ TEST(HomeScreenLevels, TheDoorMarkerTakesTheSwitchersRequirementElseTheVariants)
             HomeScreenController::ComputeDoorMarker(Variant("Env_Base", 1, 7, c.variantRequires), c.max);
         ASSERT_EQ(marker.has_value(), c.marker.has_value()) << c.perEnvironment;
         if (marker)
+        {
             EXPECT_FLOAT_EQ(*marker, *c.marker);
+        }
     }
     EXPECT_FALSE(HomeScreenController::ComputeDoorMarker(std::nullopt, 21).has_value());
     HomeSceneLinks::ResetForTests();
@@ -188,6 +190,47 @@ TEST_F(HomeScreenTest, AnAppliedVariantRedrawsAndRefreshesAndDisabledHomesIgnore
     home->RequestRefresh();
     EXPECT_EQ(home->RefreshSequence(), before + 1);
     EXPECT_FALSE(home->IsRefreshRunning());
+}
+
+TEST_F(HomeScreenTest, ThePaintedRoomStepsAsideWhereTheRoomStands)
+{
+    for (bool roomInScene : {false, true})
+    {
+        HomeSceneLinks::ResetForTests();
+        if (roomInScene)
+            room.Install();
+        SceneObject* backdrop = nullptr;
+        world.LoadScene(roomInScene ? "Main" : "main", [&backdrop] { backdrop = &HomeScene::BuildBackdrop(); });
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(backdrop->ActiveSelf(), !roomInScene);
+    }
+}
+
+TEST_F(HomeScreenTest, TheBuiltHomeHasEveryPieceAndTouchTargetsOfAtLeast120Pixels)
+{
+    HomeScreenController* home = LoadHome();
+    for (const auto* label : {home->playerNameLabel.Get(), home->coinsLabel.Get(), home->totalStarsGlobalLabel.Get(),
+                              home->totalStarsLabel.Get(), home->starsOwnedLabel.Get(), home->adsStatusLabel.Get()})
+        EXPECT_NE(label, nullptr);
+    EXPECT_NE(home->starsFillAnchor.Get(), nullptr);
+    EXPECT_NE(home->unlockDoorMarker.Get(), nullptr);
+    EXPECT_NE(home->avatarImage.Get(), nullptr);
+    EXPECT_NE(home->coinsStepPrimaryVfx.Get(), nullptr) << "found under CoinsCounterVFX";
+    EXPECT_NE(home->coinsStepSecondaryVfx.Get(), nullptr);
+    std::vector<Engine::UI::Button*> buttons = home->Object().GetAllInChildren<Engine::UI::Button>(Inactive::Include);
+    home->OpenOptions();
+    world.Step(2);
+    ASSERT_NE(world.Popups().CurrentPopup(), nullptr);
+    for (auto* button : world.Popups().CurrentPopup()->Object().GetAllInChildren<Engine::UI::Button>(Inactive::Include))
+        buttons.push_back(button);
+    EXPECT_GE(buttons.size(), 14u);
+    for (auto* button : buttons)
+    {
+        const auto* rect = dynamic_cast<Engine::UI::UiRect*>(&button->Object().Transform());
+        ASSERT_NE(rect, nullptr);
+        EXPECT_GE(rect->SizeOffset().x, 120.0f) << button->Object().Name();
+        EXPECT_GE(rect->SizeOffset().y, 120.0f) << button->Object().Name();
+    }
 }
 
 TEST_F(HomeScreenTest, CoinsCountUpInStepsAndDropAtOnce)
