@@ -18,6 +18,7 @@
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
 #include "game/tutorials/TutorialsModule.h"
+#include "game/store/StoreModule.h"
 #include "platform/ads/AdSdkSurface.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
@@ -66,6 +67,7 @@ void RegisterContent(bool windowed)
     QLX::Tutorials::TutorialsModule::RegisterTypes();
     // The music player with the game's scene music and the environment router, before the first scene.
     QLX::Audio::MusicModule::Install();
+    QLX::Playground::UI::Store::StoreModule::Register();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.

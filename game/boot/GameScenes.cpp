@@ -16,6 +16,7 @@
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
 #include "game/shared/BootLoginFailurePopup.h"
+#include "game/store/StoreModule.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Find.h"
@@ -132,6 +133,7 @@ void BuildBoot(Engine::World::Scene&)
     auto* nimbo = cloud.AddComponent<NimboBootstrap>();
     nimbo->scoringConfig = Engine::Assets::Resources::Load<ScoringConfig>("Scoring/ScoringConfig");
     nimbo->boostersConfig = Engine::Assets::Resources::Load<BoostersConfig>("Boosters/BoostersConfig");
+    nimbo->storeCatalog = &UI::Store::StoreModule::CatalogPurchaseIds;
     // The desktop build talks to the ad SDK stand-in: its app key and the interstitial and banner units (the
     // rewarded unit keeps the bootstrap's default).
     nimbo->plexoAppIdAndroid = "quillmere-desktop";
@@ -177,7 +179,13 @@ void BuildIntermezzo(Engine::World::Scene&)
 void BuildMain(Engine::World::Scene&)
 {
     HomeScene::BuildBackdrop();
-    HomeScene::BuildHud();
+    const HomeScene::Roots home = HomeScene::BuildHud();
+    UI::Store::StoreModule::AddStoreToScene();
+    if (home.home != nullptr)
+    {
+        home.home->storePopupPrefab = Engine::World::TemplateRef(UI::Store::StoreModule::StorePopupTemplate);
+        home.home->dailyPopupPrefab = Engine::World::TemplateRef(UI::Store::StoreModule::DailyPopupTemplate);
+    }
     SceneObject& gate = SceneObject::Create("ReadyGate");
     gate.AddComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>();
 }
