@@ -8,7 +8,6 @@ namespace QLX::Playground
 namespace
 {
 RoomHooks::Home g_home;
-std::function<bool()> g_adBlocked;
 std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> g_storeFinder;
 } // namespace
 
@@ -40,16 +39,6 @@ void RoomHooks::RefreshCoinsFromWallet()
         g_home.refreshCoinsFromWallet();
 }
 
-void RoomHooks::SetAdInputBlocked(std::function<bool()> blocked)
-{
-    g_adBlocked = std::move(blocked);
-}
-
-bool RoomHooks::IsAdInputBlocked()
-{
-    return g_adBlocked && g_adBlocked();
-}
-
 void RoomHooks::SetStorePopupFinder(std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> finder)
 {
     g_storeFinder = std::move(finder);
@@ -65,7 +54,6 @@ DIVovoziDozo::UI::UIPopup* RoomHooks::FindStorePopup(DIVovoziDozo::UI::UIPopupMa
 void RoomHooks::ResetState()
 {
     g_home = {};
-    g_adBlocked = {};
     g_storeFinder = {};
 }
 

@@ -13,8 +13,8 @@ class UIPopupManager;
 namespace QLX::Playground
 {
 
-// How the room reaches the pieces that sit above it or beside it (the home screen, the fullscreen-ad input block,
-// the store popup). The composition registers them at start-up; with nothing registered each reads as absent.
+// How the room reaches the pieces that sit above it (the home screen) or are found by what they are (the store
+// popup). The composition registers them at start-up; with nothing registered each reads as absent.
 class RoomHooks
 {
   public:
@@ -32,10 +32,6 @@ class RoomHooks
     static void NotifyPreLevelPopupOpened();
     static void NotifyPreLevelPopupClosed(DIVovoziDozo::UI::UIPopupResult result);
     static void RefreshCoinsFromWallet();
-
-    // True while a fullscreen ad holds the input.
-    static void SetAdInputBlocked(std::function<bool()> blocked);
-    static bool IsAdInputBlocked();
 
     // The store popup once the manager shows it; by default the popup the manager presents.
     static void

@@ -18,6 +18,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/Paths.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/prefs/Preferences.h"
 
@@ -57,6 +58,7 @@ class RoomsTest : public testing::Test
     }
     void TearDown() override
     {
+        Engine::IO::Paths::SetShippedFilesOverride("");
         RoomsModule::ResetStatics();
         PlayerStateCache::ResetForTests();
         Runtime::LevelProgressRuntime::ResetForTests();
