@@ -48,10 +48,24 @@ bool DailyCycle::RollOver(DailyRecord& record, UtcDate today) const
         record.lastPopupSeenDateUtc.clear();
         changed = true;
     }
+    // Dates after today were written under a clock that ran ahead (stores kept from before the server had a clock
+    // of its own). Waiting for them would lock the player out until then: a claim "in the future" counts as
+    // today's, so the next claim is at most a day away, and a cycle that has not begun yet starts afresh.
+    if (const auto last = DateOf(record.lastClaimDateUtc); last && *last > today)
+    {
+        record.lastClaimDateUtc = today.ToString();
+        changed = true;
+    }
+    if (const auto seen = DateOf(record.lastPopupSeenDateUtc); seen && *seen > today)
+    {
+        record.lastPopupSeenDateUtc = today.ToString();
+        changed = true;
+    }
     const auto start = DateOf(record.cycleStartDateUtc);
     const bool unreadableStart = !record.cycleStartDateUtc.empty() && !start;
     const bool ended = start && today.DaysSince(*start) >= _cycleLength;
-    if (unreadableStart || ended)
+    const bool notBegun = start && *start > today;
+    if (unreadableStart || ended || notBegun)
     {
         record.cycleStartDateUtc.clear();
         record.claimMask = 0;

@@ -109,6 +109,19 @@ struct Context
     UtcDate today;
 };
 
+constexpr int64_t kClockSaveIntervalMilliseconds = 10'000;
+
+DeviceTimeSource DeviceTime(DeviceTimeSource source)
+{
+    if (!source.wallUnixMilliseconds)
+        source.wallUnixMilliseconds = [] { return Engine::Core::Clock::UnixMilliseconds(); };
+    if (!source.elapsedMilliseconds)
+        source.elapsedMilliseconds = [] { return Engine::Core::Clock::SinceBootNanoseconds() / 1'000'000; };
+    if (!source.bootId)
+        source.bootId = [] { return Engine::Core::Clock::BootId(); };
+    return source;
+}
+
 } // namespace
 
 struct GameServer::Impl
@@ -127,11 +140,22 @@ struct GameServer::Impl
 
     FunctionAnswer Call(const FunctionCall& call);
 
-    int64_t NowMilliseconds() const
+    int64_t NowMilliseconds()
     {
         if (settings.unixMillisecondsNow)
             return settings.unixMillisecondsNow();
-        return Engine::Core::Clock::UnixMilliseconds();
+        if (!clock)
+            clock.emplace(DeviceTime(settings.deviceTime), store.LoadClock());
+        const int64_t now = clock->NowMilliseconds();
+        const ServerClock::Anchor& anchor = clock->Current();
+        // Kept now and then, not on every call: a crash loses at most a few seconds of the server's time.
+        if (!savedClock || anchor.bootId != savedClock->bootId ||
+            anchor.serverMilliseconds - savedClock->serverMilliseconds >= kClockSaveIntervalMilliseconds)
+        {
+            store.SaveClock(anchor);
+            savedClock = anchor;
+        }
+        return now;
     }
 
     bool IsPrivileged(const FunctionCall& call) const
@@ -249,6 +273,8 @@ struct GameServer::Impl
     DailyCycle cycle;
     PlayerStore store;
     RateLimiter limiter;
+    std::optional<ServerClock> clock;
+    std::optional<ServerClock::Anchor> savedClock;
     ReceiptVerifier receipts;
     Wallet initialWallet;
     std::mutex mutex;

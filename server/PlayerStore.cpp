@@ -30,6 +30,9 @@ CREATE TABLE IF NOT EXISTS iap_transactions(
   credited_unix INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS floor_allowance(
   player_id TEXT NOT NULL, day TEXT NOT NULL, coins INTEGER NOT NULL, PRIMARY KEY(player_id, day));
+CREATE TABLE IF NOT EXISTS server_clock(
+  id INTEGER PRIMARY KEY CHECK(id = 0), server_ms INTEGER NOT NULL, wall_ms INTEGER NOT NULL,
+  boot_id TEXT NOT NULL, elapsed_ms INTEGER NOT NULL);
 )SQL";
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what)
@@ -299,6 +302,26 @@ void PlayerStore::AddFloorCoins(const std::string& playerId, const std::string& 
     Statement upsert(_db, "INSERT INTO floor_allowance(player_id, day, coins) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(player_id, day) DO UPDATE SET coins = coins + excluded.coins;");
     upsert.Bind(1, playerId).Bind(2, day).Bind(3, coins).Run();
+}
+
+std::optional<ServerClock::Anchor> PlayerStore::LoadClock()
+{
+    Statement select(_db, "SELECT server_ms, wall_ms, boot_id, elapsed_ms FROM server_clock WHERE id = 0;");
+    if (!select.Step())
+        return std::nullopt;
+    return ServerClock::Anchor{select.Int(0), select.Int(1), select.Text(2), select.Int(3)};
+}
+
+void PlayerStore::SaveClock(const ServerClock::Anchor& anchor)
+{
+    Statement upsert(_db, "INSERT INTO server_clock(id, server_ms, wall_ms, boot_id, elapsed_ms) "
+                          "VALUES(0, ?1, ?2, ?3, ?4) ON CONFLICT(id) DO UPDATE SET server_ms = excluded.server_ms, "
+                          "wall_ms = excluded.wall_ms, boot_id = excluded.boot_id, elapsed_ms = excluded.elapsed_ms;");
+    upsert.Bind(1, anchor.serverMilliseconds)
+        .Bind(2, anchor.wallMilliseconds)
+        .Bind(3, anchor.bootId)
+        .Bind(4, anchor.elapsedMilliseconds)
+        .Run();
 }
 
 } // namespace QLX::Server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/DailyCycle.h"
+#include "server/ServerClock.h"
 
 #include <cstdint>
 #include <map>
@@ -94,6 +95,10 @@ class PlayerStore
 
     int64_t FloorCoinsUsed(const std::string& playerId, const std::string& day);
     void AddFloorCoins(const std::string& playerId, const std::string& day, int64_t coins);
+
+    // The server clock's anchor of the last run, when there was one.
+    std::optional<ServerClock::Anchor> LoadClock();
+    void SaveClock(const ServerClock::Anchor& anchor);
 
   private:
     void Execute(const char* sql);

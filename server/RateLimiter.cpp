@@ -23,10 +23,11 @@ bool RateLimiter::TryAcquire(const std::string& key, int64_t nowMilliseconds)
     Bucket& bucket = it->second;
     if (!inserted)
     {
-        // A clock that went back refills nothing.
+        // A clock that went back refills nothing, and the refill goes on from the new reading: waiting for the old
+        // one would freeze the bucket for as long as the clock had been ahead.
         const int64_t elapsed = std::max<int64_t>(0, nowMilliseconds - bucket.lastMilliseconds);
         bucket.tokens = std::min(_burst, bucket.tokens + static_cast<double>(elapsed) * _perSecond / 1000.0);
-        bucket.lastMilliseconds = std::max(bucket.lastMilliseconds, nowMilliseconds);
+        bucket.lastMilliseconds = nowMilliseconds;
     }
     if (bucket.tokens < 1.0)
         return false;

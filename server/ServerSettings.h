@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerClock.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -45,8 +47,11 @@ struct ServerSettings
     ServerLimits limits;
     // Key of the receipts the purchase stand-in signs. Never logged.
     std::string receiptKey;
-    // Current time in Unix milliseconds; empty uses the engine clock.
+    // The server's time in Unix milliseconds, taken as it is; when empty the server keeps its own clock over
+    // `deviceTime` (see ServerClock).
     std::function<int64_t()> unixMillisecondsNow;
+    // What the device reports; empty parts read the engine clock's wall time, its time since boot and boot id.
+    DeviceTimeSource deviceTime;
 
     // The settings of server-settings.json in `dataDirectory`, with the win coins of remote-config.json there.
     // A missing or malformed file throws (IOError, InvalidDataError). The receipt key is not read here.

@@ -10,6 +10,7 @@
 #include "game/board/BoardModule.h"
 #include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
+#include "game/home/HomeModule.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
@@ -49,6 +50,8 @@ void RegisterContent(bool windowed)
     QLX::Playground::GamePlayScene::Register();
     // Rewarded buttons and the ads input block, by name for scenes that place them.
     QLX::Playground::AdsModule::RegisterTypes();
+    // Every loaded "Main" gets its start-up coordinator.
+    QLX::Playground::HomeModule::RegisterTypes();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.

@@ -10,11 +10,14 @@
 #include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/boot/SceneBootController.h"
+#include "game/home/HomeScene.h"
+#include "game/home/HomeScreenController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
 #include "game/shared/BootLoginFailurePopup.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/ui/Button.h"
@@ -103,17 +106,6 @@ UI::BootLoginFailurePopup& MakeFailurePopup(SceneObject& canvas)
     return *popup;
 }
 
-// Marks the stand-in home ready as soon as it starts, so the flow's ready wait ends at once.
-class ReadyOnStart : public Engine::World::Component
-{
-  protected:
-    void OnStart() override
-    {
-        if (auto* gate = GetComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>())
-            gate->MarkReady();
-    }
-};
-
 void BuildBoot(Engine::World::Scene&)
 {
     // First, so the framework's services are registered before anything else in the scene is created.
@@ -167,14 +159,20 @@ void BuildIntermezzo(Engine::World::Scene&)
     canvas.AddComponent<IntermezzoAutoAdvance>();
 }
 
+// The library room with the home over it. The start-up coordinator marks the gate ready once the home is there.
 void BuildMain(Engine::World::Scene&)
 {
-    SceneObject& canvas = MakeCanvas("Home", kHoney);
-    MakeLabel(canvas, "Title", "<b>Quillmere</b>", {0.5f, 0.7f}, 110.0f, {1000.0f, 220.0f});
-    MakeLabel(canvas, "Subtitle", "Biblioteca", {0.5f, 0.58f}, 56.0f, {1000.0f, 160.0f});
+    HomeScene::BuildBackdrop();
+    HomeScene::BuildHud();
     SceneObject& gate = SceneObject::Create("ReadyGate");
     gate.AddComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>();
-    gate.AddComponent<ReadyOnStart>();
+}
+
+// The boot's background refresh ends on whatever home screen is loaded by then.
+void RefreshHome()
+{
+    if (auto* home = Engine::World::FindFirst<HomeScreenController>(Engine::World::Inactive::Include))
+        home->RequestRefresh();
 }
 
 } // namespace
@@ -184,6 +182,7 @@ void GameScenes::Register()
     Engine::World::Scenes::Register(BootScene, &BuildBoot);
     Engine::World::Scenes::Register(IntermezzoScene, &BuildIntermezzo);
     Engine::World::Scenes::Register(MainScene, &BuildMain);
+    SceneBootController::SetHomeRefreshHandler(&RefreshHome);
 }
 
 } // namespace QLX::Playground

@@ -5,8 +5,8 @@ namespace QLX::Playground
 
 // The game's own scenes and its scene-flow table: the Boot scene (the framework's boot and scene-flow host on one
 // persistent object, the cloud bootstrap, the boot controller with its status text), the Intermezzo between states,
-// and a plain "Main" that reports ready at once until the home screen exists. The flow's initial state is the Boot
-// scene itself, so starting the flow never replaces the scene whose boot is still running.
+// and "Main": the library room with the home screen, which other modules add their pieces to. The flow's initial state
+// is the Boot scene itself, so starting the flow never replaces the scene whose boot is still running.
 class GameScenes
 {
   public:

@@ -1,7 +1,10 @@
 #include "platform/core/Clock.h"
 
 #include <chrono>
+#include <fstream>
 #include <mutex>
+
+#include <time.h>
 
 namespace Engine::Core
 {
@@ -21,6 +24,27 @@ class SystemClock final : public IClockProvider
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
+    }
+
+    int64_t SinceBootNanoseconds() const override
+    {
+        timespec now{};
+        if (clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+            return MonotonicNanoseconds();
+        return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    std::string BootId() const override
+    {
+        // Read once: it changes only when the machine starts again.
+        static const std::string id = []
+        {
+            std::ifstream file("/proc/sys/kernel/random/boot_id");
+            std::string line;
+            std::getline(file, line);
+            return line;
+        }();
+        return id;
     }
 };
 
@@ -78,6 +102,16 @@ int64_t Clock::MonotonicNanoseconds()
 double Clock::MonotonicSeconds()
 {
     return static_cast<double>(MonotonicNanoseconds()) / 1e9;
+}
+
+int64_t Clock::SinceBootNanoseconds()
+{
+    return Current()->SinceBootNanoseconds();
+}
+
+std::string Clock::BootId()
+{
+    return Current()->BootId();
 }
 
 void Clock::SetProvider(std::shared_ptr<IClockProvider> provider)

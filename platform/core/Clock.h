@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Engine::Core
 {
@@ -22,6 +23,9 @@ class Clock
 
     static int64_t MonotonicNanoseconds();
     static double MonotonicSeconds();
+    // Real elapsed time since the machine started (sleep included) and the id of that start; see IClockProvider.
+    static int64_t SinceBootNanoseconds();
+    static std::string BootId();
 
     // Null restores the system clock.
     static void SetProvider(std::shared_ptr<IClockProvider> provider);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Engine::Core
 {
@@ -14,6 +15,11 @@ class IClockProvider
     virtual int64_t UtcNowTicks() const = 0;
     // Monotonic time in nanoseconds from an arbitrary origin; never goes back.
     virtual int64_t MonotonicNanoseconds() const = 0;
+    // Real time since the machine started, sleep included; nobody can set it. Readings compare across processes
+    // only when they report the same non-empty BootId. By default the monotonic time, which compares within one
+    // provider only.
+    virtual int64_t SinceBootNanoseconds() const { return MonotonicNanoseconds(); }
+    virtual std::string BootId() const { return {}; }
 };
 
 } // namespace Engine::Core

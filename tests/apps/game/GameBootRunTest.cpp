@@ -94,6 +94,17 @@ Engine::Math::Color BackdropOf(const std::string& file)
     return picture->Pixel(picture->Width() / 8, picture->Height() / 5);
 }
 
+// The home's Play button, left of its caption: a quarter of the height up, a little right of the left edge.
+Engine::Math::Color PlayButtonOf(const std::string& file)
+{
+    std::string error;
+    const auto picture = Engine::Render::Texture::Load(file, true, &error);
+    EXPECT_NE(picture, nullptr) << error;
+    if (picture == nullptr)
+        return {};
+    return picture->Pixel(picture->Width() * 30 / 100, picture->Height() / 4);
+}
+
 TEST_F(GameBootRunTest, WindowShowsTheBootStatusThenTheHome)
 {
     XvfbDisplay display("720x1280x24");
@@ -103,12 +114,13 @@ TEST_F(GameBootRunTest, WindowShowsTheBootStatusThenTheHome)
     ASSERT_EQ(RunGame(std::string("--screen 540x960 --script ") + QLX_BOOT_SCRIPT, "ASAN_OPTIONS=detect_leaks=0"), 0)
         << output;
     const Engine::Math::Color boot = BackdropOf(folder + "/boot.png");
-    const Engine::Math::Color home = BackdropOf(folder + "/main.png");
-    // The Boot scene's walnut backdrop, then the stand-in home's honey one.
+    const Engine::Math::Color play = PlayButtonOf(folder + "/main.png");
+    // The Boot scene's walnut backdrop, then the home with its green Play button.
     EXPECT_NEAR(boot.r, 0.23f, 0.03f);
     EXPECT_NEAR(boot.g, 0.14f, 0.03f);
-    EXPECT_NEAR(home.r, 0.55f, 0.03f);
-    EXPECT_NEAR(home.g, 0.36f, 0.03f);
+    EXPECT_NEAR(play.r, 0.30f, 0.04f);
+    EXPECT_NEAR(play.g, 0.69f, 0.04f);
+    EXPECT_NEAR(play.b, 0.31f, 0.04f);
     EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main loaded=True")) << output;
 }
 

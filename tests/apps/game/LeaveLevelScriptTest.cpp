@@ -38,7 +38,7 @@ class LeaveLevelScriptTest : public testing::Test
                                     "\" --screen 540x960 --data-dir \"" +
                                     (folder / "data").string() +
                                     "\" --level \"" QLX_LEVELS_DIR
-                                    "/SCENA_001_LEVEL_008.qlx\" --script \"" QLX_GAME_SCRIPTS "/leave_level.script\" " +
+                                    "/SCENA_002_LEVEL_008.qlx\" --script \"" QLX_GAME_SCRIPTS "/leave_level.script\" " +
                                     extra + " > \"" + (folder / "log.txt").string() + "\" 2>&1";
         return std::system(command.c_str());
     }

@@ -186,14 +186,17 @@ TEST_F(LevelToolTest, AProfileWithAnUnknownRuleNumberIsRefusedNamingTheFileAndFi
     EXPECT_TRUE(capture.Contains(Engine::Core::LogType::Error, At("p.json")));
 }
 
-TEST_F(LevelToolTest, ShippedListBakesTwentyOneLevels)
+// The room selector composes a shelf's file name from the room's scene number and the level id, seven levels a room.
+TEST_F(LevelToolTest, ShippedListFillsFourRoomsOfSevenLevels)
 {
     const std::string list = Path::Combine(QLX_ASSETS_DIR, "Resources/LevelGen/shipped_levels.txt");
     const auto entries = LevelBaker::ParseList(File::ReadAllText(list), list);
-    ASSERT_EQ(entries.size(), 21u);
+    ASSERT_EQ(entries.size(), 28u);
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        EXPECT_EQ(entries[i].fileName, QLX::Runtime::LevelBakeUtility::ComposeFileName(static_cast<int32_t>(i) + 1));
+        const int32_t level = static_cast<int32_t>(i) + 1;
+        const int32_t room = (level - 1) / 7 + 1;
+        EXPECT_EQ(entries[i].fileName, QLX::Runtime::LevelBakeUtility::ComposeFileName(room, level));
         EXPECT_NO_THROW(ProfileLoader::Load(entries[i].profile)) << entries[i].profile;
     }
 }
