@@ -13,6 +13,7 @@
 #include "game/home/HomeModule.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
+#include "game/rooms/RoomsModule.h"
 #include "game/serverhost/ServerHost.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
@@ -52,6 +53,8 @@ void RegisterContent(bool windowed)
     QLX::Playground::AdsModule::RegisterTypes();
     // Every loaded "Main" gets its start-up coordinator.
     QLX::Playground::HomeModule::RegisterTypes();
+    // The library room of the main scene: after the home, whose hooks into the room it fills in.
+    QLX::Playground::RoomsModule::RegisterTypes();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.

@@ -14,6 +14,7 @@
 #include "game/home/HomeScreenController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
+#include "game/rooms/content/RoomScene.h"
 #include "game/shared/BootLoginFailurePopup.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/Component.h"
@@ -162,7 +163,8 @@ void BuildIntermezzo(Engine::World::Scene&)
 // The library room with the home over it. The start-up coordinator marks the gate ready once the home is there.
 void BuildMain(Engine::World::Scene&)
 {
-    HomeScene::BuildBackdrop();
+    // The home's HUD brings the Play button and the coins.
+    RoomScene::AddRoom(RoomScene::Options{.withOwnHud = false});
     HomeScene::BuildHud();
     SceneObject& gate = SceneObject::Create("ReadyGate");
     gate.AddComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>();

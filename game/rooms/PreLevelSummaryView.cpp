@@ -8,6 +8,7 @@
 #include "game/board/RuleId.h"
 #include "game/play/BoostersConfig.h"
 #include "game/rooms/RoomHooks.h"
+#include "game/shared/StorePurchaseEvents.h"
 #include "game/state/PlayerStateCache.h"
 
 #include "platform/anim/Animator.h"
@@ -280,6 +281,7 @@ void PreLevelSummaryView::Clear()
 
 void PreLevelSummaryView::OnEnable()
 {
+    UI::Store::StorePurchaseEvents::Purchased().Add(this, &PreLevelSummaryView::HandlePurchase);
     _storeListeners.clear();
     for (auto* button : {&timeExtendButton, &timeStopButton, &autoShelfButton})
         if (auto* b = button->Get())
@@ -288,10 +290,29 @@ void PreLevelSummaryView::OnEnable()
 
 void PreLevelSummaryView::OnDisable()
 {
+    UI::Store::StorePurchaseEvents::Purchased().Remove(this, &PreLevelSummaryView::HandlePurchase);
     for (const auto& [button, id] : _storeListeners)
         if (auto* b = button.Get())
             b->OnClick().RemoveListener(Engine::Core::Subscription(id));
     _storeListeners.clear();
+}
+
+void PreLevelSummaryView::HandlePurchase(UI::Store::StorePurchaseUpdate update)
+{
+    if (!_hasData)
+        return;
+    auto follow = [&update](const char* item, int32_t& held)
+    {
+        int32_t value = 0;
+        if (update.TryGetItemCount(item, value))
+            held = std::max(0, value);
+        else if (update.TryGetItemDelta(item, value) && value != 0)
+            held = std::max(0, held + value);
+    };
+    follow("TIME_EXTEND", _timeExtendCount);
+    follow("TIME_PAUSE", _timeStopCount);
+    follow("AUTO_SHELF", _autoShelfCount);
+    WriteCounts();
 }
 
 void PreLevelSummaryView::OpenStore()

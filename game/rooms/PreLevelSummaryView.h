@@ -40,6 +40,11 @@ namespace DIVovoziDozo::UI
 class UIPopupManager;
 }
 
+namespace QLX::Playground::UI::Store
+{
+class StorePurchaseUpdate;
+}
+
 namespace QLX::Playground
 {
 
@@ -112,6 +117,8 @@ class PreLevelSummaryView final : public DIVovoziDozo::UI::UIPopup
                int32_t timeExtendCount, int32_t timeStopCount, int32_t autoShelfCount);
     void Clear();
     void OpenStore();
+    // A purchase or claimed reward changed the wallet: the counts follow it while a summary is held.
+    void HandlePurchase(UI::Store::StorePurchaseUpdate update);
 
     bool HasData() const { return _hasData; }
     PreLevelSummaryData Summary() const;

@@ -1,13 +1,46 @@
 #include "game/rooms/RoomHooks.h"
 
 #include "framework/ui/UIPopupManager.h"
+#include "game/home/HomeScreenController.h"
+
+#include "platform/engine/Find.h"
 
 namespace QLX::Playground
 {
 
 namespace
 {
-RoomHooks::Home g_home;
+
+HomeScreenController* FindHome()
+{
+    return Engine::World::FindFirst<HomeScreenController>(Engine::World::Inactive::Include);
+}
+
+// The home screen of the loaded scenes, found when needed.
+RoomHooks::Home DefaultHome()
+{
+    RoomHooks::Home home;
+    home.exists = [] { return FindHome() != nullptr; };
+    home.notifyPreLevelPopupOpened = []
+    {
+        if (auto* h = FindHome())
+            h->NotifyPreLevelPopupOpened();
+    };
+    home.notifyPreLevelPopupClosed = [](DIVovoziDozo::UI::UIPopupResult result)
+    {
+        if (auto* h = FindHome())
+            h->NotifyPreLevelPopupClosed(result);
+    };
+    home.refreshCoinsFromWallet = []
+    {
+        // Only an active home screen shows coins.
+        if (auto* h = Engine::World::FindFirst<HomeScreenController>(Engine::World::Inactive::Exclude))
+            h->RefreshCoinsFromWallet();
+    };
+    return home;
+}
+
+RoomHooks::Home g_home = DefaultHome();
 std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> g_storeFinder;
 } // namespace
 
@@ -53,7 +86,7 @@ DIVovoziDozo::UI::UIPopup* RoomHooks::FindStorePopup(DIVovoziDozo::UI::UIPopupMa
 
 void RoomHooks::ResetState()
 {
-    g_home = {};
+    g_home = DefaultHome();
     g_storeFinder = {};
 }
 

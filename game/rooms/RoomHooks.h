@@ -13,8 +13,8 @@ class UIPopupManager;
 namespace QLX::Playground
 {
 
-// How the room reaches the pieces that sit above it (the home screen) or are found by what they are (the store
-// popup). The composition registers them at start-up; with nothing registered each reads as absent.
+// How the room reaches the home screen of the loaded scenes and the store popup. By default the home screen is
+// looked up when needed and the store popup is the one the popup manager presents; tests put their own in.
 class RoomHooks
 {
   public:
@@ -27,6 +27,7 @@ class RoomHooks
         std::function<void()> refreshCoinsFromWallet;
     };
 
+    // An empty member reads as absent; ResetState goes back to the home screen lookup.
     static void SetHome(Home home);
     static bool HomeExists();
     static void NotifyPreLevelPopupOpened();

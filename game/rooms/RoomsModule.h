@@ -13,6 +13,8 @@ class RoomsModule
     // Idempotent; each app (and the tests) calls it once before the first scene.
     static void RegisterTypes();
     static void ResetStatics();
+    // Fills the home's hooks into the room (the selector, the variant switcher, the lamps, the shelves).
+    static void LinkHome();
 };
 
 } // namespace QLX::Playground
