@@ -164,7 +164,7 @@ void BuildIntermezzo(Engine::World::Scene&)
 void BuildMain(Engine::World::Scene&)
 {
     // The home's HUD brings the Play button and the coins.
-    RoomScene::AddRoom(RoomScene::Options{.withOwnHud = false});
+    RoomScene::AddRoom(RoomScene::Options{.withOwnHud = false, .underHomeHud = true});
     HomeScene::BuildHud();
     SceneObject& gate = SceneObject::Create("ReadyGate");
     gate.AddComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>();

@@ -852,12 +852,20 @@ RoomScene::Result RoomScene::AddRoom(const Options& options)
     auto& cameraObject = SceneObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
     auto* camera = cameraObject.AddComponent<Engine::Render::Camera>();
-    camera->SetFieldOfView(58.0f);
+    camera->SetFieldOfView(options.underHomeHud ? 62.0f : 58.0f);
     camera->SetNearClip(0.3f);
     camera->SetFarClip(40.0f);
     camera->SetClearColor(Color(0.22f, 0.16f, 0.12f, 1.0f));
-    cameraObject.Transform().SetPosition(Vector3(0.0f, 10.4f, -5.6f));
-    cameraObject.Transform().SetEulerAngles(Vector3(58.0f, 0.0f, 0.0f));
+    if (options.underHomeHud)
+    {
+        cameraObject.Transform().SetPosition(Vector3(0.0f, 15.0f, -9.3f));
+        cameraObject.Transform().SetEulerAngles(Vector3(62.0f, 0.0f, 0.0f));
+    }
+    else
+    {
+        cameraObject.Transform().SetPosition(Vector3(0.0f, 10.4f, -5.6f));
+        cameraObject.Transform().SetEulerAngles(Vector3(58.0f, 0.0f, 0.0f));
+    }
 
     SceneObject& selectorObject = SceneObject::Create("RoomLevelSelector");
     selectorObject.SetActive(false);

@@ -25,6 +25,8 @@ class RoomScene
     {
         // A Play button and a coin counter of the room's own (the home screen brings its own).
         bool withOwnHud = true;
+        // Under the home's HUD the room sits higher and smaller, between the top bar and the Play button.
+        bool underHomeHud = false;
     };
     struct Result
     {
