@@ -8,6 +8,7 @@
 #include "framework/ui/UIModule.h"
 #include "game/ads/AdsModule.h"
 #include "game/board/BoardModule.h"
+#include "game/boot/AdsBootWiring.h"
 #include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
 #include "game/home/HomeModule.h"
@@ -15,6 +16,7 @@
 #include "game/play/GamePlayScene.h"
 #include "game/rooms/RoomsModule.h"
 #include "game/serverhost/ServerHost.h"
+#include "platform/ads/AdSdkSurface.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
 #include "platform/app/AppMain.h"
@@ -49,8 +51,11 @@ void RegisterContent(bool windowed)
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();
-    // Rewarded buttons and the ads input block, by name for scenes that place them.
+    // The ad SDK offers its types by name, as a linked SDK would; the ads area finds it there. The cloud bootstrap
+    // builds the ad-mediation service and the interstitial orchestrator from the ads area.
+    Ads::AdSdkSurface::Publish();
     QLX::Playground::AdsModule::RegisterTypes();
+    QLX::Playground::InstallAdsIntoBoot();
     // Every loaded "Main" gets its start-up coordinator.
     QLX::Playground::HomeModule::RegisterTypes();
     // The library room of the main scene: after the home, whose hooks into the room it fills in.

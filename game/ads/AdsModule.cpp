@@ -1,6 +1,9 @@
 #include "game/ads/AdsModule.h"
 
+#include "game/ads/AdsBannerAnchor.h"
 #include "game/ads/AdsVantorInputBlocker.h"
+#include "game/ads/InterstitialOrchestrator.h"
+#include "game/ads/PlexoAdsService.h"
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
 #include "platform/app/TestHost.h"
@@ -15,6 +18,12 @@ void AdsModule::RegisterTypes()
     TypeRegistry::Register<RewardedAdButton>("QLX.Playground.RewardedAdButton", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
+    TypeRegistry::Register<AdsBannerAnchor>("QLX.Playground.AdsBannerAnchor", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    TypeRegistry::Register<InterstitialOrchestrator>("QLX.Playground.InterstitialOrchestrator", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
     TypeRegistry::Register<RewardedGateButton>("QLX.Playground.RewardedGateButton", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
@@ -24,6 +33,8 @@ void AdsModule::RegisterTypes()
 void AdsModule::ResetStatics()
 {
     AdsVantorInputBlocker::ResetForTests();
+    PlexoAdsService::SetHandlerObserverForTests(nullptr);
+    InterstitialOrchestrator::ResetForTests();
 }
 
 } // namespace QLX::Playground

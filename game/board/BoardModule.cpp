@@ -2,6 +2,7 @@
 
 #include "game/board/BadgeStyleConfig.h"
 #include "game/board/BoardController.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BoardView.h"
 #include "game/board/BookAnchorMarker.h"
 #include "game/board/BookColorPalette.h"
@@ -24,6 +25,8 @@
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/LibraryShelfTag.h"
 #include "game/board/LibraryTemplates.h"
+#include "game/board/QLXGameplay.h"
+#include "game/board/QLXGameplayInput.h"
 #include "game/board/RuleId.h"
 #include "game/board/RuntimeLevelConfigStore.h"
 #include "game/board/ShelfAnchorProvider.h"
@@ -98,6 +101,8 @@ template <class T> void RegisterComponent(const char* name)
 void RegisterComponents()
 {
     RegisterComponent<BoardView>("QLX.Runtime.BoardView");
+    RegisterComponent<BoardInteractionController>("QLX.Runtime.BoardInteractionController");
+    RegisterComponent<QLXGameplayInput>("QLX.Runtime.QLXGameplayInput");
     RegisterComponent<BoardStageCamera>("QLX.Runtime.BoardStageCamera");
     RegisterComponent<LibraryEnvironmentApplier>("QLX.Runtime.LibraryEnvironmentApplier");
     RegisterComponent<BookView>("QLX.Runtime.BookView");

@@ -1,5 +1,6 @@
 #include "game/board/LibraryEnvironmentApplier.h"
 
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BoardView.h"
 #include "game/board/CurrentEnvironment.h"
 #include "game/board/LevelRuntimeConfig.h"
@@ -272,6 +273,10 @@ Engine::World::Routine LibraryEnvironmentApplier::ApplyRoutine(std::shared_ptr<c
     if (auto* view = Engine::World::FindFirst<BoardView>(Inactive::Include))
     {
         view->RefreshLayoutBounds();
+    }
+    if (auto* interaction = Engine::World::FindFirst<BoardInteractionController>(Inactive::Include))
+    {
+        interaction->RequestScrollBoundsRefresh();
     }
 }
 

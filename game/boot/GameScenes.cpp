@@ -126,6 +126,11 @@ void BuildBoot(Engine::World::Scene&)
     auto* nimbo = cloud.AddComponent<NimboBootstrap>();
     nimbo->scoringConfig = Engine::Assets::Resources::Load<ScoringConfig>("Scoring/ScoringConfig");
     nimbo->boostersConfig = Engine::Assets::Resources::Load<BoostersConfig>("Boosters/BoostersConfig");
+    // The desktop build talks to the ad SDK stand-in: its app key and the interstitial and banner units (the
+    // rewarded unit keeps the bootstrap's default).
+    nimbo->plexoAppIdAndroid = "quillmere-desktop";
+    nimbo->interstitialAdUnitIdAndroid = "zqtm_android_interstitial_01";
+    nimbo->bannerAdUnitIdAndroid = "zqtm_android_banner_01";
     Engine::World::Scenes::MarkPersistent(cloud);
     cloud.SetActive(true);
 

@@ -1,11 +1,15 @@
 #include "game/play/GamePlayScene.h"
 
+#include "game/board/BoardController.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BookColorPalette.h"
 #include "game/board/BookOverlayCatalog.h"
 #include "game/board/BookPrefabCatalog.h"
 #include "game/board/CurrentEnvironment.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LibraryPrefabCatalog.h"
+#include "game/board/QLXGameplay.h"
+#include "game/board/QLXGameplayInput.h"
 #include "game/board/RuntimeLevelConfigStore.h"
 #include "game/board/content/BoardContent.h"
 #include "game/board/content/BoardStage.h"
@@ -13,6 +17,7 @@
 #include "game/levels/LevelGenProfile.h"
 #include "game/play/GamePlayDriver.h"
 #include "game/play/GamePlayHud.h"
+#include "game/play/GamePlayInteraction.h"
 #include "game/play/GamePlaySceneBuilder.h"
 #include "game/play/GamePlayUIBinder.h"
 #include "game/play/ScoringConfig.h"
@@ -21,6 +26,8 @@
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
+#include "platform/engine/Transform.h"
+#include "platform/input/InputActionAsset.h"
 
 #include <optional>
 
@@ -35,13 +42,33 @@ void GamePlayScene::Register()
     // The board reads the environment of the level being played from the player's progress.
     CurrentEnvironment::SetProvider([] { return LevelProgressRuntime::CurrentEnvironmentId(); });
     ScoringConfig::RegisterType();
+    GamePlayInteraction::Register();
     Engine::World::Scenes::Register(SceneName, [](Engine::World::Scene&) { Build(); });
+}
+
+void GamePlayScene::BuildInteraction(const BoardStage::Result& stage)
+{
+    // The gameplay input first, so the interaction finds it when it is created.
+    auto& inputObject = Engine::World::SceneObject::Create("GameplayInput");
+    inputObject.SetActive(false);
+    auto* input = inputObject.AddComponent<QLXGameplayInput>();
+    input->gameplayActions = Resources::Load<Engine::Input::InputActionAsset>(QLXGameplay::ResourcePath);
+    inputObject.SetActive(true);
+
+    if (stage.Controller == nullptr)
+        return;
+    auto& interactionObject = Engine::World::SceneObject::Create("BoardInteraction", stage.Controller->Object());
+    interactionObject.SetActive(false);
+    auto* interaction = interactionObject.AddComponent<BoardInteractionController>();
+    interaction->gameplayInput = input;
+    interactionObject.SetActive(true);
 }
 
 void GamePlayScene::Build()
 {
     // The room around the board: camera framing, walls, warm light, and the board root wired to the catalogs.
-    BoardStage::Build();
+    const BoardStage::Result stage = BoardStage::Build();
+    BuildInteraction(stage);
     auto scoring = Resources::Load<ScoringConfig>(ScoringConfig::ResourcePath);
     auto hud = GamePlayHud::Build(scoring.Get());
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/board/content/BoardStage.h"
+
 #include <memory>
 #include <string>
 
@@ -26,6 +28,8 @@ class GamePlayScene
     static void Build();
     // Reads a level file and parks it for the scene; false with the reason in `error`.
     static bool ParkLevelFile(const std::string& path, std::string& error);
+    // The gameplay input and the board interaction on the stage's board.
+    static void BuildInteraction(const Runtime::BoardStage::Result& stage);
 };
 
 } // namespace QLX::Playground

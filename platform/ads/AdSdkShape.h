@@ -23,6 +23,8 @@ struct AdSdkShape
     bool BannerHasHide = true;
     bool BannerHasDestroy = true;
     bool BannerHasDispose = false;
+    // The banner position as a class of static values instead of an enumeration.
+    bool BannerPositionsAsStaticValues = false;
 };
 
 } // namespace Engine::Ads

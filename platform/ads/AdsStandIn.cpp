@@ -1,6 +1,7 @@
 #include "platform/ads/AdsStandIn.h"
 
 #include "platform/ads/AdSdk.h"
+#include "platform/ads/AdSdkSurface.h"
 #include "platform/ads/detail/AdsState.h"
 
 namespace Engine::Ads
@@ -9,6 +10,7 @@ namespace Engine::Ads
 void AdsStandIn::SetShape(const AdSdkShape& shape)
 {
     detail::Ads().Shape = shape;
+    AdSdkSurface::Publish();
 }
 
 void AdsStandIn::SetInitOutcome(InitOutcome outcome, std::string failureMessage)
@@ -89,6 +91,11 @@ std::vector<AdsStandIn::VisibleBanner> AdsStandIn::VisibleBanners()
     return visible;
 }
 
+void AdsStandIn::WaitForCallbacks()
+{
+    detail::JoinWorkers();
+}
+
 void AdsStandIn::ResetForTests()
 {
     detail::JoinWorkers();
@@ -96,6 +103,7 @@ void AdsStandIn::ResetForTests()
     detail::Ads() = detail::Script{};
     AdSdk::InitSucceeded.Clear();
     AdSdk::InitFailed.Clear();
+    AdSdkSurface::Publish();
 }
 
 } // namespace Engine::Ads

@@ -62,6 +62,7 @@ enum class CallbackThread
 class AdsStandIn
 {
   public:
+    // Also publishes the SDK's types by name in that shape (AdSdkSurface).
     static void SetShape(const AdSdkShape& shape);
     static void SetInitOutcome(InitOutcome outcome, std::string failureMessage = "Scripted init failure.");
     // 0..1: the share of loads that fill, spread evenly (0.5 fills every other load, the first one included).
@@ -96,6 +97,9 @@ class AdsStandIn
         std::string Placement;
     };
     static std::vector<VisibleBanner> VisibleBanners();
+
+    // Waits until every event raised on a worker thread so far has been delivered.
+    static void WaitForCallbacks();
 
     // Restores the defaults, forgets the SDK's state and handlers, and waits for worker threads.
     static void ResetForTests();

@@ -4,6 +4,7 @@
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Action.h"
+#include "platform/input/InputActionAsset.h"
 #include "platform/input/InputSettings.h"
 #include "platform/input/InputSystem.h"
 
@@ -29,6 +30,7 @@ void InputModule::RegisterTypes()
     TypeRegistry::RegisterEnum<ActionType>(
         "Engine.Input.ActionType", "Engine.Input",
         {{"Value", ActionType::Value}, {"Button", ActionType::Button}, {"PassThrough", ActionType::PassThrough}});
+    InputActionAsset::RegisterType();
 }
 
 void InputModule::InstallFrameHook()

@@ -248,6 +248,9 @@ void BoardStageCamera::Frame()
     const Vector3 forward = tilt * Vector3::Forward();
     const Vector3 target(worldCentre.x, targetY, worldCentre.z);
     Transform().SetPositionAndRotation(target - forward * BoardStage::kCameraDistance, tilt);
+    // The board's bounds were measured at the previous scale; whoever reads them next (the camera scroll) must
+    // see the library as it is now.
+    board->RefreshLayoutBounds();
 }
 
 } // namespace QLX::Runtime

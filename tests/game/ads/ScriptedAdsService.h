@@ -67,6 +67,8 @@ class ScriptedAdsService : public DIVovoziDozo::Services::Ads::IAdsService
     std::optional<AdsShowResult> result;
     // Thrown from inside the show when set.
     std::optional<std::string> throwMessage;
+    // A cancelled pending show ends as cancelled (an error for the awaiter) instead of with a Cancelled result.
+    bool cancellationRaises = false;
     // Banner shows answer these in turn (then wait like the others).
     std::vector<AdsShowResult> bannerResults;
     std::vector<std::string> rewardedPlacements;
@@ -89,7 +91,15 @@ class ScriptedAdsService : public DIVovoziDozo::Services::Ads::IAdsService
             return Engine::World::Task<AdsShowResult>::FromResult(*result);
         pending = {};
         auto source = pending;
-        token.Register([source] { source.TrySetResult(AdsShowResult::Cancelled("Scripted show cancelled.")); });
+        const bool raise = cancellationRaises;
+        token.Register(
+            [source, raise]
+            {
+                if (raise)
+                    source.TrySetCanceled();
+                else
+                    source.TrySetResult(AdsShowResult::Cancelled("Scripted show cancelled."));
+            });
         return pending.Task();
     }
 };
