@@ -124,11 +124,11 @@ bool RuleComboSpriteMap::TryGetSprite(int32_t primaryRule, int32_t secondaryRule
     {
         _lookup.emplace();
         for (const auto& entry : entries)
-            if (auto* picture = entry.Sprite.Get())
-                _lookup->try_emplace(KeyOf(entry.PrimaryRule, entry.SecondaryRule), picture);
+            if (entry.Sprite.Get() != nullptr)
+                _lookup->try_emplace(KeyOf(entry.PrimaryRule, entry.SecondaryRule), entry.Sprite);
     }
     auto found = _lookup->find(KeyOf(primaryRule, secondaryRule));
-    sprite = found == _lookup->end() ? nullptr : found->second;
+    sprite = found == _lookup->end() ? nullptr : found->second.Get();
     return sprite != nullptr;
 }
 
@@ -281,7 +281,17 @@ void PreLevelSummaryView::Clear()
 
 void PreLevelSummaryView::OnEnable()
 {
-    UI::Store::StorePurchaseEvents::Purchased().Add(this, &PreLevelSummaryView::HandlePurchase);
+    // The event outlives every scene: the handler goes through a weak handle, so a popup destroyed without being
+    // disabled (a torn-down world) is never called.
+    Engine::World::Ref<PreLevelSummaryView> self(this);
+    _purchaseSubscription = UI::Store::StorePurchaseEvents::Purchased()
+                                .Add(
+                                    [self](UI::Store::StorePurchaseUpdate update)
+                                    {
+                                        if (auto* view = self.Get())
+                                            view->HandlePurchase(std::move(update));
+                                    })
+                                .Id();
     _storeListeners.clear();
     for (auto* button : {&timeExtendButton, &timeStopButton, &autoShelfButton})
         if (auto* b = button->Get())
@@ -290,7 +300,8 @@ void PreLevelSummaryView::OnEnable()
 
 void PreLevelSummaryView::OnDisable()
 {
-    UI::Store::StorePurchaseEvents::Purchased().Remove(this, &PreLevelSummaryView::HandlePurchase);
+    UI::Store::StorePurchaseEvents::Purchased().Remove(Engine::Core::Subscription(_purchaseSubscription));
+    _purchaseSubscription = 0;
     for (const auto& [button, id] : _storeListeners)
         if (auto* b = button.Get())
             b->OnClick().RemoveListener(Engine::Core::Subscription(id));

@@ -70,7 +70,7 @@ class RuleComboSpriteMap final : public Engine::Assets::Asset
     static const Engine::Core::FieldList& Fields();
 
   private:
-    std::optional<std::map<int32_t, Engine::UI::Sprite*>> _lookup;
+    std::optional<std::map<int32_t, Engine::Assets::AssetRef<Engine::UI::Sprite>>> _lookup;
 };
 
 // Plays the popup's open and close animation states.
@@ -144,6 +144,7 @@ class PreLevelSummaryView final : public DIVovoziDozo::UI::UIPopup
     int32_t _timeStopCount = 0;
     int32_t _autoShelfCount = 0;
     bool _openingStore = false;
+    uint64_t _purchaseSubscription = 0;
     std::vector<std::pair<Engine::World::Ref<Engine::UI::Button>, uint64_t>> _storeListeners;
 };
 

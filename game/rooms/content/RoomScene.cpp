@@ -706,8 +706,11 @@ std::shared_ptr<RuleComboSpriteMap> RuleComboPictures()
     static std::shared_ptr<RuleComboSpriteMap> map;
     static std::vector<std::shared_ptr<Engine::Render::Texture>> textures;
     static std::vector<Engine::Assets::AssetRef<Engine::UI::Sprite>> sprites;
-    if (map)
+    // The sprites belong to the asset registry; a reset of it (a new world) means drawing them again.
+    if (map && !map->entries.empty() && map->entries.front().Sprite.Get() != nullptr)
         return map;
+    textures.clear();
+    sprites.clear();
     map = std::make_shared<RuleComboSpriteMap>();
     map->SetName("RuleComboSpriteMap");
     using Runtime::RuleId;
