@@ -1,6 +1,7 @@
 #include "game/ads/AdsModule.h"
 
 #include "game/ads/AdsBannerAnchor.h"
+#include "game/ads/AdsCheckScene.h"
 #include "game/ads/AdsVantorInputBlocker.h"
 #include "game/ads/InterstitialOrchestrator.h"
 #include "game/ads/PlexoAdsService.h"
@@ -18,6 +19,10 @@ void AdsModule::RegisterTypes()
     TypeRegistry::Register<RewardedAdButton>("QLX.Playground.RewardedAdButton", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
+    TypeRegistry::Register<AdsCheckController>("QLX.Playground.AdsCheckController", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    AdsCheckScene::Register();
     TypeRegistry::Register<AdsBannerAnchor>("QLX.Playground.AdsBannerAnchor", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();

@@ -12,6 +12,7 @@
 #include "game/boot/SceneBootController.h"
 #include "game/home/HomeScene.h"
 #include "game/home/HomeScreenController.h"
+#include "game/home/OptionsScreenController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
 #include "game/rooms/content/RoomScene.h"
@@ -182,6 +183,38 @@ void RefreshHome()
         home->RequestRefresh();
 }
 
+std::string ManualSignInStatusName(NimboBootstrap::GoogleManualSignInStatus status)
+{
+    switch (status)
+    {
+    case NimboBootstrap::GoogleManualSignInStatus::Success:
+        return "Success";
+    case NimboBootstrap::GoogleManualSignInStatus::Cancelled:
+        return "Cancelled";
+    case NimboBootstrap::GoogleManualSignInStatus::NotAvailable:
+        return "NotAvailable";
+    case NimboBootstrap::GoogleManualSignInStatus::Failed:
+        break;
+    }
+    return "Failed";
+}
+
+Engine::World::Task<OptionsGoogleSignInOutcome>
+ManualSignInOutcome(Engine::World::Task<NimboBootstrap::GoogleManualSignInResult> attempt)
+{
+    const NimboBootstrap::GoogleManualSignInResult result = co_await attempt;
+    co_return OptionsGoogleSignInOutcome{ManualSignInStatusName(result.Status()), result.Error()};
+}
+
+// The options popup reaches the cloud bootstrap, which outlives the boot scene, for its manual Google sign-in.
+std::optional<Engine::World::Task<OptionsGoogleSignInOutcome>> StartManualGoogleSignIn()
+{
+    auto* nimbo = Engine::World::FindFirst<NimboBootstrap>(Engine::World::Inactive::Include);
+    if (nimbo == nullptr)
+        return std::nullopt;
+    return ManualSignInOutcome(nimbo->SignInWithGooglePlayGamesManuallyAsync());
+}
+
 } // namespace
 
 void GameScenes::Register()
@@ -190,6 +223,7 @@ void GameScenes::Register()
     Engine::World::Scenes::Register(IntermezzoScene, &BuildIntermezzo);
     Engine::World::Scenes::Register(MainScene, &BuildMain);
     SceneBootController::SetHomeRefreshHandler(&RefreshHome);
+    OptionsScreenController::SetGoogleSignIn(&StartManualGoogleSignIn);
 }
 
 } // namespace QLX::Playground

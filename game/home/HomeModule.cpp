@@ -1,5 +1,6 @@
 #include "game/home/HomeModule.h"
 
+#include "game/home/HomeRoomLink.h"
 #include "game/home/HomeScreenController.h"
 #include "game/home/MainSceneStartupCoordinator.h"
 #include "platform/core/TypeRegistry.h"
@@ -22,6 +23,7 @@ void HomeModule::RegisterTypes()
                                                                       ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
+    HomeRoomLink::Install();
     using Engine::World::StartupHooks;
     using Engine::World::StartupPhase;
     if (!StartupHooks::IsRegistered("QLX.Playground.Home.ResetMainStartup"))

@@ -1,10 +1,15 @@
 #include "game/home/HomeScene.h"
 
 #include "game/home/HomeArt.h"
+#include "game/home/HomeSceneLinks.h"
 #include "game/home/HomeScreenController.h"
+#include "game/home/OptionsScreenController.h"
 #include "game/play/GamePlayArt.h"
 #include "game/play/GameplayExitPopup.h"
 #include "game/shared/QuillmereLocalizedText.h"
+#include "platform/anim/MinMaxValue.h"
+#include "platform/anim/ParticleSystem.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Templates.h"
@@ -13,11 +18,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KitPopup.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UiBuild.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
 
@@ -181,8 +192,31 @@ void BuildTopBar(SceneObject& canvas, HomeScreenController& home)
     Icon(coins, "CoinIcon", {0.0f, 0.5f}, {62.0f, 0.0f}, 96.0f, HomeArt::Coin(128));
     home.coinsLabel =
         &RichLabel(coins, "CoinsLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {220.0f, 100.0f}, "0", 56.0f, true, kBrown);
+    // The bursts each count-up step plays: a ring pulse and a spray of sparks round the coin.
     auto& vfx = Place(coins, "CoinsCounterVFX", {0.0f, 0.5f}, {62.0f, 0.0f}, {96.0f, 96.0f});
-    (void)vfx;
+    struct Burst
+    {
+        const char* name;
+        int32_t count;
+        float speed;
+        Color colour;
+    };
+    for (const Burst& burst : {Burst{"PS_PulseRing", 1, 0.0f, Color(1.0f, 0.86f, 0.40f, 0.8f)},
+                               Burst{"PS_StarsBurst", 10, 2.5f, Color(1.0f, 0.95f, 0.70f, 1.0f)}})
+    {
+        auto& object = SceneObject::Create(burst.name, vfx);
+        auto* system = object.AddComponent<Engine::Anim::ParticleSystem>();
+        system->Main().loop = false;
+        system->Main().playOnEnable = false;
+        system->Main().duration = 0.4f;
+        system->Main().startLifetime = Engine::Anim::MinMaxValue(0.4f);
+        system->Main().startSpeed = Engine::Anim::MinMaxValue(burst.speed);
+        system->Main().startSize = Engine::Anim::MinMaxValue(0.3f);
+        system->Main().startColor = burst.colour;
+        system->Main().useUnscaledTime = true;
+        system->Emission().rateOverTime = 0.0f;
+        system->Emission().bursts = {Engine::Anim::ParticleBurst{0.0f, burst.count}};
+    }
 }
 
 void BuildStars(SceneObject& canvas, HomeScreenController& home)
@@ -248,6 +282,18 @@ void BuildButtons(SceneObject& canvas, HomeScreenController& home)
         &IconButton(canvas, "QuitButton", {0.5f, 0.0f}, {360.0f, y}, HomeArt::Door(128), kRed, "Home_Quit");
 }
 
+// The painted room is for a "Main" without its 3D room; where the room stands, the room shows instead.
+class PaintedRoomFallback : public Engine::World::Component
+{
+  protected:
+    void OnStart() override
+    {
+        const auto& room = HomeSceneLinks::RoomHooks();
+        if (room.switcherPresent && room.switcherPresent())
+            Object().SetActive(false);
+    }
+};
+
 void BuildQuitPopupTemplate(SceneObject& root)
 {
     Engine::UI::UiRect::Ensure(root).StretchToFill();
@@ -265,12 +311,191 @@ void BuildQuitPopupTemplate(SceneObject& root)
     switcher->quitAppObjects.push_back(PopupLayoutEntry{&body.Object(), PlatformVisibility::Any});
 }
 
+Engine::UI::UiRect& Stretch(SceneObject& object)
+{
+    auto& rect = Engine::UI::UiRect::Ensure(object);
+    rect.StretchToFill();
+    return rect;
+}
+
+// A rounded volume slider: a sand track, a green fill and a white knob at the value.
+Engine::UI::Slider& VolumeSlider(SceneObject& parent, const std::string& name, Vector2 offset)
+{
+    const Vector2 size(600.0f, 64.0f);
+    auto& object = Place(parent, name, {0.5f, 1.0f}, offset, size);
+    auto* hit = object.AddComponent<Image>();
+    hit->SetColor(Color(1.0f, 1.0f, 1.0f, 0.0f));
+    auto& track = Place(object, "Background", {0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 28.0f});
+    AddImage(track, GamePlayArt::Panel(600, 28, 14), kTrack);
+    auto& fillArea = Place(object, "Fill Area", {0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 28.0f});
+    auto& fill = SceneObject::Create("Fill", fillArea);
+    auto& fillRect = Stretch(fill);
+    AddImage(fill, GamePlayArt::Panel(600, 28, 14), kGreen);
+    auto& handleArea = Place(object, "Handle Slide Area", {0.5f, 0.5f}, {0.0f, 0.0f}, {540.0f, 64.0f});
+    auto& handle = SceneObject::Create("Handle", handleArea);
+    auto& handleRect = Engine::UI::UiRect::Ensure(handle);
+    handleRect.SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+    handleRect.SetSizeOffset({64.0f, 64.0f});
+    AddImage(handle, HomeArt::Disc(64), kWhite);
+    auto* slider = object.AddComponent<Engine::UI::Slider>();
+    slider->SetTargetGraphic(hit);
+    slider->SetFillRect(&fillRect);
+    slider->SetHandleRect(&handleRect);
+    slider->SetMin(0.0f);
+    slider->SetMax(1.0f);
+    slider->SetValueSilently(1.0f);
+    return *slider;
+}
+
+// The language choice: a pill with the current language that opens a short list under it.
+Engine::UI::Dropdown& LanguageDropdown(SceneObject& parent, Vector2 offset)
+{
+    const Vector2 size(520.0f, 110.0f);
+    auto& object = Place(parent, "LanguageDropdown", {0.5f, 1.0f}, offset, size);
+    auto* image = object.AddComponent<Image>();
+    image->SetSprite(GamePlayArt::Panel(520, 110, 55));
+    image->SetColor(kPill);
+    auto* dropdown = object.AddComponent<Engine::UI::Dropdown>();
+    dropdown->SetTargetGraphic(image);
+    auto& caption = Place(object, "Label", {0.5f, 0.5f}, {-20.0f, 0.0f}, {420.0f, 100.0f});
+    auto& captionLabel = Engine::UI::AddLabel(caption, "", 40.0f, true, kBrown);
+    dropdown->SetCaptionText(&captionLabel);
+    auto& arrow = Place(object, "Arrow", {1.0f, 0.5f}, {-55.0f, 0.0f}, {50.0f, 50.0f});
+    Engine::UI::AddLabel(arrow, "\xE2\x96\xBC", 32.0f, true, kSoftBrown);
+
+    auto& templ = SceneObject::Create("Template", object);
+    auto* listImage = templ.AddComponent<Image>();
+    listImage->SetSprite(GamePlayArt::Panel(520, 240, 24));
+    listImage->SetColor(kPill);
+    auto* scroll = templ.AddComponent<Engine::UI::ScrollView>();
+    auto& templRect = Engine::UI::UiRect::Ensure(templ);
+    templRect.SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    templRect.SetPivot({0.5f, 1.0f});
+    templRect.SetSizeOffset({0.0f, 240.0f});
+    templRect.SetAnchorOffset({0.0f, -8.0f});
+    auto& viewport = SceneObject::Create("Viewport", templ);
+    viewport.AddComponent<Image>();
+    viewport.AddComponent<Engine::UI::Mask>()->SetShowMaskImage(false);
+    Stretch(viewport);
+    auto& content = SceneObject::Create("Content", viewport);
+    auto& contentRect = Engine::UI::UiRect::Ensure(content);
+    contentRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    contentRect.SetPivot({0.5f, 1.0f});
+    contentRect.SetSizeOffset({0.0f, 120.0f});
+    contentRect.SetAnchorOffset({0.0f, 0.0f});
+    scroll->SetViewport(&Engine::UI::UiRect::Ensure(viewport));
+    scroll->SetContent(&contentRect);
+    auto& item = SceneObject::Create("Item", content);
+    item.AddComponent<Image>()->SetColor(Color(0.98f, 0.94f, 0.86f, 0.0f));
+    item.AddComponent<Engine::UI::Toggle>();
+    auto& itemRect = Engine::UI::UiRect::Ensure(item);
+    itemRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    itemRect.SetPivot({0.5f, 1.0f});
+    itemRect.SetSizeOffset({0.0f, 120.0f});
+    itemRect.SetAnchorOffset({0.0f, 0.0f});
+    auto& itemLabelObject = SceneObject::Create("Item Label", item);
+    Stretch(itemLabelObject);
+    auto& itemLabel = Engine::UI::AddLabel(itemLabelObject, "", 40.0f, false, kBrown);
+    dropdown->SetItemText(&itemLabel);
+    dropdown->SetTemplate(&templRect);
+    templ.SetActive(false);
+    dropdown->AddOptions(std::vector<std::string>{"Italiano", "English"});
+    return *dropdown;
+}
+
+Engine::UI::Button& SmallButton(SceneObject& parent, const std::string& name, Vector2 offset, Color fill,
+                                const std::string& caption)
+{
+    const Vector2 size(280.0f, 120.0f);
+    AddShadow(parent, name + " Shadow", {0.5f, 0.0f}, offset, size, 30);
+    auto& object = Place(parent, name, {0.5f, 0.0f}, offset, size);
+    auto* image = object.AddComponent<Image>();
+    image->SetSprite(GamePlayArt::Panel(280, 120, 30));
+    image->SetColor(fill);
+    auto* button = object.AddComponent<Engine::UI::Button>();
+    button->SetTargetGraphic(image);
+    auto& text = Place(object, "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    Engine::UI::AddLabel(text, caption, 30.0f, true, kWhite);
+    return *button;
+}
+
+void BuildOptionsPopupTemplate(SceneObject& root)
+{
+    Stretch(root);
+    auto* options = root.AddComponent<OptionsScreenController>();
+    options->languageDropdownLocaleCodes = {"it", "en"};
+    const bool developer = OptionsScreenController::ShouldShowDeveloperButtons();
+    const Vector2 size(960.0f, developer ? 1580.0f : 1240.0f);
+    // Hung from a fixed height, so its rows sit at the same place with or without the developer rows.
+    auto& panel = Panel(root, "Panel", {0.5f, 1.0f}, {0.0f, -170.0f - size.y / 2.0f}, size);
+
+    Icon(panel, "Gear", {0.5f, 1.0f}, {-200.0f, -80.0f}, 80.0f, HomeArt::Gear(128), kWood);
+    LocalLabel(panel, "Title", {0.5f, 1.0f}, {30.0f, -80.0f}, {500.0f, 90.0f}, "Options_Title", 64.0f, true, kBrown);
+    auto& close = Place(panel, "CloseButton", {1.0f, 1.0f}, {-80.0f, -80.0f}, {120.0f, 120.0f});
+    auto* closeImage = close.AddComponent<Image>();
+    closeImage->SetSprite(HomeArt::Disc(120));
+    closeImage->SetColor(kRed);
+    auto* closeButton = close.AddComponent<Engine::UI::Button>();
+    closeButton->SetTargetGraphic(closeImage);
+    auto& cross = Place(close, "X", {0.5f, 0.5f}, {0.0f, 0.0f}, {120.0f, 120.0f});
+    Engine::UI::AddLabel(cross, "X", 56.0f, true, kWhite);
+    options->closeButton = closeButton;
+
+    LocalLabel(panel, "MusicLabel", {0.5f, 1.0f}, {0.0f, -200.0f}, {800.0f, 56.0f}, "Options_Music", 40.0f, true,
+               kSoftBrown);
+    options->musicSlider = &VolumeSlider(panel, "MusicSlider", {0.0f, -270.0f});
+    LocalLabel(panel, "SfxLabel", {0.5f, 1.0f}, {0.0f, -360.0f}, {800.0f, 56.0f}, "Options_Sfx", 40.0f, true,
+               kSoftBrown);
+    options->sfxSlider = &VolumeSlider(panel, "SfxSlider", {0.0f, -430.0f});
+    LocalLabel(panel, "LanguageLabel", {0.5f, 1.0f}, {0.0f, -525.0f}, {800.0f, 56.0f}, "Options_Language", 40.0f, true,
+               kSoftBrown);
+    options->legacyLanguageDropdown = &LanguageDropdown(panel, {0.0f, -610.0f});
+
+    LocalLabel(panel, "AccountLabel", {0.5f, 1.0f}, {0.0f, -720.0f}, {800.0f, 56.0f}, "Options_Account", 40.0f, true,
+               kSoftBrown);
+    options->playerIdLabel = &RichLabel(panel, "PlayerIdLabel", {0.5f, 1.0f}, {0.0f, -785.0f}, {880.0f, 56.0f},
+                                        "Player ID: N/A", 28.0f, false, kBrown);
+    auto& copy = TextButton(panel, "CopyID", {0.5f, 1.0f}, {0.0f, -880.0f}, {440.0f, 120.0f}, kWood, "", 40.0f);
+    // The caption is the popup's to write (copy, or the Google sign-in); a rich label it finds among the children.
+    if (auto* text = copy.Object().FindDescendant("Text"))
+    {
+        text->SetActive(false);
+        auto& caption = RichLabel(copy.Object(), "Caption", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, "Copy ID",
+                                  40.0f, true, kWhite);
+        (void)caption;
+    }
+    options->copyPlayerIdButton = &copy;
+
+    if (developer)
+    {
+        LocalLabel(panel, "DeveloperLabel", {0.5f, 0.0f}, {0.0f, 600.0f}, {800.0f, 50.0f}, "Options_Developer", 32.0f,
+                   true, kSoftBrown);
+        const Color dev(0.36f, 0.40f, 0.52f, 1.0f);
+        options->testCoinsButton = &SmallButton(panel, "Button - TestCoins", {-300.0f, 480.0f}, dev, "+100 Coins");
+        options->resetProgressButton =
+            &SmallButton(panel, "Button - ResetProgress", {0.0f, 480.0f}, dev, "Reset Progress");
+        options->resetTutorialButton =
+            &SmallButton(panel, "Button - Reset Tutorial", {300.0f, 480.0f}, dev, "Reset Tutorial");
+        options->unlockAllLevelsButton =
+            &SmallButton(panel, "Button - FreeLEvels", {-300.0f, 340.0f}, dev, "Unlock All");
+        options->dailyNextButton = &SmallButton(panel, "Button - DailyNext", {0.0f, 340.0f}, dev, "Next Daily Day");
+        options->editorModeButton = &SmallButton(panel, "Button - BackDoor", {300.0f, 340.0f}, dev, "Editor Mode");
+    }
+
+    options->cancelButton = &TextButton(panel, "CancelButton", {0.5f, 0.0f}, {-220.0f, 120.0f}, {380.0f, 140.0f}, kWood,
+                                        "Common_Cancel", 48.0f);
+    options->saveButton = &TextButton(panel, "SaveButton", {0.5f, 0.0f}, {220.0f, 120.0f}, {380.0f, 140.0f}, kGreen,
+                                      "Options_Save", 48.0f);
+}
+
 } // namespace
 
 void HomeScene::RegisterTemplates()
 {
     if (!Engine::World::Templates::IsRegistered(QuitPopupTemplate))
         Engine::World::Templates::Register(QuitPopupTemplate, &BuildQuitPopupTemplate);
+    if (!Engine::World::Templates::IsRegistered(OptionsPopupTemplate))
+        Engine::World::Templates::Register(OptionsPopupTemplate, &BuildOptionsPopupTemplate);
 }
 
 SceneObject& HomeScene::BuildBackdrop()
@@ -279,6 +504,7 @@ SceneObject& HomeScene::BuildBackdrop()
     auto& image = SceneObject::Create("Room", canvas);
     Engine::UI::UiRect::Ensure(image).StretchToFill();
     AddImage(image, HomeArt::Backdrop(360, 640), kWhite);
+    canvas.AddComponent<PaintedRoomFallback>();
     return canvas;
 }
 
@@ -298,8 +524,10 @@ HomeScene::Roots HomeScene::BuildHud()
     BuildEnvironmentProgress(screen, *home);
     BuildButtons(screen, *home);
     home->quitPopupPrefab = Engine::World::TemplateRef(QuitPopupTemplate);
-    if (Engine::World::Templates::IsRegistered(OptionsPopupTemplate))
-        home->optionsPopupPrefab = Engine::World::TemplateRef(OptionsPopupTemplate);
+    // The room stays faintly visible behind the home's popups.
+    home->popupBackdropStyle =
+        DIVovoziDozo::UI::UIPopupBackdropStyle::CreateEnabled(Engine::Math::Color(0.05f, 0.03f, 0.02f, 0.62f));
+    home->optionsPopupPrefab = Engine::World::TemplateRef(OptionsPopupTemplate);
     screen.SetActive(true);
     return Roots{&canvas, home};
 }

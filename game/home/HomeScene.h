@@ -26,7 +26,8 @@ class HomeScene
 
     // Registers the popup templates once.
     static void RegisterTemplates();
-    // A painted room behind the HUD, until the 3D room stands in the scene.
+    // A painted room behind the HUD; it steps aside by itself once the scene holds the 3D room (a room variant
+    // switcher).
     static Engine::World::SceneObject& BuildBackdrop();
     static Roots BuildHud();
 };

@@ -9,6 +9,8 @@
 #include "game/ads/AdsVantorInputBlocker.h"
 #include "game/play/GameplayExitPopup.h"
 #include "game/shared/BootTraceDiagnostics.h"
+#include "game/shared/GameAdsProductIds.h"
+#include "game/shared/StorePurchaseEvents.h"
 #include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
 #include "platform/anim/ParticleSystem.h"
@@ -162,6 +164,13 @@ void HomeScreenController::OnEnable()
     BindVariantSwitcher();
     ResolveCoinStepEffects();
     ApplyBackdropStyle();
+    UI::Store::StorePurchaseEvents::Purchased().Remove(_purchaseSubscription);
+    _purchaseSubscription = UI::Store::StorePurchaseEvents::Purchased().Add(
+        [self = Engine::World::Ref<HomeScreenController>(this)](const UI::Store::StorePurchaseUpdate& update)
+        {
+            if (HomeScreenController* home = self.Get())
+                home->HandlePurchase(update);
+        });
     ApplyLocalSnapshotImmediate();
     RestartRefresh();
 }
@@ -172,6 +181,8 @@ void HomeScreenController::OnDisable()
     StopRefresh();
     UnbindButtons();
     UnbindVariantSwitcher();
+    UI::Store::StorePurchaseEvents::Purchased().Remove(_purchaseSubscription);
+    _purchaseSubscription = {};
     StopDailyPopupAutoOpenRoutine();
     if (_countUpRoutine.IsRunning())
         StopRoutine(_countUpRoutine);
@@ -997,6 +1008,16 @@ void HomeScreenController::RefreshCoinsFromWallet()
     if (!PlayerStateCache::TryGetWallet(wallet))
         return;
     ApplyCoinsValue(std::max(0, wallet.coins), false);
+}
+
+void HomeScreenController::HandlePurchase(const UI::Store::StorePurchaseUpdate& update)
+{
+    if (GameAdsProductIds::IsRemoveAdsProduct(update.PurchaseId()))
+        RestartRefresh();
+    if (update.Coins() >= 0)
+        ApplyCoinsValue(update.Coins(), true);
+    else if (update.CoinsDelta() != 0)
+        ApplyCoinsValue(std::max(0, PlayerStateCache::GetCoins()), update.CoinsDelta() > 0);
 }
 
 void HomeScreenController::ApplyCoinsValue(int32_t targetCoins, bool animateIncrease)

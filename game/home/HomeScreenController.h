@@ -39,7 +39,10 @@ class UiRect;
 namespace QLX::Playground
 {
 
-struct StorePurchaseUpdate;
+namespace UI::Store
+{
+class StorePurchaseUpdate;
+}
 
 // The home screen over the library room: the player's name, coins, global stars, the current environment's star
 // bar with the marker of the stars that open the next one, the ads line, and the Play, options, map, store and
@@ -110,7 +113,7 @@ class HomeScreenController : public Engine::World::Component
     void NotifyPreLevelPopupOpened();
     void NotifyPreLevelPopupClosed(DIVovoziDozo::UI::UIPopupResult result);
     void ApplyCoinsValue(int32_t targetCoins, bool animateIncrease);
-    void HandlePurchase(const StorePurchaseUpdate& update);
+    void HandlePurchase(const UI::Store::StorePurchaseUpdate& update);
 
     void OpenOptions();
     void OpenStore();

@@ -1,6 +1,7 @@
 #include "platform/ads/PlaceholderAdView.h"
 
 #include "platform/ads/AdsStandIn.h"
+#include "platform/ads/PlaceholderBannerView.h"
 #include "platform/engine/Destroy.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
@@ -68,6 +69,7 @@ std::shared_ptr<PlaceholderAdPresenter> PlaceholderAdView::Install(double closeD
                                              {
                                                  presenter->Update(World::Time::UnscaledDelta());
                                                  ShowIfNeeded(presenter);
+                                                 PlaceholderBannerView::Sync(*presenter);
                                              });
     return presenter;
 }
@@ -79,6 +81,7 @@ void PlaceholderAdView::Uninstall()
         World::FrameHooks::Remove(*hook);
         hook.reset();
     }
+    PlaceholderBannerView::Remove();
     if (auto* view = ActiveRef().Get())
         view->TearDown();
 }

@@ -72,12 +72,29 @@ void PointerModule::Process(UiEventSystem& eventSystem)
 
     const std::vector<UiDrawItem> items = UiSystem::CollectDrawItems();
     RaycastContext context{&items};
-    for (const PointerInput& input : pointers)
+    struct Dispatching
     {
-        PointerEventData& data = DataFor(eventSystem, input);
-        ProcessPointer(eventSystem, data, input, context);
-        if (input.touch && input.released)
-            _pointers.erase({true, input.id});
+        PointerModule& module;
+        explicit Dispatching(PointerModule& m) : module(m) { module._processing = true; }
+        ~Dispatching()
+        {
+            module._processing = false;
+            if (module._forgetAfterProcessing)
+                module.ForgetPointers();
+        }
+    };
+    {
+        Dispatching dispatching(*this);
+        for (const PointerInput& input : pointers)
+        {
+            PointerEventData& data = DataFor(eventSystem, input);
+            ProcessPointer(eventSystem, data, input, context);
+            // Input was switched off by a handler: the rest of this frame's input goes nowhere.
+            if (_forgetAfterProcessing)
+                return;
+            if (input.touch && input.released)
+                _pointers.erase({true, input.id});
+        }
     }
     if (!g_keysCaptured)
         ProcessKeys(eventSystem, keys);
@@ -309,6 +326,17 @@ void PointerModule::ReleaseAll()
 {
     for (auto& [key, data] : _pointers)
         HandleEnterExit(*data, nullptr);
+    if (_processing)
+    {
+        _forgetAfterProcessing = true;
+        return;
+    }
+    ForgetPointers();
+}
+
+void PointerModule::ForgetPointers()
+{
+    _forgetAfterProcessing = false;
     _pointers.clear();
     _fingers.clear();
 }

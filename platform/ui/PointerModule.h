@@ -67,8 +67,14 @@ class PointerModule : public World::Component
     void ProcessKeys(UiEventSystem& eventSystem, const KeyInput& keys);
     static void HandleEnterExit(PointerEventData& data, World::SceneObject* target);
 
+    void ForgetPointers();
+
     std::map<Key, std::unique_ptr<PointerEventData>> _pointers;
     std::map<long long, Math::Vector2> _fingers;
+    // A handler may switch input off while this module dispatches (a click that opens a full-screen ad): the pointer
+    // being dispatched must outlive the handler, so forgetting waits until the dispatch is over.
+    bool _processing = false;
+    bool _forgetAfterProcessing = false;
 };
 
 } // namespace Engine::UI

@@ -2,9 +2,12 @@
 
 #include "platform/ads/AdsStandIn.h"
 #include "platform/ads/PlaceholderAdView.h"
+#include "platform/ads/PlaceholderBannerView.h"
+#include "platform/engine/Find.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UiRect.h"
 
 #include <string>
 #include <vector>
@@ -147,6 +150,35 @@ TEST_F(PlaceholderAdViewTest, AReplacingAdGetsAFreshView)
     EXPECT_NE(second->RewardButton(), nullptr);
     EXPECT_FALSE(second->CloseButton()->Interactable()) << "the new ad runs its own countdown";
     EXPECT_EQ(events, (std::vector<std::string>{"closed"})) << "the replaced ad counts as closed";
+}
+
+TEST_F(PlaceholderAdViewTest, BannerStripsFollowThePresentersBanners)
+{
+    using Ads::PlaceholderBannerView;
+    Step();
+    EXPECT_EQ(PlaceholderBannerView::Root(), nullptr);
+    presenter->ShowBanner({Ads::AdFormat::Banner, "banner-unit", "main_banner"}, Ads::BannerPosition::BottomCenter);
+    Step();
+    World::Ref<World::SceneObject> root(PlaceholderBannerView::Root());
+    ASSERT_TRUE(root.IsAlive());
+    World::SceneObject* bottom = World::FindObject("PlaceholderBanner/BottomBanner");
+    ASSERT_NE(bottom, nullptr);
+    auto* rect = dynamic_cast<UI::UiRect*>(&bottom->Transform());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->AnchorMax().y, 0.0f) << "along the bottom edge";
+    Step(3);
+    EXPECT_EQ(PlaceholderBannerView::Root(), root.Get()) << "unchanged banners keep their strips";
+
+    presenter->ShowBanner({Ads::AdFormat::Banner, "banner-unit", "main_banner"}, Ads::BannerPosition::TopCenter);
+    Step(2);
+    EXPECT_FALSE(root.IsAlive());
+    EXPECT_NE(World::FindObject("PlaceholderBanner/TopBanner"), nullptr);
+    EXPECT_EQ(World::FindObject("PlaceholderBanner/BottomBanner"), nullptr);
+
+    presenter->HideBanner("banner-unit");
+    Step(2);
+    EXPECT_EQ(PlaceholderBannerView::Root(), nullptr);
+    EXPECT_EQ(World::FindObject("PlaceholderBanner"), nullptr);
 }
 
 } // namespace

@@ -115,6 +115,33 @@ TEST_F(EventSystemTest, TapOnAButtonFiresItsListenerThroughTheInputDevices)
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(EventSystemTest, AClickThatSwitchesInputOffEndsItsDispatchSafely)
+{
+    // A button that opens a full-screen ad turns every event system off from inside its click.
+    auto& events = MakeEventSystem();
+    auto& canvas = MakeCanvas();
+    auto& button = MakeWidget<UI::Button>(canvas, "WatchAd", {540, 960});
+    AddRecorder(button.Object(), "ad");
+    int clicks = 0;
+    button.OnClick().AddListener(
+        [&]
+        {
+            ++clicks;
+            events.SetEnabled(false);
+            events.GetComponent<UI::StandalonePointerModule>()->SetEnabled(false);
+        });
+    Tap(540, 960);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Count("ad:exit"), 1) << "the pointer left what it hovered when input went off";
+
+    Tap(540, 960);
+    EXPECT_EQ(clicks, 1) << "nothing reaches the game while input is off";
+    events.SetEnabled(true);
+    events.GetComponent<UI::StandalonePointerModule>()->SetEnabled(true);
+    Tap(540, 960);
+    EXPECT_EQ(clicks, 2) << "and it works again once given back";
+}
+
 TEST_F(EventSystemTest, ClickNeedsTheReleaseOverThePressedHandlerAndNoDrag)
 {
     MakeEventSystem();
