@@ -3,6 +3,7 @@
 #include "framework/ui/UICoreRoot.h"
 #include "framework/ui/UIPopupManager.h"
 #include "game/ads/AdsVantorInputBlocker.h"
+#include "game/rooms/RoomHooks.h"
 #include "game/rooms/RoomVariantSwitcher.h"
 
 #include "platform/core/Fields.h"
@@ -71,7 +72,7 @@ bool RoomExitDoor::IsInputBlocked()
     auto* popups = root != nullptr ? root->PopupManager() : nullptr;
     if (popups != nullptr && popups->HasOpenPopup())
         return true;
-    return AdsVantorInputBlocker::IsBlocked();
+    return AdsVantorInputBlocker::IsBlocked() || RoomHooks::IsAdInputBlocked();
 }
 
 void RoomExitDoor::OnUpdate()

@@ -1,9 +1,6 @@
 #include "game/rooms/RoomHooks.h"
 
 #include "framework/ui/UIPopupManager.h"
-#include "game/home/HomeScreenController.h"
-
-#include "platform/engine/Find.h"
 
 namespace QLX::Playground
 {
@@ -11,36 +8,8 @@ namespace QLX::Playground
 namespace
 {
 
-HomeScreenController* FindHome()
-{
-    return Engine::World::FindFirst<HomeScreenController>(Engine::World::Inactive::Include);
-}
-
-// The home screen of the loaded scenes, found when needed.
-RoomHooks::Home DefaultHome()
-{
-    RoomHooks::Home home;
-    home.exists = [] { return FindHome() != nullptr; };
-    home.notifyPreLevelPopupOpened = []
-    {
-        if (auto* h = FindHome())
-            h->NotifyPreLevelPopupOpened();
-    };
-    home.notifyPreLevelPopupClosed = [](DIVovoziDozo::UI::UIPopupResult result)
-    {
-        if (auto* h = FindHome())
-            h->NotifyPreLevelPopupClosed(result);
-    };
-    home.refreshCoinsFromWallet = []
-    {
-        // Only an active home screen shows coins.
-        if (auto* h = Engine::World::FindFirst<HomeScreenController>(Engine::World::Inactive::Exclude))
-            h->RefreshCoinsFromWallet();
-    };
-    return home;
-}
-
-RoomHooks::Home g_home = DefaultHome();
+RoomHooks::Home g_home;
+std::function<bool()> g_adBlocked;
 std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> g_storeFinder;
 } // namespace
 
@@ -72,6 +41,16 @@ void RoomHooks::RefreshCoinsFromWallet()
         g_home.refreshCoinsFromWallet();
 }
 
+void RoomHooks::SetAdInputBlocked(std::function<bool()> blocked)
+{
+    g_adBlocked = std::move(blocked);
+}
+
+bool RoomHooks::IsAdInputBlocked()
+{
+    return g_adBlocked && g_adBlocked();
+}
+
 void RoomHooks::SetStorePopupFinder(std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> finder)
 {
     g_storeFinder = std::move(finder);
@@ -86,7 +65,8 @@ DIVovoziDozo::UI::UIPopup* RoomHooks::FindStorePopup(DIVovoziDozo::UI::UIPopupMa
 
 void RoomHooks::ResetState()
 {
-    g_home = DefaultHome();
+    g_home = {};
+    g_adBlocked = {};
     g_storeFinder = {};
 }
 

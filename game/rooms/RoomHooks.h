@@ -13,8 +13,8 @@ class UIPopupManager;
 namespace QLX::Playground
 {
 
-// How the room reaches the home screen of the loaded scenes and the store popup. By default the home screen is
-// looked up when needed and the store popup is the one the popup manager presents; tests put their own in.
+// How the room reaches the pieces above it: the home screen (the home fills these in when it registers) and the
+// store popup (by default the one the popup manager presents). With nothing filled in, the home reads as absent.
 class RoomHooks
 {
   public:
@@ -27,18 +27,23 @@ class RoomHooks
         std::function<void()> refreshCoinsFromWallet;
     };
 
-    // An empty member reads as absent; ResetState goes back to the home screen lookup.
+    // An empty member reads as absent.
     static void SetHome(Home home);
     static bool HomeExists();
     static void NotifyPreLevelPopupOpened();
     static void NotifyPreLevelPopupClosed(DIVovoziDozo::UI::UIPopupResult result);
     static void RefreshCoinsFromWallet();
 
+    // True while a fullscreen ad holds the input.
+    static void SetAdInputBlocked(std::function<bool()> blocked);
+    static bool IsAdInputBlocked();
+
     // The store popup once the manager shows it; by default the popup the manager presents.
     static void
     SetStorePopupFinder(std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> finder);
     static DIVovoziDozo::UI::UIPopup* FindStorePopup(DIVovoziDozo::UI::UIPopupManager& manager);
 
+    // Empties every hook (tests; the composition fills them once at start-up, so no start-up reset touches them).
     static void ResetState();
 };
 

@@ -4,7 +4,7 @@ namespace QLX::Playground
 {
 
 // The room module's explicit registration: its component types by name and the start-up hook that empties the
-// room's static state (the map's environment choice, the hooks into the home, the ads and the store).
+// room's static state (the map's environment choice, the raycaster's warned textures).
 class RoomsModule
 {
   public:
@@ -13,8 +13,6 @@ class RoomsModule
     // Idempotent; each app (and the tests) calls it once before the first scene.
     static void RegisterTypes();
     static void ResetStatics();
-    // Fills the home's hooks into the room (the selector, the variant switcher, the lamps, the shelves).
-    static void LinkHome();
 };
 
 } // namespace QLX::Playground

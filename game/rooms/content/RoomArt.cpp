@@ -168,6 +168,70 @@ std::shared_ptr<Engine::Render::Texture> RoomArt::Coin()
     return texture;
 }
 
+std::shared_ptr<Engine::Render::Texture> RoomArt::Hourglass()
+{
+    static const auto texture = Paint(64,
+                                      [](float u, float v)
+                                      {
+                                          const float x = std::abs(u - 0.42f);
+                                          const float y = v - 0.5f;
+                                          // Two glass bulbs meeting at the waist, caps top and bottom, and a plus.
+                                          if (std::abs(y) > 0.36f && std::abs(y) < 0.42f && x < 0.24f)
+                                              return Rgba(0.55f, 0.35f, 0.18f, 1);
+                                          if (std::abs(y) <= 0.36f && x < 0.04f + 0.5f * std::abs(y))
+                                              return y < 0.0f && x < 0.4f * std::abs(y) ? Rgba(0.95f, 0.78f, 0.35f, 1)
+                                                                                        : Rgba(0.92f, 0.95f, 1.0f, 1);
+                                          const float px = std::abs(u - 0.82f);
+                                          const float py = std::abs(v - 0.78f);
+                                          if ((px < 0.04f && py < 0.14f) || (py < 0.04f && px < 0.14f))
+                                              return Rgba(0.30f, 0.69f, 0.31f, 1);
+                                          return Rgba(0, 0, 0, 0);
+                                      });
+    return texture;
+}
+
+std::shared_ptr<Engine::Render::Texture> RoomArt::Pause()
+{
+    static const auto texture =
+        Paint(64,
+              [](float u, float v)
+              {
+                  const float r = std::hypot(u - 0.5f, v - 0.5f);
+                  if (r > 0.44f)
+                      return Rgba(0, 0, 0, 0);
+                  if (std::abs(v - 0.5f) < 0.2f && (std::abs(u - 0.4f) < 0.05f || std::abs(u - 0.6f) < 0.05f))
+                      return Rgba(1, 1, 1, 1);
+                  return r > 0.38f ? Rgba(0.20f, 0.45f, 0.75f, 1) : Rgba(0.35f, 0.62f, 0.90f, 1);
+              });
+    return texture;
+}
+
+std::shared_ptr<Engine::Render::Texture> RoomArt::ShelfSpark()
+{
+    static const auto texture =
+        Paint(64,
+              [](float u, float v)
+              {
+                  // A board with three books on it and a spark above.
+                  if (v > 0.18f && v < 0.26f && u > 0.1f && u < 0.9f)
+                      return Rgba(0.55f, 0.35f, 0.18f, 1);
+                  static const Color32 books[3] = {Rgba(0.84f, 0.29f, 0.24f, 1), Rgba(0.95f, 0.76f, 0.20f, 1),
+                                                   Rgba(0.30f, 0.62f, 0.36f, 1)};
+                  for (int i = 0; i < 3; ++i)
+                  {
+                      const float left = 0.18f + 0.2f * static_cast<float>(i);
+                      if (u > left && u < left + 0.16f && v >= 0.26f && v < 0.56f + 0.06f * static_cast<float>(i % 2))
+                          return books[i];
+                  }
+                  const float x = std::abs(u - 0.74f);
+                  const float y = std::abs(v - 0.8f);
+                  if (x + y < 0.12f && (x < 0.025f || y < 0.025f || x + y < 0.05f))
+                      return Rgba(1.0f, 0.85f, 0.3f, 1);
+                  return Rgba(0, 0, 0, 0);
+              });
+    return texture;
+}
+
 std::shared_ptr<Engine::Render::Texture> RoomArt::RuleCombo(int32_t primaryRule, int32_t secondaryRule)
 {
     using Runtime::RuleId;

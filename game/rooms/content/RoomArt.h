@@ -24,6 +24,10 @@ class RoomArt
     static std::shared_ptr<Engine::Render::Texture> Glow();
     static std::shared_ptr<Engine::Render::Texture> Sparkle();
     static std::shared_ptr<Engine::Render::Texture> Coin();
+    // The boosters: time extend (an hourglass and a plus), time stop (pause), auto shelf (a shelf with a spark).
+    static std::shared_ptr<Engine::Render::Texture> Hourglass();
+    static std::shared_ptr<Engine::Render::Texture> Pause();
+    static std::shared_ptr<Engine::Render::Texture> ShelfSpark();
     // A picture of a rule combination: the primary rule's sign on the left, the secondary rule's on the right (none:
     // the primary alone, centred).
     static std::shared_ptr<Engine::Render::Texture> RuleCombo(int32_t primaryRule, int32_t secondaryRule);

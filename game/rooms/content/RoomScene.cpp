@@ -762,9 +762,9 @@ void BuildPreLevelPopup(SceneObject& root)
         count = &UiLabel(button.Object(), "Count", "", {0.5f, 0.18f}, {200.0f, 60.0f}, 44.0f, Color::White());
         return button;
     };
-    view->timeExtendButton = &booster("TimeExtendButton", 0.22f, RoomArt::Star(), view->timeExtendCountLabel);
-    view->timeStopButton = &booster("TimeStopButton", 0.5f, RoomArt::Padlock(), view->timeStopCountLabel);
-    view->autoShelfButton = &booster("AutoShelfButton", 0.78f, RoomArt::Sparkle(), view->autoShelfCountLabel);
+    view->timeExtendButton = &booster("TimeExtendButton", 0.22f, RoomArt::Hourglass(), view->timeExtendCountLabel);
+    view->timeStopButton = &booster("TimeStopButton", 0.5f, RoomArt::Pause(), view->timeStopCountLabel);
+    view->autoShelfButton = &booster("AutoShelfButton", 0.78f, RoomArt::ShelfSpark(), view->autoShelfCountLabel);
     view->preLevelPopupTemplate = Engine::World::TemplateRef(RoomScene::PreLevelPopupTemplate);
     view->storePopupTemplate = Engine::World::TemplateRef("StorePopup");
 

@@ -53,6 +53,7 @@ class RoomsTest : public testing::Test
         Runtime::LevelsModule::RegisterTypes();
         RoomsModule::RegisterTypes();
         RoomsModule::ResetStatics();
+        RoomHooks::ResetState();
         PlayerStateCache::ResetForTests();
         Runtime::LevelProgressRuntime::ResetForTests();
     }
@@ -60,6 +61,7 @@ class RoomsTest : public testing::Test
     {
         Engine::IO::Paths::SetShippedFilesOverride("");
         RoomsModule::ResetStatics();
+        RoomHooks::ResetState();
         PlayerStateCache::ResetForTests();
         Runtime::LevelProgressRuntime::ResetForTests();
     }
