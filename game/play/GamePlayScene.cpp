@@ -23,6 +23,7 @@
 #include "game/play/ScoringConfig.h"
 #include "game/state/LevelProgressRuntime.h"
 
+#include "platform/app/App.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
@@ -85,6 +86,8 @@ void GamePlayScene::BuildInteraction(const BoardStage::Result& stage)
     interactionObject.SetActive(false);
     auto* interaction = interactionObject.AddComponent<BoardInteractionController>();
     interaction->gameplayInput = input;
+    // Developer runs trace every drop and the solve.
+    interaction->debugDragFlow = Engine::App::App::IsDebugBuild();
     interactionObject.SetActive(true);
 }
 
