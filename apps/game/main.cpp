@@ -61,7 +61,7 @@ void RegisterContent(bool windowed)
     QLX::Playground::InstallAdsIntoBoot();
     // Every loaded "Main" gets its start-up coordinator.
     QLX::Playground::HomeModule::RegisterTypes();
-    // The library room of the main scene: after the home, whose hooks into the room it fills in.
+    // The library room of the main scene, its pre-level popup and the "Room" scene that shows it alone.
     QLX::Playground::RoomsModule::RegisterTypes();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();

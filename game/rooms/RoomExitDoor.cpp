@@ -75,6 +75,18 @@ bool RoomExitDoor::IsInputBlocked()
     return AdsVantorInputBlocker::IsBlocked() || RoomHooks::IsAdInputBlocked();
 }
 
+bool RoomExitDoor::IsPointerOverUi()
+{
+    auto* events = Engine::UI::UiEventSystem::Current();
+    return events != nullptr && events->IsPointerOverUi();
+}
+
+void RoomExitDoor::OnColliderClick()
+{
+    if (!IsPointerOverUi())
+        Enter();
+}
+
 void RoomExitDoor::OnUpdate()
 {
     if (!useInputRaycast || IsInputBlocked())
@@ -88,7 +100,7 @@ void RoomExitDoor::OnUpdate()
     if (!press)
         return;
     // A tap on a HUD button that lies over the door belongs to the button.
-    if (auto* events = Engine::UI::UiEventSystem::Current(); events != nullptr && events->IsPointerOverUi())
+    if (IsPointerOverUi())
         return;
     Engine::Render::Camera* camera = raycastCamera.Get();
     if (camera == nullptr)

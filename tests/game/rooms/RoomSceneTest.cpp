@@ -14,14 +14,19 @@
 
 #include "platform/anim/NavAgent.h"
 #include "platform/engine/Find.h"
+#include "platform/engine/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/UiRaycaster.h"
+#include "platform/ui/UiRect.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +213,52 @@ TEST_P(RoomSceneTest, FloorTapsWalkTheMascotAndCountForTheReward)
     }
     // Each floor tap reached the reward's count (the first reward comes after five taps at the earliest).
     EXPECT_EQ(selector->RewardClickCount(), 3);
+}
+
+TEST_P(RoomSceneTest, ATapOnAButtonOverTheDoorIsTheButtonsNotTheDoors)
+{
+    // The first room done with three stars a level, shown again as the map would: its door is open.
+    std::map<int32_t, int32_t> stars;
+    for (int32_t id = 1; id <= 7; ++id)
+        stars[id] = 3;
+    SeedStars(stars);
+    OpenRoom();
+    switcher->SelectVariantById("Env_Base");
+    host.Step(3);
+    ASSERT_EQ(switcher->CurrentVariant()->Id(), "Env_Base");
+    auto* door = switcher->CurrentVariant()->Object().GetInChildren<RoomExitDoor>();
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(door->IsUnlocked());
+    const Vector3 at =
+        Engine::Render::Camera::Main()->WorldToScreen(door->Transform().Position() + Vector3(0.0f, 1.2f, -0.15f));
+
+    // A HUD button lying over the door takes the tap.
+    Engine::World::SceneObject& canvas = Engine::World::SceneObject::Create("OverDoor");
+    canvas.AddComponent<Engine::UI::Canvas>();
+    canvas.AddComponent<Engine::UI::CanvasScaler>();
+    canvas.AddComponent<Engine::UI::UiRaycaster>();
+    Engine::World::SceneObject& buttonObject = Engine::World::SceneObject::Create("Button", canvas);
+    buttonObject.AddComponent<Engine::UI::Image>();
+    auto* button = buttonObject.AddComponent<Engine::UI::Button>();
+    int clicks = 0;
+    button->OnClick().AddListener([&clicks] { ++clicks; });
+    auto& rect = Engine::UI::UiRect::Ensure(buttonObject);
+    const Vector2 anchor(at.x / static_cast<float>(Engine::World::Screen::Width()),
+                         at.y / static_cast<float>(Engine::World::Screen::Height()));
+    rect.SetAnchors(anchor, anchor);
+    rect.SetSizeOffset({300, 300});
+    host.Step(2);
+    host.Tap(Vector2(at.x, at.y));
+    host.Advance(1.0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(switcher->CurrentVariant()->Id(), "Env_Base");
+
+    // Without it the same tap goes through the door into the next room.
+    canvas.SetActive(false);
+    host.Step(2);
+    host.Tap(Vector2(at.x, at.y));
+    host.Advance(1.0);
+    EXPECT_EQ(switcher->CurrentVariant()->Id(), "Env_Flower");
 }
 
 INSTANTIATE_TEST_SUITE_P(Room, RoomSceneTest, testing::Values(false, true),
