@@ -425,6 +425,56 @@ TEST_P(PlexoAdsServiceTest, OneInitialisationAndOneShowOfEachKindAtATime)
     EXPECT_FALSE(AdsVantorInputBlocker::IsBlocked());
 }
 
+TEST_P(PlexoAdsServiceTest, InterstitialShowsEndWithTheRightResultAndReleaseTheInputBlock)
+{
+    struct Case
+    {
+        const char* name;
+        ShowOutcome outcome;
+        AdsShowStatus status;
+        std::string message;
+        double maxSeconds;
+    };
+    const std::vector<Case> cases{
+        {"closed", ShowOutcome::Completed, AdsShowStatus::Completed, "", 0.5},
+        {"display failure", ShowOutcome::Failed, AdsShowStatus::Failed, "Scripted display failure. (code 500)", 0.5},
+        {"show refused", ShowOutcome::Refused, AdsShowStatus::Failed, "Failed to show interstitial ad.", 0.1},
+        {"no answer", ShowOutcome::NoAnswer, AdsShowStatus::Failed, "Interstitial ad timeout.", 45.6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AdsStandIn::ResetForTests();
+        AdsStandIn::SetCallbackThread(GetParam());
+        AdsStandIn::SetShowOutcome(AdFormat::Interstitial, c.outcome);
+        auto service = Initialized();
+        auto show = service->ShowInterstitialAsync("", {});
+        const double took = StepUntilDone(host, show, 60.0, 0.05);
+        EXPECT_EQ(show.Result().Status(), c.status);
+        EXPECT_EQ(show.Result().Message(), c.message);
+        EXPECT_LE(took, c.maxSeconds);
+        EXPECT_FALSE(AdsVantorInputBlocker::IsBlocked());
+        EXPECT_FALSE(service->IsInterstitialShowing());
+        EXPECT_EQ(offMainThread.load(), 0);
+    }
+}
+
+TEST_P(PlexoAdsServiceTest, ACancelledBannerShowEndsCancelled)
+{
+    auto service = Initialized();
+    AdsStandIn::SetLoadDelay(5.0);
+    CancellationTokenSource cts;
+    auto show = service->ShowBannerAsync("", AdsBannerPosition::Bottom, cts.Token());
+    AdvanceAds(host, 1.0);
+    cts.Cancel();
+    StepAds(host);
+    StepAds(host);
+    ASSERT_TRUE(show.IsCompleted());
+    EXPECT_EQ(show.Result().Status(), AdsShowStatus::Cancelled);
+    EXPECT_EQ(show.Result().Message(), "Banner cancelled.");
+    EXPECT_FALSE(service->IsBannerShowing());
+}
+
 TEST_P(PlexoAdsServiceTest, AnInterstitialWithThreeClosingEventsCompletesOnceAndReloadsAfterEach)
 {
     using Engine::Ads::InterstitialClose;
