@@ -16,6 +16,7 @@
 #include "game/levels/LevelsModule.h"
 #include "game/music/MusicModule.h"
 #include "game/play/GamePlayScene.h"
+#include "game/rooms/RoomsModule.h"
 #include "game/serverhost/ServerHost.h"
 #include "game/store/StoreModule.h"
 #include "game/tutorials/TutorialsModule.h"
@@ -63,6 +64,8 @@ void RegisterContent(bool windowed)
     QLX::Playground::InstallAdsIntoBoot();
     // Every loaded "Main" gets its start-up coordinator.
     QLX::Playground::HomeModule::RegisterTypes();
+    // The library room of the main scene, its pre-level popup and the "Room" scene that shows it alone.
+    QLX::Playground::RoomsModule::RegisterTypes();
     // The tutorial popups: their director comes up before the first scene and binds the service once it exists.
     QLX::Tutorials::TutorialsModule::RegisterTypes();
     // The music player with the game's scene music and the environment router, before the first scene.

@@ -15,6 +15,7 @@
 #include "game/home/OptionsScreenController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
+#include "game/rooms/content/RoomScene.h"
 #include "game/shared/BootLoginFailurePopup.h"
 #include "game/store/StoreModule.h"
 #include "platform/assets/Resources.h"
@@ -178,7 +179,8 @@ void BuildIntermezzo(Engine::World::Scene&)
 // The library room with the home over it. The start-up coordinator marks the gate ready once the home is there.
 void BuildMain(Engine::World::Scene&)
 {
-    HomeScene::BuildBackdrop();
+    // The home's HUD brings the Play button and the coins.
+    RoomScene::AddRoom(RoomScene::Options{.withOwnHud = false, .underHomeHud = true});
     const HomeScene::Roots home = HomeScene::BuildHud();
     UI::Store::StoreModule::AddStoreToScene();
     if (home.home != nullptr)

@@ -3,6 +3,7 @@
 #include "game/ads/AdsVantorInputBlocker.h"
 #include "game/home/HomeSceneLinks.h"
 #include "game/home/HomeScreenController.h"
+#include "game/rooms/EnvironmentGateLightIndicator.h"
 #include "game/rooms/RoomHooks.h"
 #include "game/rooms/RoomLevelSelector.h"
 #include "game/rooms/RoomVariantId.h"
@@ -98,6 +99,13 @@ void HomeRoomLink::Install()
         return switcher != nullptr ? switcher->RequiredStarsPerEnvironment() : 0;
     };
     room.subscribeVariantApplied = &SubscribeVariantApplied;
+    room.refreshGateIndicators = []()
+    {
+        const auto lamps = FindAll<EnvironmentGateLightIndicator>(Inactive::Include);
+        for (EnvironmentGateLightIndicator* lamp : lamps)
+            lamp->RefreshVisual();
+        return static_cast<int>(lamps.size());
+    };
     room.allVariants = []()
     {
         std::vector<HomeRoomVariant> variants;

@@ -103,6 +103,7 @@ bool EnvironmentMouseAnimationController::PlayEntry(std::string_view rawName, st
         _inOneShotAnimation = true;
         _activeOneShotStateHash = hash;
         _activeOneShotStartedAt = Engine::World::Time::GameTime();
+        _activeOneShotFrame = Engine::World::Time::FrameIndex();
         Debug("Played " + std::string(source) + " animation state='" + name + "'.");
         return true;
     }
@@ -115,6 +116,7 @@ bool EnvironmentMouseAnimationController::PlayEntry(std::string_view rawName, st
             _inOneShotAnimation = true;
             _activeOneShotStateHash = 0;
             _activeOneShotStartedAt = Engine::World::Time::GameTime();
+            _activeOneShotFrame = Engine::World::Time::FrameIndex();
             Debug("Played " + std::string(source) + " animation trigger='" + name + "'.");
             return true;
         }
@@ -180,6 +182,10 @@ bool EnvironmentMouseAnimationController::IsOneShotRunning()
     if (a == nullptr)
         return false;
     if (a->InTransition())
+        return true;
+    // The animator takes a play or cross-fade at its next evaluation, after this frame's update: until then the
+    // one-shot has not begun, which is not the same as having ended.
+    if (Engine::World::Time::FrameIndex() <= _activeOneShotFrame + 1)
         return true;
     const Engine::Anim::AnimatorStateInfo state = a->CurrentState();
     if (_activeOneShotStateHash != 0)

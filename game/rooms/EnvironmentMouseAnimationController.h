@@ -79,6 +79,7 @@ class EnvironmentMouseAnimationController final : public Engine::World::Componen
     bool _inOneShotAnimation = false;
     int32_t _activeOneShotStateHash = 0;
     float _activeOneShotStartedAt = 0.0f;
+    int64_t _activeOneShotFrame = -2;
 };
 
 } // namespace QLX::Playground

@@ -2,6 +2,7 @@
 
 #include "framework/ui/UICoreRoot.h"
 #include "framework/ui/UIPopupManager.h"
+#include "game/ads/AdsVantorInputBlocker.h"
 #include "game/rooms/RoomHooks.h"
 #include "game/rooms/RoomVariantSwitcher.h"
 
@@ -71,7 +72,19 @@ bool RoomExitDoor::IsInputBlocked()
     auto* popups = root != nullptr ? root->PopupManager() : nullptr;
     if (popups != nullptr && popups->HasOpenPopup())
         return true;
-    return RoomHooks::IsAdInputBlocked();
+    return AdsVantorInputBlocker::IsBlocked() || RoomHooks::IsAdInputBlocked();
+}
+
+bool RoomExitDoor::IsPointerOverUi()
+{
+    auto* events = Engine::UI::UiEventSystem::Current();
+    return events != nullptr && events->IsPointerOverUi();
+}
+
+void RoomExitDoor::OnColliderClick()
+{
+    if (!IsPointerOverUi())
+        Enter();
 }
 
 void RoomExitDoor::OnUpdate()
@@ -87,7 +100,7 @@ void RoomExitDoor::OnUpdate()
     if (!press)
         return;
     // A tap on a HUD button that lies over the door belongs to the button.
-    if (auto* events = Engine::UI::UiEventSystem::Current(); events != nullptr && events->IsPointerOverUi())
+    if (IsPointerOverUi())
         return;
     Engine::Render::Camera* camera = raycastCamera.Get();
     if (camera == nullptr)

@@ -57,8 +57,10 @@ class RoomExitDoor final : public Engine::World::Component,
     void Enter();
     // While a popup is open or a fullscreen ad holds the input.
     static bool IsInputBlocked();
+    // A press over an interface element belongs to that element, not to the door behind it.
+    static bool IsPointerOverUi();
 
-    void OnColliderClick() override { Enter(); }
+    void OnColliderClick() override;
     void OnPointerClick(Engine::UI::PointerEventData&) override { Enter(); }
 
     static const Engine::Core::FieldList& Fields();

@@ -7,6 +7,7 @@ namespace QLX::Playground
 
 namespace
 {
+
 RoomHooks::Home g_home;
 std::function<bool()> g_adBlocked;
 std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> g_storeFinder;

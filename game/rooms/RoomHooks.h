@@ -13,8 +13,8 @@ class UIPopupManager;
 namespace QLX::Playground
 {
 
-// How the room reaches the pieces that sit above it or beside it (the home screen, the fullscreen-ad input block,
-// the store popup). The composition registers them at start-up; with nothing registered each reads as absent.
+// How the room reaches the pieces above it: the home screen (the home fills these in when it registers) and the
+// store popup (by default the one the popup manager presents). With nothing filled in, the home reads as absent.
 class RoomHooks
 {
   public:
@@ -27,6 +27,7 @@ class RoomHooks
         std::function<void()> refreshCoinsFromWallet;
     };
 
+    // An empty member reads as absent.
     static void SetHome(Home home);
     static bool HomeExists();
     static void NotifyPreLevelPopupOpened();
@@ -42,6 +43,7 @@ class RoomHooks
     SetStorePopupFinder(std::function<DIVovoziDozo::UI::UIPopup*(DIVovoziDozo::UI::UIPopupManager&)> finder);
     static DIVovoziDozo::UI::UIPopup* FindStorePopup(DIVovoziDozo::UI::UIPopupManager& manager);
 
+    // Empties every hook (tests; the composition fills them once at start-up, so no start-up reset touches them).
     static void ResetState();
 };
 

@@ -4,7 +4,7 @@ namespace QLX::Playground
 {
 
 // The room module's explicit registration: its component types by name and the start-up hook that empties the
-// room's static state (the map's environment choice, the hooks into the home, the ads and the store).
+// room's static state (the map's environment choice, the raycaster's warned textures).
 class RoomsModule
 {
   public:

@@ -1,5 +1,6 @@
 #include "RoomsFixture.h"
 
+#include "game/ads/AdsVantorInputBlocker.h"
 #include "platform/engine/SceneObject.h"
 
 namespace QLX::Playground::Testing
@@ -233,10 +234,11 @@ TEST_F(RoomsTest, ALockedDoorDisablesItsColliderAndIgnoresTaps)
     EXPECT_EQ(switcher->CurrentVariant(), Variant("Env_Base"));
     door->SetUnlocked(true);
     EXPECT_TRUE(door->doorCollider->Enabled());
-    RoomHooks::SetAdInputBlocked([] { return true; });
+    AdsVantorInputBlocker::Acquire();
     door->Enter();
     host.Step(10);
     EXPECT_EQ(switcher->CurrentVariant(), Variant("Env_Base"));
+    AdsVantorInputBlocker::Release();
 }
 
 TEST_F(RoomsTest, TheGateProgressLoadAsksForEveryLevelOfEveryVariantOnce)

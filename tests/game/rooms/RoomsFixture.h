@@ -18,6 +18,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/Paths.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/prefs/Preferences.h"
 
@@ -52,12 +53,15 @@ class RoomsTest : public testing::Test
         Runtime::LevelsModule::RegisterTypes();
         RoomsModule::RegisterTypes();
         RoomsModule::ResetStatics();
+        RoomHooks::ResetState();
         PlayerStateCache::ResetForTests();
         Runtime::LevelProgressRuntime::ResetForTests();
     }
     void TearDown() override
     {
+        Engine::IO::Paths::SetShippedFilesOverride("");
         RoomsModule::ResetStatics();
+        RoomHooks::ResetState();
         PlayerStateCache::ResetForTests();
         Runtime::LevelProgressRuntime::ResetForTests();
     }
