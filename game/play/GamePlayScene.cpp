@@ -23,6 +23,7 @@
 #include "game/play/ScoringConfig.h"
 #include "game/state/LevelProgressRuntime.h"
 
+#include "platform/app/App.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
@@ -30,12 +31,36 @@
 #include "platform/input/InputActionAsset.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace QLX::Playground
 {
 
 using namespace QLX::Runtime;
 using Engine::Assets::Resources;
+
+namespace
+{
+std::vector<std::pair<std::string, GamePlayScene::BuildStep>>& BuildSteps()
+{
+    static std::vector<std::pair<std::string, GamePlayScene::BuildStep>> steps;
+    return steps;
+}
+} // namespace
+
+void GamePlayScene::AddBuildStep(const std::string& name, BuildStep step)
+{
+    for (auto& entry : BuildSteps())
+    {
+        if (entry.first == name)
+        {
+            entry.second = std::move(step);
+            return;
+        }
+    }
+    BuildSteps().emplace_back(name, std::move(step));
+}
 
 void GamePlayScene::Register()
 {
@@ -61,6 +86,8 @@ void GamePlayScene::BuildInteraction(const BoardStage::Result& stage)
     interactionObject.SetActive(false);
     auto* interaction = interactionObject.AddComponent<BoardInteractionController>();
     interaction->gameplayInput = input;
+    // Developer runs trace every drop and the solve.
+    interaction->debugDragFlow = Engine::App::App::IsDebugBuild();
     interactionObject.SetActive(true);
 }
 
@@ -87,6 +114,11 @@ void GamePlayScene::Build()
     driver->injectFallbackLevel = true;
     driver->fallbackProfile = Resources::Load<LevelGenProfile>(FallbackProfilePath);
     driver->autoEnableDebugFlow = false;
+    for (const auto& [name, step] : BuildSteps())
+    {
+        if (step)
+            step(hud);
+    }
     composition.SetActive(true);
 }
 
