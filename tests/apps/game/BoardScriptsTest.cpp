@@ -159,7 +159,7 @@ TEST_F(BoardScriptsTest, AChainedBookIsFreedInTheWindowAndHeadless)
         GTEST_SKIP() << "No X server for the windowed test: " << display.Error();
     ASSERT_EQ(Run(kLockedLevel, QLX_GAME_SCRIPTS "/chained_book.script", ""), 0) << Log();
     const auto locked = Shot("chained_book_1_locked.png");
-    const auto unlocked = Shot("chained_book_3_unlocked.png");
+    const auto unlocked = Shot("chained_book_4_unlocked.png");
     // The chain is gone from one book: the board changed somewhere, and only a little.
     const int changed = Differing(locked, unlocked, 60, 200, 480, 760);
     EXPECT_GT(changed, 50);

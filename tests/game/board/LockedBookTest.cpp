@@ -1,5 +1,6 @@
 #include "InteractionFixture.h"
 
+#include "platform/anim/ParticleSystem.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/Routines.h"
 #include "platform/engine/TaskCompletionSource.h"
@@ -94,6 +95,12 @@ class LockedBookTest : public InteractionTest
         auto& coinTemplate = Engine::World::SceneObject::Create("CoinTemplate");
         coinTemplate.SetActive(false);
         interaction->lockedBookCoinPrefab = &coinTemplate;
+        auto& burstTemplate = Engine::World::SceneObject::Create("BurstTemplate");
+        burstTemplate.SetActive(false);
+        auto* particles = burstTemplate.AddComponent<Engine::Anim::ParticleSystem>();
+        particles->Main().duration = 0.5f;
+        particles->Main().startLifetime = Engine::Anim::MinMaxValue(0.2f, 0.6f);
+        interaction->lockedBookUnlockFxPrefab = &burstTemplate;
     }
 
     // The hint action with the pointer on a slot: the "h" key, as on a keyboard.
@@ -140,8 +147,14 @@ TEST_F(LockedBookTest, AHintOnALockedBookChargesFliesACoinAndBreaksTheChainsAsIt
     EXPECT_FALSE(Locked(3));
     EXPECT_FALSE(interaction->IsUnlockInProgress(3));
     EXPECT_TRUE(Logged("[LOCKDBG] UnlockSuccess bookId=3"));
+    // The burst plays where the chains were and goes after the longest of 1.5 s and its particles' time.
+    auto* burst = Engine::World::FindObject("BurstTemplate(Clone)");
+    ASSERT_NE(burst, nullptr);
+    EXPECT_TRUE(burst->GetComponent<Engine::Anim::ParticleSystem>()->IsPlaying());
     host.Advance(0.2);
     EXPECT_EQ(Engine::World::FindObject("CoinTemplate(Clone)"), nullptr);
+    host.Advance(1.4);
+    EXPECT_EQ(Engine::World::FindObject("BurstTemplate(Clone)"), nullptr);
     // Freed: it can be picked up now.
     Click(ScreenOf(3));
     EXPECT_EQ(interaction->Selected(), Book(3));
