@@ -7,10 +7,12 @@
 #include "framework/services/ServicesModule.h"
 #include "framework/ui/UIModule.h"
 #include "game/ads/AdsModule.h"
+#include "game/ads/InterstitialOrchestrator.h"
 #include "game/board/BoardModule.h"
 #include "game/boot/AdsBootWiring.h"
 #include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
+#include "game/endscreen/EndScreenController.h"
 #include "game/endscreen/EndScreenModule.h"
 #include "game/home/HomeModule.h"
 #include "game/levels/LevelsModule.h"
@@ -29,6 +31,8 @@
 namespace
 {
 constexpr const char* kFirstScene = QLX::Playground::GameScenes::BootScene;
+
+Engine::World::Task<> ShowInterstitialIfDue(const std::string& context, const std::string& placement, bool force);
 
 void RegisterContent(bool windowed)
 {
@@ -62,6 +66,8 @@ void RegisterContent(bool windowed)
     Ads::AdSdkSurface::Publish();
     QLX::Playground::AdsModule::RegisterTypes();
     QLX::Playground::InstallAdsIntoBoot();
+    // Leaving a result shows an interstitial when the orchestrator says one is due.
+    QLX::Playground::EndScreenController::CurrentServices().showInterstitial = &ShowInterstitialIfDue;
     // Every loaded "Main" gets its start-up coordinator.
     QLX::Playground::HomeModule::RegisterTypes();
     // The library room of the main scene, its pre-level popup and the "Room" scene that shows it alone.
@@ -75,6 +81,14 @@ void RegisterContent(bool windowed)
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.
     QLX::Playground::GameScenes::Register();
+}
+
+Engine::World::Task<> ShowInterstitialIfDue(const std::string& context, const std::string& placement, bool force)
+{
+    QLX::Playground::InterstitialOrchestrator* orchestrator = QLX::Playground::InterstitialOrchestrator::GetOrCreate();
+    if (orchestrator == nullptr)
+        return Engine::World::Task<>::CompletedTask();
+    return orchestrator->TryShowIfDueAsync(context, placement, force);
 }
 
 // --level FILE: designers and tests look at any level file before the boot and home exist.
