@@ -18,6 +18,7 @@
 #include "game/levels/RunLogger.h"
 #include "game/levels/RuntimeLevelConfigurator.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
+#include "game/playground/PlaygroundScenes.h"
 
 #include "platform/app/TestHost.h"
 #include "platform/assets/Resources.h"
@@ -486,6 +487,32 @@ TEST_F(PlaygroundBootstrapTest, TheBuiltInLevelIsTwoShelvesOfFourLettersAToH)
         EXPECT_FALSE(level->LockedBooks()[static_cast<size_t>(i)]);
         EXPECT_FALSE(level->BlockedSlots()[static_cast<size_t>(i)]);
     }
+}
+
+TEST_F(PlaygroundBootstrapTest, TheLevelSceneOfTheGamePlaysTheBuiltInLevelOnItsRoomBoard)
+{
+    LoadScene(PlaygroundScenes::LevelSceneName, [] { PlaygroundScenes::BuildLevelScene(); });
+
+    EXPECT_EQ(GameplayModeProvider::Mode(), GameplayMode::Editor);
+    // The room's own board is kept: one controller, one view, one camera.
+    ASSERT_EQ(FindAll<BoardController>(Inactive::Include).size(), 1u);
+    EXPECT_EQ(FindAll<BoardView>(Inactive::Include).size(), 1u);
+    EXPECT_EQ(FindAll<Engine::Render::Camera>(Inactive::Include).size(), 1u);
+    auto* controller = FindFirst<BoardController>(Inactive::Include);
+    auto* interaction = FindFirst<BoardInteractionController>();
+    ASSERT_NE(interaction, nullptr);
+    EXPECT_EQ(interaction->boardController.Get(), controller);
+    EXPECT_EQ(PlayedSeed(), 12345);
+}
+
+TEST_F(PlaygroundBootstrapTest, TheConfiguratorSceneOfTheGameHoldsTheConfiguratorAndNoBoard)
+{
+    LoadScene(PlaygroundScenes::ConfigSceneName, [] { PlaygroundScenes::BuildConfigScene(); });
+
+    EXPECT_EQ(GameplayModeProvider::Mode(), GameplayMode::Editor);
+    EXPECT_NE(FindFirst<RuntimeLevelConfigurator>(), nullptr);
+    EXPECT_EQ(FindFirst<BoardController>(Inactive::Include), nullptr);
+    EXPECT_EQ(Engine::Render::Camera::Main(), nullptr);
 }
 
 TEST_F(PlaygroundBootstrapTest, LetterOverlaysWrapEveryTwentySixEitherWay)
