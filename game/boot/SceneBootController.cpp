@@ -31,15 +31,19 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
+#include "platform/core/Stopwatch.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/Scenes.h"
+#include "platform/engine/TaskCompletionSource.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
 #include "platform/io/JsonValue.h"
 #include "platform/l10n/Locale.h"
 #include "platform/l10n/Localization.h"
+#include "platform/playgames/PlayGames.h"
+#include "platform/playgames/PlayGamesPlatform.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -65,6 +69,8 @@ namespace
 {
 
 constexpr const char* kDbg = "[SceneBootControllerDBG]";
+// How long the boot waits for Google Play Games' automatic sign-in to answer, in real time.
+constexpr double kAutoGooglePlayGamesWaitSeconds = 10.0;
 
 std::shared_ptr<IAuthService> RegisteredAuth()
 {
@@ -286,6 +292,8 @@ Routine SceneBootController::BootRoutine()
     {
         LogAuthFlowInfo("NIMBO_SESSION_RESTORE", "Restoring Nimbo session silently.");
         co_await SignInAnonymouslyRoutine();
+        LogAuthFlowInfo("GPG_AUTO_ATTEMPT", "Checking Google Play Games automatic sign-in state.");
+        co_await TryAutoGooglePlayGamesLinkRoutine();
     }
     else
     {
@@ -480,6 +488,111 @@ Routine SceneBootController::SignInRoutine()
     }
     LogAuthFlowInfo("CORE_AUTH_DONE", Format("authenticated={0} provider={1} user={2}", _coreAuthSignedIn, provider,
                                              identity != nullptr ? identity->UserId() : std::string("<none>")));
+}
+
+Engine::World::Task<Engine::PlayGames::SignInStatus> SceneBootController::AutoAuthenticateGooglePlayGamesAsync()
+{
+    Engine::World::TaskCompletionSource<Engine::PlayGames::SignInStatus> source;
+    try
+    {
+        Engine::PlayGames::PlayGames::Instance().Authenticate([source](Engine::PlayGames::SignInStatus status)
+                                                              { source.TrySetResult(status); });
+    }
+    catch (...)
+    {
+        source.TrySetException(std::current_exception());
+    }
+    return source.Task();
+}
+
+Routine SceneBootController::TryAutoGooglePlayGamesLinkRoutine()
+{
+    NimboBootstrap* nimbo = _nimbo.Get();
+    if (nimbo == nullptr)
+    {
+        LogAuthFlowWarn("GPG_AUTO_SKIPPED", "NimboBootstrap missing.");
+        co_return;
+    }
+    const auto auth = RegisteredAuth();
+    if (!auth)
+    {
+        LogAuthFlowWarn("GPG_AUTO_SKIPPED", "AuthService missing.");
+        co_return;
+    }
+    if (!auth->IsAvailable() || IsGuest(auth))
+    {
+        LogAuthFlowWarn("GPG_AUTO_SKIPPED", "AuthService unavailable: " + TypeNameOf(*auth));
+        co_return;
+    }
+    auto tokenProvider = std::dynamic_pointer_cast<IExternalAuthTokenProvider>(auth);
+    if (!tokenProvider || tokenProvider->Provider() != DIVovoziDozo::Services::Auth::AuthProvider::GooglePlayGames)
+    {
+        LogAuthFlowWarn("GPG_AUTO_SKIPPED", "Google token provider unavailable.");
+        co_return;
+    }
+
+    const Engine::World::Task<Engine::PlayGames::SignInStatus> automatic = AutoAuthenticateGooglePlayGamesAsync();
+    // A plugin that never answers must not hold the boot: the player goes on with the anonymous session.
+    const Engine::Core::Stopwatch waited = Engine::Core::Stopwatch::StartNew();
+    while (!automatic.IsCompleted() && waited.ElapsedSeconds() < kAutoGooglePlayGamesWaitSeconds)
+        co_await Engine::World::Wait::NextFrame();
+    if (!automatic.IsCompleted())
+    {
+        LogAuthFlowWarn("GPG_AUTO_RESULT",
+                        Format("status=faulted error=no answer within {0} s", kAutoGooglePlayGamesWaitSeconds));
+        co_return;
+    }
+    if (!automatic.IsCompletedSuccessfully())
+    {
+        LogAuthFlowWarn("GPG_AUTO_RESULT", "status=faulted error=" + OrUnknown(FailureOf(automatic)));
+        co_return;
+    }
+    if (automatic.Result() != Engine::PlayGames::SignInStatus::Success)
+    {
+        LogAuthFlowInfo("GPG_AUTO_RESULT",
+                        std::string("status=") + Engine::PlayGames::SignInStatusName(automatic.Result()));
+        co_return;
+    }
+
+    Engine::World::Task<DIVovoziDozo::Services::Auth::PlayerIdentityPtr> signIn;
+    std::string thrown;
+    try
+    {
+        signIn = auth->SignInAsync(Engine::World::CancellationToken::None());
+    }
+    catch (const std::exception& e)
+    {
+        thrown = OrUnknown(e.what());
+    }
+    while (signIn.IsValid() && !signIn.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
+    if (!thrown.empty() || !signIn.IsCompletedSuccessfully())
+    {
+        LogAuthFlowWarn("GPG_AUTO_CORE_AUTH_FAILED", thrown.empty() ? OrUnknown(FailureOf(signIn)) : thrown);
+        co_return;
+    }
+    const auto identity = auth->Current();
+    _coreAuthSignedIn = identity != nullptr && identity->IsAuthenticated();
+    if (_coreAuthSignedIn)
+    {
+        _pendingDisplayName = identity->DisplayName();
+        LogAuthFlowInfo("GPG_AUTO_NAME_CAPTURED",
+                        "displayName=" + (Engine::Core::Strings::IsNullOrWhiteSpace(_pendingDisplayName)
+                                              ? std::string("<empty>")
+                                              : _pendingDisplayName));
+    }
+    LogAuthFlowInfo("GPG_AUTO_CORE_AUTH_DONE", Format("signed={0}", _coreAuthSignedIn));
+
+    const Engine::World::Task<bool> link = nimbo->SignInWithExternalProviderAsync(tokenProvider, true);
+    while (!link.IsCompleted())
+        co_await Engine::World::Wait::NextFrame();
+    if (!link.IsCompletedSuccessfully())
+    {
+        LogAuthFlowWarn("GPG_AUTO_EXTERNAL_FAILED", OrUnknown(FailureOf(link)));
+        co_return;
+    }
+    _externalNimboLinked = link.Result();
+    LogAuthFlowInfo("GPG_AUTO_EXTERNAL_DONE", Format("linked={0}", _externalNimboLinked));
 }
 
 Routine SceneBootController::SignInWithExternalNimboRoutine()

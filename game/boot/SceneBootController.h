@@ -7,6 +7,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
+#include "platform/playgames/SignInStatus.h"
 
 #include <cstdint>
 #include <functional>
@@ -165,6 +166,8 @@ class SceneBootController : public Engine::World::Component
     Engine::World::Routine BootRoutine();
     Engine::World::Routine InitializeNimboRoutine();
     Engine::World::Routine SignInAnonymouslyRoutine();
+    Engine::World::Routine TryAutoGooglePlayGamesLinkRoutine();
+    Engine::World::Task<Engine::PlayGames::SignInStatus> AutoAuthenticateGooglePlayGamesAsync();
     Engine::World::Routine SignInRoutine();
     Engine::World::Routine SignInWithExternalNimboRoutine();
     Engine::World::Routine HandleExternalLoginFailure(std::string provider, std::string error);

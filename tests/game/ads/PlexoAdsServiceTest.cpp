@@ -375,6 +375,106 @@ TEST_P(PlexoAdsServiceTest, TwoRewardedShowsAtOnceQueueAndTheSecondFindsTheAdNot
     EXPECT_EQ(AdsStandIn::ShowRequests(AdFormat::Rewarded), 1);
 }
 
+TEST_P(PlexoAdsServiceTest, OneInitialisationAndOneShowOfEachKindAtATime)
+{
+    AdsStandIn::SetInitDelay(1.0);
+    auto service = Make();
+    auto first = service->InitializeAsync({});
+    auto second = service->InitializeAsync({});
+    // Shows asked for during start-up queue behind the initialisation.
+    auto early = service->ShowInterstitialAsync("", {});
+    StepUntilDone(host, first);
+    StepUntilDone(host, second);
+    EXPECT_EQ(AdsStandIn::InitCalls().size(), 1u);
+    StepUntilDone(host, early);
+    EXPECT_EQ(early.Result().Status(), AdsShowStatus::NotReady) << "its ad had not loaded yet";
+    AdvanceAds(host, 0.5);
+
+    AdsStandIn::SetShowDelay(1.0);
+    AdsStandIn::SetLoadDelay(5.0);
+    auto interstitialA = service->ShowInterstitialAsync("", {});
+    auto interstitialB = service->ShowInterstitialAsync("", {});
+    auto bannerA = service->ShowBannerAsync("", AdsBannerPosition::Bottom, {});
+    auto bannerB = service->ShowBannerAsync("", AdsBannerPosition::Bottom, {});
+    AdvanceAds(host, 0.5);
+    EXPECT_FALSE(interstitialB.IsCompleted()) << "waits for the first interstitial";
+    EXPECT_FALSE(bannerB.IsCompleted()) << "waits for the first banner";
+    StepUntilDone(host, interstitialA);
+    StepUntilDone(host, interstitialB);
+    EXPECT_EQ(interstitialA.Result().Status(), AdsShowStatus::Completed);
+    EXPECT_EQ(interstitialB.Result().Status(), AdsShowStatus::NotReady);
+    StepUntilDone(host, bannerA);
+    StepUntilDone(host, bannerB);
+    EXPECT_EQ(bannerA.Result().Status(), AdsShowStatus::Completed);
+    EXPECT_EQ(bannerB.Result().Message(), "Banner already visible.");
+    EXPECT_EQ(AdsStandIn::LoadRequests(AdFormat::Banner), 1);
+
+    // A rewarded show waiting for its gate ends cancelled with its token, leaving the gate to the next.
+    AdsStandIn::SetLoadDelay(0.0);
+    AdvanceAds(host, 6.0);
+    AdsStandIn::SetShowOutcome(AdFormat::Rewarded, ShowOutcome::NoAnswer);
+    CancellationTokenSource cts;
+    auto holder = service->ShowRewardedAsync("", cts.Token());
+    auto waiting = service->ShowRewardedAsync("", cts.Token());
+    AdvanceAds(host, 0.5);
+    cts.Cancel();
+    StepUntilDone(host, holder);
+    StepUntilDone(host, waiting);
+    EXPECT_EQ(holder.Result().Message(), "Rewarded ad cancelled.");
+    EXPECT_TRUE(waiting.IsCanceled()) << "cancelled while waiting for the gate: the cancellation error";
+    EXPECT_FALSE(AdsVantorInputBlocker::IsBlocked());
+}
+
+TEST_P(PlexoAdsServiceTest, InterstitialShowsEndWithTheRightResultAndReleaseTheInputBlock)
+{
+    struct Case
+    {
+        const char* name;
+        ShowOutcome outcome;
+        AdsShowStatus status;
+        std::string message;
+        double maxSeconds;
+    };
+    const std::vector<Case> cases{
+        {"closed", ShowOutcome::Completed, AdsShowStatus::Completed, "", 0.5},
+        {"display failure", ShowOutcome::Failed, AdsShowStatus::Failed, "Scripted display failure. (code 500)", 0.5},
+        {"show refused", ShowOutcome::Refused, AdsShowStatus::Failed, "Failed to show interstitial ad.", 0.1},
+        {"no answer", ShowOutcome::NoAnswer, AdsShowStatus::Failed, "Interstitial ad timeout.", 45.6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AdsStandIn::ResetForTests();
+        AdsStandIn::SetCallbackThread(GetParam());
+        AdsStandIn::SetShowOutcome(AdFormat::Interstitial, c.outcome);
+        auto service = Initialized();
+        auto show = service->ShowInterstitialAsync("", {});
+        const double took = StepUntilDone(host, show, 60.0, 0.05);
+        EXPECT_EQ(show.Result().Status(), c.status);
+        EXPECT_EQ(show.Result().Message(), c.message);
+        EXPECT_LE(took, c.maxSeconds);
+        EXPECT_FALSE(AdsVantorInputBlocker::IsBlocked());
+        EXPECT_FALSE(service->IsInterstitialShowing());
+        EXPECT_EQ(offMainThread.load(), 0);
+    }
+}
+
+TEST_P(PlexoAdsServiceTest, ACancelledBannerShowEndsCancelled)
+{
+    auto service = Initialized();
+    AdsStandIn::SetLoadDelay(5.0);
+    CancellationTokenSource cts;
+    auto show = service->ShowBannerAsync("", AdsBannerPosition::Bottom, cts.Token());
+    AdvanceAds(host, 1.0);
+    cts.Cancel();
+    StepAds(host);
+    StepAds(host);
+    ASSERT_TRUE(show.IsCompleted());
+    EXPECT_EQ(show.Result().Status(), AdsShowStatus::Cancelled);
+    EXPECT_EQ(show.Result().Message(), "Banner cancelled.");
+    EXPECT_FALSE(service->IsBannerShowing());
+}
+
 TEST_P(PlexoAdsServiceTest, AnInterstitialWithThreeClosingEventsCompletesOnceAndReloadsAfterEach)
 {
     using Engine::Ads::InterstitialClose;

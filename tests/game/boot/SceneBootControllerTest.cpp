@@ -23,9 +23,11 @@
 #include "game/state/LevelProgressStore.h"
 #include "platform/app/App.h"
 #include "platform/cloud/CloudErrors.h"
+#include "platform/cloud/CloudFaults.h"
 #include "platform/engine/Find.h"
 #include "platform/l10n/Locale.h"
 #include "platform/l10n/Localization.h"
+#include "platform/playgames/PlayGamesStandIn.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/KitPopup.h"
@@ -356,6 +358,123 @@ TEST(SceneBootSignIn, ExternalSignInOutcomesAndTheGuestFallback)
                       1u);
         // Without a scene-flow host the boot asks for nothing and says so.
         EXPECT_TRUE(InOrder(steps, {"SCENE_FLOW_BOOTSTRAP_MISSING", "BOOT_END", "START_EXIT"}));
+    }
+}
+
+// The Android path: the cloud session first, then Google Play Games' automatic sign-in linked to it when it succeeds.
+TEST(SceneBootSignIn, AndroidRestoresTheCloudSessionThenLinksAnAutomaticPlayGamesSignIn)
+{
+    using Engine::PlayGames::PlayGamesStandIn;
+    using Engine::PlayGames::SignInStatus;
+    struct Row
+    {
+        const char* name;
+        std::optional<SignInStatus> automatic;
+        std::function<std::shared_ptr<Auth::IAuthService>()> service;
+        std::function<void()> faults;
+        std::vector<std::string> steps;
+        std::vector<std::string> absent;
+        std::string line;
+        bool coreSignedIn;
+        bool linked;
+        bool cloudSignedIn;
+    };
+    const auto playGames = [] { return std::make_shared<FakeExternalAuth>("acct-android"); };
+    const std::vector<Row> rows = {
+        {"signed in automatically: the service signs in and the cloud player is linked",
+         SignInStatus::Success,
+         playGames,
+         {},
+         {"NIMBO_SESSION_RESTORE", "NIMBO_ANON_DONE", "GPG_AUTO_ATTEMPT", "GPG_AUTO_NAME_CAPTURED",
+          "GPG_AUTO_CORE_AUTH_DONE", "GPG_AUTO_EXTERNAL_DONE", "BOOT_END"},
+         {"CORE_AUTH_BEGIN", "NIMBO_EXTERNAL_BEGIN", "GUEST_FALLBACK_BEGIN", "GPG_AUTO_SKIPPED"},
+         "GPG_AUTO_EXTERNAL_DONE | linked=True",
+         true,
+         true,
+         true},
+        {"cancelled: the service is not asked",
+         SignInStatus::Canceled,
+         playGames,
+         {},
+         {"NIMBO_ANON_DONE", "GPG_AUTO_ATTEMPT", "GPG_AUTO_RESULT", "BOOT_END"},
+         {"GPG_AUTO_CORE_AUTH_DONE", "GPG_AUTO_EXTERNAL_DONE"},
+         "GPG_AUTO_RESULT | status=Canceled",
+         false,
+         false,
+         true},
+        {"internal error",
+         SignInStatus::InternalError,
+         playGames,
+         {},
+         {"NIMBO_ANON_DONE", "GPG_AUTO_RESULT", "BOOT_END"},
+         {"GPG_AUTO_CORE_AUTH_DONE"},
+         "GPG_AUTO_RESULT | status=InternalError",
+         false,
+         false,
+         true},
+        {"no answer at all: the boot goes on after its wait",
+         std::nullopt,
+         playGames,
+         {},
+         {"GPG_AUTO_ATTEMPT", "GPG_AUTO_RESULT", "BOOT_END"},
+         {"GPG_AUTO_CORE_AUTH_DONE"},
+         "GPG_AUTO_RESULT | status=faulted error=no answer within 10 s",
+         false,
+         false,
+         true},
+        {"the guest service: nothing to link",
+         SignInStatus::Success,
+         [] { return std::make_shared<Auth::GuestAuthService>(); },
+         {},
+         {"NIMBO_ANON_DONE", "GPG_AUTO_SKIPPED", "BOOT_END"},
+         {"GPG_AUTO_RESULT", "GUEST_FALLBACK_BEGIN"},
+         "GPG_AUTO_SKIPPED | AuthService unavailable: GuestAuthService",
+         false,
+         false,
+         true},
+        {"a failed anonymous session is logged and the link still tried",
+         SignInStatus::Success,
+         playGames,
+         []
+         {
+             Engine::Cloud::CloudFaults::Inject("Auth.SignInAnonymously",
+                                                Fault::Request(Engine::Cloud::CommonErrorCodes::TransportError), 1);
+         },
+         {"NIMBO_ANON_FAILED", "GPG_AUTO_ATTEMPT", "GPG_AUTO_CORE_AUTH_DONE", "BOOT_END"},
+         {"GUEST_FALLBACK_BEGIN"},
+         "NIMBO_ANON_FAILED",
+         true,
+         true,
+         true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Log::ScopedCapture log;
+        BootTestWorld world;
+        Engine::App::App::SetPlatformOverride(Engine::App::AppPlatform::Android);
+        PlayGamesStandIn::SetAvailable(true);
+        PlayGamesStandIn::SetAutomaticOutcome(row.automatic);
+        auto service = row.service();
+        DIVovoziDozo::ServicesLocator::Register<Auth::IAuthService>(service);
+        if (row.faults)
+            row.faults();
+        world.CreateBootstrap();
+        SceneBootController* controller = CreateController();
+        const bool ended = RunToEnd(world, *controller, 900);
+        Engine::App::App::SetPlatformOverride(std::nullopt);
+        ASSERT_TRUE(ended);
+        const auto steps = StepsOf(log, SceneBootController::TraceSource);
+        EXPECT_TRUE(InOrder(steps, row.steps)) << testing::PrintToString(steps);
+        for (const std::string& step : row.absent)
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), step), 0) << step;
+        EXPECT_EQ(AuthFlowLines(log, row.line), 1u) << row.line;
+        EXPECT_EQ(controller->CoreAuthSignedIn(), row.coreSignedIn);
+        EXPECT_EQ(controller->ExternalNimboLinked(), row.linked);
+        EXPECT_EQ(Engine::Cloud::Auth::IsSignedIn(), row.cloudSignedIn);
+        EXPECT_EQ(AuthFlowLines(log, "GPG_AUTO_NAME_CAPTURED | displayName=Reader"), row.coreSignedIn ? 1u : 0u);
+        if (auto* fake = dynamic_cast<FakeExternalAuth*>(service.get()))
+            EXPECT_EQ(fake->signIns, row.coreSignedIn ? 1 : 0) << "the service signs in only after Play Games did";
     }
 }
 
