@@ -26,6 +26,9 @@ namespace
 {
 
 // Authored inactive like a scene file, so the bootstrap composes once its fields are in place.
+// Two shelves of four: the built-in level fits it without spilling over.
+constexpr const char* kPlaygroundLibraryId = "LIBRARY_SMALL";
+
 void AddBootstrap()
 {
     auto& object = SceneObject::Create("PlaygroundBootstrap");
@@ -33,6 +36,7 @@ void AddBootstrap()
     auto* bootstrap = object.AddComponent<PlaygroundBootstrap>();
     bootstrap->configSceneName = PlaygroundScenes::ConfigSceneName;
     bootstrap->levelSceneName = PlaygroundScenes::LevelSceneName;
+    bootstrap->defaultLibraryId = kPlaygroundLibraryId;
     bootstrap->bookCatalog = Resources::Load<BookPrefabCatalog>("Catalogs/BookCatalog");
     bootstrap->overlayCatalog = Resources::Load<BookOverlayCatalog>(BoardContent::OverlayCatalogPath);
     bootstrap->libraryCatalog = Resources::Load<LibraryPrefabCatalog>("Catalogs/LibraryCatalog");
@@ -57,7 +61,7 @@ void PlaygroundScenes::BuildConfigScene()
 void PlaygroundScenes::BuildLevelScene()
 {
     // The room around the board, so levels are judged as players will see them; the bootstrap keeps its board.
-    BoardStage::Build();
+    BoardStage::Build(kPlaygroundLibraryId);
     auto& inputObject = SceneObject::Create("GameplayInput");
     inputObject.SetActive(false);
     inputObject.AddComponent<QLXGameplayInput>()->gameplayActions =

@@ -503,6 +503,7 @@ TEST_F(PlaygroundBootstrapTest, TheLevelSceneOfTheGamePlaysTheBuiltInLevelOnItsR
     ASSERT_NE(interaction, nullptr);
     EXPECT_EQ(interaction->boardController.Get(), controller);
     EXPECT_EQ(PlayedSeed(), 12345);
+    EXPECT_EQ(Loader()->CurrentConfig()->LibraryId(), "LIBRARY_SMALL");
 }
 
 TEST_F(PlaygroundBootstrapTest, TheConfiguratorSceneOfTheGameHoldsTheConfiguratorAndNoBoard)
