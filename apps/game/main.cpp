@@ -14,8 +14,11 @@
 #include "game/endscreen/EndScreenModule.h"
 #include "game/home/HomeModule.h"
 #include "game/levels/LevelsModule.h"
+#include "game/music/MusicModule.h"
 #include "game/play/GamePlayScene.h"
 #include "game/serverhost/ServerHost.h"
+#include "game/store/StoreModule.h"
+#include "game/tutorials/TutorialsModule.h"
 #include "platform/ads/AdSdkSurface.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
@@ -60,6 +63,11 @@ void RegisterContent(bool windowed)
     QLX::Playground::InstallAdsIntoBoot();
     // Every loaded "Main" gets its start-up coordinator.
     QLX::Playground::HomeModule::RegisterTypes();
+    // The tutorial popups: their director comes up before the first scene and binds the service once it exists.
+    QLX::Tutorials::TutorialsModule::RegisterTypes();
+    // The music player with the game's scene music and the environment router, before the first scene.
+    QLX::Audio::MusicModule::Install();
+    QLX::Playground::UI::Store::StoreModule::Register();
     // A new boot trace for every run, and the scene-flow debug log once the first scene is in.
     QLX::Playground::GameBootModule::RegisterTypes();
     // The Boot scene, the Intermezzo, the home and the scene-flow table that joins them.
@@ -67,8 +75,10 @@ void RegisterContent(bool windowed)
 }
 
 // --level FILE: designers and tests look at any level file before the boot and home exist.
+// With --scene Boot as well, the boot runs first and then plays it, as a player who has just signed in.
 bool ParkLevel(const std::string& file, std::string& error)
 {
+    QLX::Playground::GameScenes::SetBootContinuesToGameplay(true);
     return QLX::Playground::GamePlayScene::ParkLevelFile(file, error);
 }
 } // namespace

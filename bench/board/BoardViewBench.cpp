@@ -1,20 +1,30 @@
 // A dressed board of 300 books (body colour, a language symbol, a volume numeral, an ordinal badge text, some
 // chains) in the level stage at 1080 x 1920: how long showing the level takes, an idle frame's CPU time headless,
-// the draw calls of a frame, and the frame rate with OpenGL (Mesa) under Xvfb.
+// the draw calls of a frame, the frame rate with OpenGL (Mesa) under Xvfb, and frames with the pointer moving
+// over the books (hovering, and dragging one).
 #include "tests/platform/render/XvfbDisplay.h"
 
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BoardModule.h"
 #include "game/board/BoardView.h"
+#include "game/board/BookView.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/LibraryTemplates.h"
+#include "game/board/QLXGameplay.h"
+#include "game/board/QLXGameplayInput.h"
 #include "game/board/content/BoardStage.h"
 
 #include "platform/app/TestHost.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Format.h"
+#include "platform/engine/Find.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/SyntheticInput.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderWindow.h"
@@ -189,5 +199,106 @@ void BM_DressedBoardUnderXvfb(benchmark::State& state)
     state.SetLabel(window->RendererName());
 }
 BENCHMARK(BM_DressedBoardUnderXvfb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+} // namespace
+
+namespace
+{
+
+// The 300-book stage with the gameplay input and the board interaction, as the gameplay scene has them.
+QLX::Runtime::BoardInteractionController* StartInteractiveStage(Engine::App::TestHost& host)
+{
+    BoardModule::RegisterTypes();
+    Engine::World::Scenes::Register(
+        "BenchInteractiveBoard",
+        [](Engine::World::Scene&)
+        {
+            AddBenchLibrary();
+            const BoardStage::Result stage = BoardStage::Build();
+            auto& inputObject = Engine::World::SceneObject::Create("GameplayInput");
+            inputObject.SetActive(false);
+            auto* input = inputObject.AddComponent<QLXGameplayInput>();
+            input->gameplayActions =
+                Engine::Assets::Resources::Load<Engine::Input::InputActionAsset>(QLXGameplay::ResourcePath);
+            inputObject.SetActive(true);
+            auto& object = Engine::World::SceneObject::Create("BoardInteraction", stage.Controller->Object());
+            object.AddComponent<BoardInteractionController>()->gameplayInput = input;
+        });
+    host.Start("BenchInteractiveBoard");
+    host.Step(2);
+    LevelRuntimeLoader::PushPreview(DressedLevel(0));
+    host.Step(4);
+    return Engine::World::FindFirst<BoardInteractionController>();
+}
+
+Engine::Math::Vector2 ScreenOfSlot(int32_t slot)
+{
+    auto* view = Engine::World::FindFirst<BoardView>();
+    const auto screen =
+        Engine::Render::Camera::Main()->WorldToScreen(view->GetOccupant(slot)->GetColliderWorldCenter());
+    return {screen.x, screen.y};
+}
+
+// A frame with a pointer move over the 300 books: the hover's ray cast, the actions and the whole frame.
+void BM_PointerMoveEveryFrame(benchmark::State& state)
+{
+    Engine::App::TestHost host;
+    StartInteractiveStage(host);
+    const Engine::Math::Vector2 a = ScreenOfSlot(kColumns + 3);
+    const Engine::Math::Vector2 b = ScreenOfSlot(kColumns + 20);
+    int64_t frame = 0;
+    for (auto _ : state)
+    {
+        const float t = static_cast<float>(frame++ % 60) / 60.0f;
+        const auto at = Engine::Math::Vector2::LerpUnclamped(a, b, t);
+        Engine::Input::SyntheticInput::MoveMouse(at.x, at.y);
+        host.Step();
+    }
+    state.counters["draw_calls"] = Engine::Render::LastFrameStats().drawCalls;
+}
+BENCHMARK(BM_PointerMoveEveryFrame)->Unit(benchmark::kMicrosecond);
+
+// The pointer moving with the interaction switched off: what the frame costs without the board's pointer work.
+void BM_PointerMoveWithoutInteraction(benchmark::State& state)
+{
+    Engine::App::TestHost host;
+    StartInteractiveStage(host)->SetEnabled(false);
+    const Engine::Math::Vector2 a = ScreenOfSlot(kColumns + 3);
+    const Engine::Math::Vector2 b = ScreenOfSlot(kColumns + 20);
+    int64_t frame = 0;
+    for (auto _ : state)
+    {
+        const float t = static_cast<float>(frame++ % 60) / 60.0f;
+        const auto at = Engine::Math::Vector2::LerpUnclamped(a, b, t);
+        Engine::Input::SyntheticInput::MoveMouse(at.x, at.y);
+        host.Step();
+    }
+}
+BENCHMARK(BM_PointerMoveWithoutInteraction)->Unit(benchmark::kMicrosecond);
+
+// The same with a book held in a drag: its pose, the drop target from the overlaps of 300 books and the hover.
+void BM_DragMoveEveryFrame(benchmark::State& state)
+{
+    Engine::App::TestHost host;
+    auto* interaction = StartInteractiveStage(host);
+    const Engine::Math::Vector2 a = ScreenOfSlot(kColumns + 3);
+    const Engine::Math::Vector2 b = ScreenOfSlot(kColumns + 20);
+    Engine::Input::SyntheticInput::MoveMouse(a.x, a.y);
+    Engine::Input::SyntheticInput::PressMouse();
+    host.Step(8);
+    if (!interaction->IsDragging())
+        state.SkipWithError("the press did not become a drag");
+    int64_t frame = 0;
+    for (auto _ : state)
+    {
+        const float t = static_cast<float>(frame++ % 60) / 60.0f;
+        const auto at = Engine::Math::Vector2::LerpUnclamped(a, b, t);
+        Engine::Input::SyntheticInput::MoveMouse(at.x, at.y);
+        host.Step();
+    }
+    state.counters["draw_calls"] = Engine::Render::LastFrameStats().drawCalls;
+    state.counters["dragging"] = interaction->IsDragging() ? 1 : 0;
+}
+BENCHMARK(BM_DragMoveEveryFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

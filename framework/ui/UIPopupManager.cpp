@@ -49,6 +49,11 @@ UIPopup* UIPopupManager::CurrentPopup() const
     return IsPresenting() ? _currentPopup.Get() : nullptr;
 }
 
+const Engine::World::Template* UIPopupManager::CurrentPrefab() const
+{
+    return _currentPopup && _currentRequest ? _currentRequest->Prefab : nullptr;
+}
+
 void UIPopupManager::ShowPopup(const Engine::World::Template* prefab, std::any context, Callback callback)
 {
     if (prefab == nullptr)

@@ -58,6 +58,8 @@ class UIPopupManager : public Engine::World::Component, public IService
     void ShowPopup(const Engine::World::Template* prefab, std::any context = {}, Callback callback = {});
     bool HasOpenPopup() const;
     UIPopup* CurrentPopup() const;
+    // The template the current popup was made from; none while nothing is shown.
+    const Engine::World::Template* CurrentPrefab() const;
     std::size_t QueuedCount() const { return _queue.size(); }
 
     void SetBackdropStyle(const UIPopupBackdropStyle* style);

@@ -411,8 +411,12 @@ Vector2 BoardInteractionController::ReadPointer() const
 
 void BoardInteractionController::OnUpdate()
 {
-    if (!_timerSubscribed || !_subscribedTimer)
+    // A scene without a countdown is searched twice a second, not every frame: a search walks the whole scene.
+    if ((!_timerSubscribed || !_subscribedTimer) && --_timerSearchFrames <= 0)
+    {
+        _timerSearchFrames = 30;
         EnsureTimerSubscription();
+    }
     if (_scrollRefreshNextFrame)
     {
         _scrollRefreshNextFrame = false;
@@ -1672,6 +1676,8 @@ void BoardInteractionController::SpawnEffect(BookView* book, Engine::World::Scen
         Engine::World::Instantiate(*prefab, place, prefab->Transform().Rotation(), parent);
     if (parent != nullptr)
         instance.Transform().SetPosition(place);
+    // Scene-held templates are kept inactive; their copies are the live effect.
+    instance.SetActive(true);
     float lifetime = 1.5f;
     for (auto* particles : instance.GetAllInChildren<Engine::Anim::ParticleSystem>(Engine::World::Inactive::Include))
     {
@@ -1729,6 +1735,7 @@ void BoardInteractionController::FlyCoin(BookView* book)
 
     Engine::World::SceneObject& flying =
         Engine::World::Instantiate(*prefab, start, prefab->Transform().Rotation(), lockedBookCoinParent.Get());
+    flying.SetActive(true);
     Engine::World::Transform& coinTransform = flying.Transform();
     const Vector3 scale = prefab->Transform().LocalScale();
     coinTransform.SetLocalScale(Vector3::Zero());

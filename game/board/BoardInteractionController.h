@@ -311,6 +311,7 @@ class BoardInteractionController final : public Engine::World::Component
     Engine::World::Ref<LevelRuntimeLoader> _subscribedLoader;
     Engine::World::Ref<HUDTimer> _subscribedTimer;
     bool _timerSubscribed = false;
+    int _timerSearchFrames = 0;
     std::vector<Engine::Core::DebugCommands::Id> _debugCommands;
 
     // Locks.

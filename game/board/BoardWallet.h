@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/engine/Task.h"
-#include "platform/math/Vector2.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,9 +43,9 @@ class BoardCoinsDisplay
   public:
     struct Found
     {
+        // Where the coin starts (an interface element is placed through its canvas).
         Engine::World::Transform* transform = nullptr;
-        // The UI canvas projection is the display's own business: it gives its screen point when it has one.
-        std::function<std::optional<Engine::Math::Vector2>()> screenPoint;
+        // Shows max(0, coins).
         std::function<void(int32_t)> setValue;
     };
 

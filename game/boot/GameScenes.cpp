@@ -17,6 +17,7 @@
 #include "game/play/ScoringConfig.h"
 #include "game/playground/PlaygroundScenes.h"
 #include "game/shared/BootLoginFailurePopup.h"
+#include "game/store/StoreModule.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Find.h"
@@ -43,6 +44,12 @@ const Engine::Math::Color kWalnut{0.23f, 0.14f, 0.09f, 1.0f};
 const Engine::Math::Color kDusk{0.10f, 0.08f, 0.12f, 1.0f};
 const Engine::Math::Color kHoney{0.55f, 0.36f, 0.17f, 1.0f};
 const Engine::Math::Color kCream{1.0f, 0.95f, 0.86f, 1.0f};
+
+bool& BootContinuesToGameplay()
+{
+    static bool continues = false;
+    return continues;
+}
 
 SceneObject& MakeCanvas(const std::string& name, Engine::Math::Color background)
 {
@@ -127,6 +134,7 @@ void BuildBoot(Engine::World::Scene&)
     auto* nimbo = cloud.AddComponent<NimboBootstrap>();
     nimbo->scoringConfig = Engine::Assets::Resources::Load<ScoringConfig>("Scoring/ScoringConfig");
     nimbo->boostersConfig = Engine::Assets::Resources::Load<BoostersConfig>("Boosters/BoostersConfig");
+    nimbo->storeCatalog = &UI::Store::StoreModule::CatalogPurchaseIds;
     // The desktop build talks to the ad SDK stand-in: its app key and the interstitial and banner units (the
     // rewarded unit keeps the bootstrap's default).
     nimbo->plexoAppIdAndroid = "quillmere-desktop";
@@ -155,6 +163,8 @@ void BuildBoot(Engine::World::Scene&)
     auto* controller = controllerObject.AddComponent<SceneBootController>();
     controller->sceneFlowBootstrap = host;
     controller->statusLabel = &status;
+    if (BootContinuesToGameplay())
+        controller->nextState = DIVovoziDozo::SceneFlow::AppState::Gameplay;
     controller->forceUpdatePopup = &failurePopup;
     controllerObject.SetActive(true);
 }
@@ -170,7 +180,13 @@ void BuildIntermezzo(Engine::World::Scene&)
 void BuildMain(Engine::World::Scene&)
 {
     HomeScene::BuildBackdrop();
-    HomeScene::BuildHud();
+    const HomeScene::Roots home = HomeScene::BuildHud();
+    UI::Store::StoreModule::AddStoreToScene();
+    if (home.home != nullptr)
+    {
+        home.home->storePopupPrefab = Engine::World::TemplateRef(UI::Store::StoreModule::StorePopupTemplate);
+        home.home->dailyPopupPrefab = Engine::World::TemplateRef(UI::Store::StoreModule::DailyPopupTemplate);
+    }
     SceneObject& gate = SceneObject::Create("ReadyGate");
     gate.AddComponent<DIVovoziDozo::SceneFlow::SceneReadyGate>();
 }
@@ -215,6 +231,11 @@ std::optional<Engine::World::Task<OptionsGoogleSignInOutcome>> StartManualGoogle
 }
 
 } // namespace
+
+void GameScenes::SetBootContinuesToGameplay(bool continues)
+{
+    BootContinuesToGameplay() = continues;
+}
 
 void GameScenes::Register()
 {

@@ -18,6 +18,9 @@ class GameScenes
 
     // Idempotent; registers the scene builders by name.
     static void Register();
+    // A level handed over on the command line is played once the boot is done, as a player who has just signed in
+    // meets it, instead of stopping at the home (the boot is started by name for that). Off by default.
+    static void SetBootContinuesToGameplay(bool continues);
 };
 
 } // namespace QLX::Playground

@@ -13,6 +13,7 @@
 #include "game/board/RuntimeLevelConfigStore.h"
 #include "game/board/content/BoardContent.h"
 #include "game/board/content/BoardStage.h"
+#include "game/board/content/LockedBookEffects.h"
 #include "game/levels/LevelBakeUtility.h"
 #include "game/levels/LevelGenProfile.h"
 #include "game/play/GamePlayDriver.h"
@@ -23,6 +24,7 @@
 #include "game/play/ScoringConfig.h"
 #include "game/state/LevelProgressRuntime.h"
 
+#include "platform/app/App.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
@@ -85,6 +87,12 @@ void GamePlayScene::BuildInteraction(const BoardStage::Result& stage)
     interactionObject.SetActive(false);
     auto* interaction = interactionObject.AddComponent<BoardInteractionController>();
     interaction->gameplayInput = input;
+    // Developer runs trace every drop and the solve.
+    interaction->debugDragFlow = Engine::App::App::IsDebugBuild();
+    // The chains' spark burst and the flying coin, kept inactive beside the interaction as its templates.
+    auto& effects = Engine::World::SceneObject::Create("LockedBookEffects", interactionObject);
+    interaction->lockedBookUnlockFxPrefab = &LockedBookEffects::BuildChainBreakBurst(effects);
+    interaction->lockedBookCoinPrefab = &LockedBookEffects::BuildCoin(effects);
     interactionObject.SetActive(true);
 }
 

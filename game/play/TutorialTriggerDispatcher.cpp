@@ -1,5 +1,10 @@
 #include "game/play/TutorialTriggerDispatcher.h"
 
+#include "framework/core/ServicesLocator.h"
+#include "framework/services/tutorial/ITutorialService.h"
+#include "platform/core/Strings.h"
+
+#include <memory>
 #include <utility>
 
 namespace QLX::Playground
@@ -14,14 +19,19 @@ TutorialTriggerDispatcher::Listener& CurrentListener()
 }
 } // namespace
 
-void TutorialTriggerDispatcher::Raise(const std::string& triggerId)
+bool TutorialTriggerDispatcher::Raise(const std::string& triggerId)
 {
-    if (triggerId.find_first_not_of(" \t\r\n") == std::string::npos)
-        return;
+    const std::string id = Engine::Core::Strings::Trim(triggerId);
+    if (id.empty())
+        return false;
     // A copy, so a listener that replaces itself while handling the trigger stays alive until it returns.
     const Listener listener = CurrentListener();
     if (listener)
-        listener(triggerId);
+        listener(id);
+    std::shared_ptr<DIVovoziDozo::Services::Tutorial::ITutorialService> service;
+    if (!DIVovoziDozo::ServicesLocator::TryGet(service) || service == nullptr)
+        return false;
+    return service->RaiseTrigger(id);
 }
 
 void TutorialTriggerDispatcher::SetListener(Listener listener)

@@ -1,6 +1,7 @@
 #include "platform/app/AutomationDriver.h"
 
 #include "platform/app/App.h"
+#include "platform/core/DebugCommands.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Find.h"
@@ -29,10 +30,78 @@ std::string Where(const AutomationCommand& command)
 }
 } // namespace
 
-AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(script)) {}
+namespace
+{
+// Enough for any script's expectations; the oldest lines go first.
+constexpr std::size_t kExpectLineLimit = 20000;
+
+bool IsInput(AutomationStep step)
+{
+    switch (step)
+    {
+    case AutomationStep::Tap:
+    case AutomationStep::TapPath:
+    case AutomationStep::Drag:
+    case AutomationStep::Key:
+    case AutomationStep::TouchTap:
+    case AutomationStep::TouchDrag:
+    case AutomationStep::TouchHold:
+    case AutomationStep::Hover:
+    case AutomationStep::Release:
+    case AutomationStep::TapAt:
+    case AutomationStep::DragAt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AutomationDriver::PointResolver& Resolver()
+{
+    static AutomationDriver::PointResolver resolver;
+    return resolver;
+}
+} // namespace
+
+void AutomationDriver::SetPointResolver(PointResolver resolver)
+{
+    Resolver() = std::move(resolver);
+}
+
+std::optional<Math::Vector2> AutomationDriver::ResolvePoint(const std::string& name, std::string& error)
+{
+    if (!Resolver())
+    {
+        error = "no point named '" + name + "': this app names no points";
+        return std::nullopt;
+    }
+    auto point = Resolver()(name, error);
+    if (!point && error.empty())
+        error = "no point named '" + name + "'";
+    return point;
+}
+
+AutomationDriver::AutomationDriver(AutomationScript script) : _script(std::move(script))
+{
+    auto lines = std::make_shared<std::deque<std::string>>();
+    _expectLines = lines;
+    _expectSubscription = Core::Log::MessageReceived
+                              .Add(
+                                  [lines](const std::string& text, const std::string&, Core::LogType)
+                                  {
+                                      if (text.find("[Automation]") != std::string::npos)
+                                          return;
+                                      lines->push_back(text);
+                                      if (lines->size() > kExpectLineLimit)
+                                          lines->pop_front();
+                                  })
+                              .Id();
+}
 
 AutomationDriver::~AutomationDriver()
 {
+    if (_expectSubscription != 0)
+        Core::Log::MessageReceived.Remove(Core::Subscription(_expectSubscription));
     StopWatchingLog();
     if (_hook != 0)
         World::FrameHooks::Remove(_hook);
@@ -122,8 +191,44 @@ void AutomationDriver::Begin(const AutomationCommand& command)
         _point = *point;
         break;
     }
+    case AutomationStep::TapAt:
+    case AutomationStep::DragAt:
+    {
+        std::string why;
+        const auto point = ResolvePoint(command.text, why);
+        if (!point)
+        {
+            Fail(command, why);
+            return;
+        }
+        _point = *point;
+        if (command.step == AutomationStep::DragAt)
+        {
+            const auto target = ResolvePoint(command.target, why);
+            if (!target)
+            {
+                Fail(command, why);
+                return;
+            }
+            _target = *target;
+        }
+        break;
+    }
     case AutomationStep::Screenshot:
         Render::Screenshot(command.text);
+        break;
+    case AutomationStep::Debug:
+        if (!Core::DebugCommands::Run(command.text))
+        {
+            Fail(command, "no debug command '" + command.text + "'");
+            return;
+        }
+        Core::Log::Info(Where(command) + "debug " + command.text);
+        break;
+    case AutomationStep::TouchTap:
+    case AutomationStep::TouchDrag:
+    case AutomationStep::TouchHold:
+        ++_finger;
         break;
     case AutomationStep::Quit:
         Core::Log::Info(Where(command) + "quit");
@@ -162,6 +267,7 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         return Now() - _startTime >= command.seconds;
     case AutomationStep::Tap:
     case AutomationStep::TapPath:
+    case AutomationStep::TapAt:
         if (tick == 0)
         {
             Input::SyntheticInput::MoveMouse(_point.x, _point.y);
@@ -171,23 +277,27 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         Input::SyntheticInput::ReleaseMouse();
         return true;
     case AutomationStep::Drag:
+    case AutomationStep::DragAt:
     {
+        const Math::Vector2 from = command.step == AutomationStep::DragAt ? _point : command.from;
+        const Math::Vector2 to = command.step == AutomationStep::DragAt ? _target : command.to;
         if (tick == 0)
         {
             _arrived = false;
-            Input::SyntheticInput::MoveMouse(command.from.x, command.from.y);
+            Input::SyntheticInput::MoveMouse(from.x, from.y);
             Input::SyntheticInput::PressMouse();
             return false;
         }
         if (_arrived)
         {
-            Input::SyntheticInput::ReleaseMouse();
+            if (!command.hold)
+                Input::SyntheticInput::ReleaseMouse();
             return true;
         }
         // At least one frame of movement lies between the press and the release.
         const double t = command.seconds > 0.0 ? (Now() - _startTime) / command.seconds : 1.0;
         const float f = static_cast<float>(std::clamp(t, 0.0, 1.0));
-        const Math::Vector2 at = Math::Vector2::LerpUnclamped(command.from, command.to, f);
+        const Math::Vector2 at = Math::Vector2::LerpUnclamped(from, to, f);
         Input::SyntheticInput::MoveMouse(at.x, at.y);
         _arrived = f >= 1.0f;
         return false;
@@ -200,6 +310,69 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         }
         Input::SyntheticInput::ReleaseKey(command.key);
         return true;
+    case AutomationStep::Hover:
+        Input::SyntheticInput::MoveMouse(command.from.x, command.from.y);
+        return true;
+    case AutomationStep::Release:
+        Input::SyntheticInput::ReleaseMouse();
+        return true;
+    case AutomationStep::TouchTap:
+        if (tick == 0)
+        {
+            Input::SyntheticInput::BeginTouch(_finger, command.from.x, command.from.y);
+            return false;
+        }
+        Input::SyntheticInput::EndTouch(_finger, command.from.x, command.from.y);
+        return true;
+    case AutomationStep::TouchHold:
+        if (tick == 0)
+        {
+            Input::SyntheticInput::BeginTouch(_finger, command.from.x, command.from.y);
+            return false;
+        }
+        if (Now() - _startTime < command.seconds)
+            return false;
+        Input::SyntheticInput::EndTouch(_finger, command.from.x, command.from.y);
+        return true;
+    case AutomationStep::TouchDrag:
+    {
+        if (tick == 0)
+        {
+            _arrived = false;
+            _point = command.from;
+            Input::SyntheticInput::BeginTouch(_finger, command.from.x, command.from.y);
+            return false;
+        }
+        if (_arrived)
+        {
+            Input::SyntheticInput::EndTouch(_finger, command.to.x, command.to.y);
+            return true;
+        }
+        const double t = command.seconds > 0.0 ? (Now() - _startTime) / command.seconds : 1.0;
+        const float f = static_cast<float>(std::clamp(t, 0.0, 1.0));
+        const Math::Vector2 at = Math::Vector2::LerpUnclamped(command.from, command.to, f);
+        Input::SyntheticInput::MoveTouch(_finger, at.x, at.y);
+        _arrived = f >= 1.0f;
+        return false;
+    }
+    case AutomationStep::ExpectLog:
+    {
+        auto& lines = *_expectLines;
+        const bool found =
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.find(command.text) != std::string::npos; });
+        if (found)
+        {
+            lines.clear();
+            return true;
+        }
+        if (Now() - _startTime >= command.seconds)
+        {
+            Fail(command, "expected a log line holding '" + command.text + "' within " +
+                              Core::Format("{0:0.#}", command.seconds) + " s");
+        }
+        return false;
+    }
     case AutomationStep::WaitScene:
     case AutomationStep::WaitObject:
     case AutomationStep::WaitLog:
@@ -232,8 +405,8 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
 
 void AutomationDriver::Tick()
 {
-    // Commands that end without input (waits that are over, screenshots) let the next one start in the same
-    // frame; input commands always end the frame so a press and a release never share one.
+    // Commands that end without input (waits that are over) let the next one start in the same frame; input
+    // commands always end the frame so a press and a release never share one.
     while (_index < _script.Commands().size())
     {
         const AutomationCommand& command = _script.Commands()[_index];
@@ -244,13 +417,13 @@ void AutomationDriver::Tick()
             if (Finished())
                 return;
         }
-        const bool input = command.step == AutomationStep::Tap || command.step == AutomationStep::TapPath ||
-                           command.step == AutomationStep::Drag || command.step == AutomationStep::Key;
+        const bool input = IsInput(command.step);
         if (!Continue(command))
             return;
         ++_index;
         _started = false;
-        if (input || command.step == AutomationStep::Quit)
+        // A screenshot shows the frame as it ends, so the next command's input waits for the next frame.
+        if (input || command.step == AutomationStep::Quit || command.step == AutomationStep::Screenshot)
             return;
     }
 }

@@ -3,6 +3,9 @@
 #include "platform/app/AutomationScript.h"
 #include "platform/engine/FrameHooks.h"
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,10 +14,11 @@ namespace Engine::App
 {
 
 // Replays an automation script in either runner: at the start of every frame it issues the next command's
-// synthetic input (taps and drags with the mouse, keys on the keyboard), which the frame's input step then sees. A
-// tap presses in one frame and releases in the next; a drag presses, moves every frame for its duration and
-// releases. A command that cannot run (no object at a path, no camera to aim through) logs an error, stops the
-// script and quits the app, so a scripted run never passes by accident.
+// synthetic input (taps, drags and hovers with the mouse, touch taps, drags and holds with a finger, keys on the
+// keyboard), which the frame's input step then sees. A tap presses in one frame and releases in the next; a drag
+// presses, moves every frame for its duration and releases; a hold stays down for its time. A command that cannot run
+// (no object at a path, no camera to aim through) logs an error, stops the script and quits the app, so a scripted run
+// never passes by accident.
 class AutomationDriver
 {
   public:
@@ -36,6 +40,11 @@ class AutomationDriver
     // (or its position) through the main camera. None, with the reason, when it cannot be found or seen.
     static std::optional<Math::Vector2> ScreenPointOf(const std::string& path, std::string& error);
 
+    // How "tap at" and "drag at" names become screen points, registered by the app (none: those steps fail).
+    using PointResolver = std::function<std::optional<Math::Vector2>(const std::string& name, std::string& error)>;
+    static void SetPointResolver(PointResolver resolver);
+    static std::optional<Math::Vector2> ResolvePoint(const std::string& name, std::string& error);
+
   private:
     void Begin(const AutomationCommand& command);
     // True when the current command is done this frame.
@@ -50,12 +59,18 @@ class AutomationDriver
     int _tick = 0;
     double _startTime = 0.0;
     Math::Vector2 _point;
+    Math::Vector2 _target;
     bool _arrived = false;
     std::string _failure;
     World::FrameHookId _hook = 0;
     // Lines logged since the current "wait log" began held its text.
     std::shared_ptr<bool> _logSeen;
     std::uint64_t _logSubscription = 0;
+    // Lines logged since the previous "expect log" (or the script's start), for the next one.
+    std::shared_ptr<std::deque<std::string>> _expectLines;
+    std::uint64_t _expectSubscription = 0;
+    // Each touch command uses a finger of its own.
+    std::int64_t _finger = 0;
 };
 
 } // namespace Engine::App

@@ -17,6 +17,15 @@ constexpr double kDefaultDragSeconds = 0.3;
 constexpr double kMaxWaitSeconds = 3600.0;
 constexpr int kMaxWaitFrames = 1000000;
 constexpr double kDefaultConditionSeconds = 30.0;
+constexpr double kDefaultExpectSeconds = 5.0;
+
+std::string Join(const std::vector<std::string>& w, std::size_t from, std::size_t to)
+{
+    std::string text;
+    for (std::size_t i = from; i < to; ++i)
+        text += (i > from ? " " : "") + w[i];
+    return text;
+}
 
 std::vector<std::string> Words(std::string_view line)
 {
@@ -40,9 +49,19 @@ bool Number(const std::string& word, float& out)
     return Core::TryParseFloat(word, out) && std::isfinite(out);
 }
 
-bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::string& why)
+bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string& why)
 {
     const std::string verb = Core::Strings::ToLowerInvariant(w[0]);
+    if (verb == "drag" && w.size() > 2 && Core::Strings::ToLowerInvariant(w.back()) == "hold")
+    {
+        c.hold = true;
+        w.pop_back();
+    }
+    if (verb == "release" && w.size() == 1)
+    {
+        c.step = AutomationStep::Release;
+        return true;
+    }
     if (verb == "wait" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "frames")
     {
         std::int32_t n = 0;
@@ -63,9 +82,7 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
     }
     if (verb == "wait" && w.size() >= 3 && Core::Strings::ToLowerInvariant(w[1]) == "log")
     {
-        std::string text = w[2];
-        for (std::size_t i = 3; i < w.size(); ++i)
-            text += " " + w[i];
+        const std::string text = Join(w, 2, w.size());
         c.step = AutomationStep::WaitLog;
         c.text = text;
         c.seconds = kDefaultConditionSeconds;
@@ -80,6 +97,23 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
         c.step =
             Core::Strings::ToLowerInvariant(w[1]) == "scene" ? AutomationStep::WaitScene : AutomationStep::WaitObject;
         c.text = w[2];
+        c.seconds = s;
+        return true;
+    }
+    if (verb == "tap" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "at")
+    {
+        c.step = AutomationStep::TapAt;
+        c.text = w[2];
+        return true;
+    }
+    if (verb == "drag" && (w.size() == 4 || w.size() == 5) && Core::Strings::ToLowerInvariant(w[1]) == "at")
+    {
+        float s = static_cast<float>(kDefaultDragSeconds);
+        if (w.size() == 5 && (!Number(w[4], s) || s < 0 || s > kMaxWaitSeconds))
+            return why = "drag at seconds must be a number from 0 to 3600", false;
+        c.step = AutomationStep::DragAt;
+        c.text = w[2];
+        c.target = w[3];
         c.seconds = s;
         return true;
     }
@@ -107,6 +141,66 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
         c.seconds = s;
         return true;
     }
+    if (verb == "touch" && w.size() >= 2)
+    {
+        const std::string kind = Core::Strings::ToLowerInvariant(w[1]);
+        if (kind == "tap" && w.size() == 4)
+        {
+            if (!Number(w[2], c.from.x) || !Number(w[3], c.from.y))
+                return why = "touch tap needs X Y in pixels", false;
+            c.step = AutomationStep::TouchTap;
+            return true;
+        }
+        if (kind == "drag" && (w.size() == 6 || w.size() == 7))
+        {
+            if (!Number(w[2], c.from.x) || !Number(w[3], c.from.y) || !Number(w[4], c.to.x) || !Number(w[5], c.to.y))
+                return why = "touch drag needs X1 Y1 X2 Y2 in pixels and optionally seconds", false;
+            float s = static_cast<float>(kDefaultDragSeconds);
+            if (w.size() == 7 && (!Number(w[6], s) || s < 0 || s > kMaxWaitSeconds))
+                return why = "touch drag seconds must be a number from 0 to 3600", false;
+            c.step = AutomationStep::TouchDrag;
+            c.seconds = s;
+            return true;
+        }
+        if (kind == "hold" && w.size() == 5)
+        {
+            float s = 0;
+            if (!Number(w[2], c.from.x) || !Number(w[3], c.from.y) || !Number(w[4], s) || s < 0 || s > kMaxWaitSeconds)
+                return why = "touch hold needs X Y in pixels and seconds from 0 to 3600", false;
+            c.step = AutomationStep::TouchHold;
+            c.seconds = s;
+            return true;
+        }
+        return why = "touch needs tap X Y, drag X1 Y1 X2 Y2 [S] or hold X Y S", false;
+    }
+    if (verb == "hover" && w.size() == 3)
+    {
+        if (!Number(w[1], c.from.x) || !Number(w[2], c.from.y))
+            return why = "hover needs X Y in pixels", false;
+        c.step = AutomationStep::Hover;
+        return true;
+    }
+    if (verb == "debug" && w.size() >= 2)
+    {
+        c.step = AutomationStep::Debug;
+        c.text = Join(w, 1, w.size());
+        return true;
+    }
+    if (verb == "expect" && w.size() >= 3 && Core::Strings::ToLowerInvariant(w[1]) == "log")
+    {
+        float s = static_cast<float>(kDefaultExpectSeconds);
+        std::size_t end = w.size();
+        if (w.size() >= 4 && Number(w.back(), s))
+        {
+            if (s < 0 || s > kMaxWaitSeconds)
+                return why = "expect log needs a time-out from 0 to 3600 seconds", false;
+            end = w.size() - 1;
+        }
+        c.step = AutomationStep::ExpectLog;
+        c.text = Join(w, 2, end);
+        c.seconds = s;
+        return true;
+    }
     if (verb == "key" && w.size() == 2)
     {
         const auto key = Input::Keys::FromName(w[1]);
@@ -128,7 +222,9 @@ bool ParseCommand(const std::vector<std::string>& w, AutomationCommand& c, std::
         return true;
     }
     why = "not a command (wait frames N, wait seconds S, wait scene NAME [S], wait object A/B/C [S], wait log TEXT, "
-          "tap X Y, tap path A/B/C, drag X1 Y1 X2 Y2 [S], key NAME, screenshot FILE, quit)";
+          "tap X Y, tap path A/B/C, tap at NAME, drag X1 Y1 X2 Y2 [S], drag at NAME1 NAME2 [S], touch tap X Y, touch "
+          "drag X1 Y1 X2 Y2 [S], "
+          "touch hold X Y S, hover X Y, release, key NAME, debug NAME, expect log TEXT [S], screenshot FILE, quit)";
     return false;
 }
 } // namespace

@@ -25,6 +25,22 @@ enum class AutomationStep
     WaitScene,
     WaitObject,
     WaitLog,
+    // A finger on the touch screen: a tap (down one frame, up the next), a drag, a hold for `seconds`.
+    TouchTap,
+    TouchDrag,
+    TouchHold,
+    // The mouse moves to a point without a press.
+    Hover,
+    // Runs the engine's debug command of that name; an unknown name fails the run.
+    Debug,
+    // A log line holding the text was written since the script's previous "expect log" (or its start), or is
+    // within `seconds` of real time; otherwise the run fails.
+    ExpectLog,
+    // Taps and drags aimed at points the app names ("slot:3"): the app registers how names become screen points.
+    TapAt,
+    DragAt,
+    // Lifts the mouse button a drag ending in "hold" left down.
+    Release,
 };
 
 struct AutomationCommand
@@ -38,21 +54,28 @@ struct AutomationCommand
     Math::Vector2 from;
     Math::Vector2 to;
     // The object path of "tap path" and "wait object", the file of "screenshot", the scene of "wait scene", the
-    // text of "wait log".
+    // text of "wait log", the point names of "tap at" and "drag at" (`text`, then `target`).
     std::string text;
+    std::string target;
     Input::Key key = Input::Key::None;
+    // A drag that ends with "hold" keeps the button down (for a look mid-drag) until "release".
+    bool hold = false;
 };
 
 // A replayable input session, one command a line ('#' starts a comment):
 //   wait frames N | wait seconds S | tap X Y | tap path A/B/C | drag X1 Y1 X2 Y2 [SECONDS] | key NAME |
 //   screenshot FILE | quit |
-//   wait scene NAME [SECONDS] | wait object A/B/C [SECONDS] | wait log TEXT...
+//   wait scene NAME [SECONDS] | wait object A/B/C [SECONDS] | wait log TEXT... |
+//   touch tap X Y | touch drag X1 Y1 X2 Y2 [SECONDS] | touch hold X Y SECONDS | hover X Y | debug NAME... |
+//   expect log TEXT... [SECONDS] | tap at NAME | drag at NAME1 NAME2 [SECONDS] | release
+// Either drag may end with "hold": the button stays down at the end until "release".
 // The three condition waits go on as soon as the active scene has that name, an active object is at that path, or
 // a log line holding the text has been written since the wait began; each fails after SECONDS (default 30) of real
 // time, so an end-to-end script never sleeps for a guessed time nor hangs.
 // Positions are screen pixels from the bottom-left; "tap path" taps the centre of the object at that hierarchy path
 // (its UI rectangle, or its renderer's bounds through the main camera); key names are the input module's ("space",
-// "escape", "a", "f1", ...).
+// "escape", "a", "f1", ...). "expect log" takes a trailing number as its time-out (default 5 s); a text that must
+// end in a number is written with a time-out after it.
 class AutomationScript
 {
   public:

@@ -1,6 +1,7 @@
 #include "game/board/content/BoardStage.h"
 
 #include "game/board/BoardController.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BoardView.h"
 #include "game/board/BookColorPalette.h"
 #include "game/board/BookOverlayCatalog.h"
@@ -18,6 +19,7 @@
 #include "game/board/content/EnvironmentLooks.h"
 
 #include "platform/assets/Resources.h"
+#include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/math/Quaternion.h"
@@ -219,8 +221,11 @@ void BoardStageCamera::Frame()
     Engine::Math::Bounds bounds;
     if (board == nullptr || root == nullptr || camera == nullptr || !board->TryGetBoardBounds(bounds))
     {
+        // The view may show the level after this listener ran: frame once it has.
+        _framePending = true;
         return;
     }
+    _framePending = false;
     // Measure at scale 1, so framing is the same whatever the previous level left.
     const float previous = std::max(root->LocalScale().x, 1e-4f);
     const Vector3 size = bounds.Size() / previous;
@@ -248,9 +253,21 @@ void BoardStageCamera::Frame()
     const Vector3 forward = tilt * Vector3::Forward();
     const Vector3 target(worldCentre.x, targetY, worldCentre.z);
     Transform().SetPositionAndRotation(target - forward * BoardStage::kCameraDistance, tilt);
-    // The board's bounds were measured at the previous scale; whoever reads them next (the camera scroll) must
-    // see the library as it is now.
+    // The board's bounds were measured at the previous scale; the camera scroll must see the library as it is now
+    // and take its range from this framing.
     board->RefreshLayoutBounds();
+    if (auto* interaction = Engine::World::FindFirst<BoardInteractionController>())
+    {
+        interaction->RequestScrollBoundsRefresh();
+    }
+}
+
+void BoardStageCamera::OnLateUpdate()
+{
+    if (_framePending)
+    {
+        Frame();
+    }
 }
 
 } // namespace QLX::Runtime

@@ -50,7 +50,7 @@ class BoardStage
 
 // Frames the camera on the library each time a level is shown: the board root is scaled so the library fills the
 // screen's width (between the HUD bands) at the camera's fixed distance; boards taller than the screen show their
-// top shelves.
+// top shelves. The board interaction's scroll range then follows the framing.
 class BoardStageCamera final : public Engine::World::Component
 {
   public:
@@ -66,10 +66,13 @@ class BoardStageCamera final : public Engine::World::Component
   protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnLateUpdate() override;
 
   private:
     void OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>& config);
     Engine::World::Ref<LevelRuntimeLoader> _subscribed;
+    // A level came before the view could show it; framed on the next frame that has the board's bounds.
+    bool _framePending = false;
 };
 
 } // namespace QLX::Runtime

@@ -18,7 +18,7 @@ namespace
 namespace fs = std::filesystem;
 using Engine::Render::detail::DecodedImage;
 
-// The end of the first shipped level as a player meets it in the window: won with one drag and collected through
+// The end of the first shipped level as a player meets it in the window: won with two drags and collected through
 // Next, or lost when the countdown runs out; the screen of a small phone.
 class EndScreenScriptTest : public testing::Test
 {

@@ -111,7 +111,10 @@ TEST_F(GameBootRunTest, WindowShowsTheBootStatusThenTheHome)
     if (!display.Ready())
         GTEST_SKIP() << display.Error();
     // The window's X and Mesa libraries keep allocations for the process's life; the headless run checks leaks.
-    ASSERT_EQ(RunGame(std::string("--screen 540x960 --script ") + QLX_BOOT_SCRIPT, "ASAN_OPTIONS=detect_leaks=0"), 0)
+    // A first-time player meets the daily reward over the home: the script closes it before the home's picture.
+    ASSERT_EQ(RunGame(std::string("--screen 540x960 --script ") + QLX_GAME_SCRIPTS "/home.script",
+                      "ASAN_OPTIONS=detect_leaks=0"),
+              0)
         << output;
     const Engine::Math::Color boot = BackdropOf(folder + "/boot.png");
     const Engine::Math::Color play = PlayButtonOf(folder + "/main.png");

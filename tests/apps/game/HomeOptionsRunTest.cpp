@@ -62,7 +62,7 @@ class HomeOptionsRunTest : public testing::Test
 TEST_F(HomeOptionsRunTest, HeadlessTheOptionsSaveEnglishAndHalfTheMusic)
 {
     ASSERT_EQ(RunGame("--headless"), 0) << output;
-    EXPECT_EQ(output.find("[Automation] line"), output.find("[Automation] line 25: quit")) << output;
+    EXPECT_EQ(output.find("[Automation] line"), output.find("[Automation] line 29: quit")) << output;
     const Engine::IO::JsonValue progress = SavedProgress();
     EXPECT_EQ(progress.Get("localeCode").AsString(), "en") << output;
     EXPECT_NEAR(progress.Get("musicVolume").AsDouble(), 0.5, 0.02) << output;

@@ -157,7 +157,7 @@ class InteractionTest : public testing::Test
             .primaryRule = RuleId::ColorPalette,
             .secondaryRule = RuleId::None,
             .timeSeconds = timeSeconds,
-            .libraryId = shelves == 2 && columns == 6 ? "LIBRARY_TIER02" : "",
+            .libraryId = LibraryFor(shelves, columns),
             .catalog = books,
             .startLayout = start,
             .goalLayout = BoardTestBooks::Identity(n),
@@ -167,6 +167,16 @@ class InteractionTest : public testing::Test
             .blockedSlots = blocked,
             .logicalBandsPerShelf = 1,
         });
+    }
+
+    // The generated library made for that shape, else the fallback one.
+    static std::string LibraryFor(int32_t shelves, int32_t columns)
+    {
+        static const int32_t kColumns[] = {0, 6, 6, 7, 7, 8, 8, 9, 10, 11, 12};
+        if (shelves < 1 || shelves > 10 || kColumns[shelves] != columns)
+            return "";
+        const std::string number = std::to_string(shelves);
+        return "LIBRARY_TIER" + std::string(number.size() < 2 ? "0" : "") + number;
     }
 
     QLX::Runtime::BookView* Book(int32_t slot) const { return stage.View->GetOccupant(slot); }

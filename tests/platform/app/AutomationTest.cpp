@@ -4,11 +4,14 @@
 #include "platform/app/CommandLine.h"
 #include "platform/app/Primitives.h"
 #include "platform/app/TestHost.h"
+#include "platform/core/DebugCommands.h"
+#include "platform/core/Log.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
+#include "platform/input/Touchscreen.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -76,6 +79,36 @@ TEST(AutomationScriptTest, ParsesEveryCommand)
     EXPECT_EQ(c[8].line, 11);
 }
 
+TEST(AutomationScriptTest, ParsesTouchHoverDebugAndExpectations)
+{
+    const auto script = Parse("touch tap 10 20\n"
+                              "touch drag 1 2 3 4 0.5\n"
+                              "touch hold 5 6 0.8\n"
+                              "hover 7 8\n"
+                              "debug Debug/Locked Books/Simulate Chain Double Tap\n"
+                              "expect log [LOCKDBG] UnlockSuccess bookId=3\n"
+                              "expect log Board solved 2.5\n"
+                              "expect log count=1/2\n");
+    const auto& c = script.Commands();
+    ASSERT_EQ(c.size(), 8u);
+    EXPECT_EQ(c[0].step, AutomationStep::TouchTap);
+    EXPECT_FLOAT_EQ(c[0].from.y, 20.0f);
+    EXPECT_EQ(c[1].step, AutomationStep::TouchDrag);
+    EXPECT_FLOAT_EQ(c[1].to.x, 3.0f);
+    EXPECT_NEAR(c[1].seconds, 0.5, 1e-6);
+    EXPECT_EQ(c[2].step, AutomationStep::TouchHold);
+    EXPECT_NEAR(c[2].seconds, 0.8, 1e-6);
+    EXPECT_EQ(c[3].step, AutomationStep::Hover);
+    EXPECT_EQ(c[4].step, AutomationStep::Debug);
+    EXPECT_EQ(c[4].text, "Debug/Locked Books/Simulate Chain Double Tap");
+    EXPECT_EQ(c[5].step, AutomationStep::ExpectLog);
+    EXPECT_EQ(c[5].text, "[LOCKDBG] UnlockSuccess bookId=3");
+    EXPECT_NEAR(c[5].seconds, 5.0, 1e-6) << "the default time-out";
+    EXPECT_EQ(c[6].text, "Board solved");
+    EXPECT_NEAR(c[6].seconds, 2.5, 1e-6);
+    EXPECT_EQ(c[7].text, "count=1/2");
+}
+
 TEST(AutomationScriptTest, BadLinesAreRefusedWithTheirNumber)
 {
     struct Case
@@ -90,6 +123,10 @@ TEST(AutomationScriptTest, BadLinesAreRefusedWithTheirNumber)
         {"drag 1 2 3", "line 1: not a command"},     {"drag 1 2 3 4 -1", "line 1: drag seconds"},
         {"key warp", "line 1: unknown key 'warp'"},  {"screenshot", "line 1: not a command"},
         {"quit now", "line 1: not a command"},       {"tap nan 1", "line 1: tap needs"},
+        {"touch tap 1", "line 1: touch needs"},      {"touch drag 1 2 3 x", "line 1: touch drag needs"},
+        {"touch hold 1 2", "line 1: touch needs"},   {"touch hold 1 2 -3", "line 1: touch hold needs"},
+        {"hover 5", "line 1: not a command"},        {"debug", "line 1: not a command"},
+        {"expect log", "line 1: not a command"},     {"expect log Done 99999", "line 1: expect log needs"},
     };
     for (const Case& c : kCases)
     {
@@ -159,6 +196,90 @@ TEST(AutomationDriverTest, DragsMoveEveryFrameBetweenPressAndRelease)
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
     host.Step();
     EXPECT_FALSE(Input::Mouse::Current()->LeftButton().IsPressed());
+}
+
+TEST(AutomationDriverTest, TouchStepsUseAFingerAndHoverMovesTheMouseWithoutAPress)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    App::AutomationDriver driver(Parse("touch tap 100 200\ntouch hold 300 400 0.25\ntouch drag 0 0 90 0 0.1\n"
+                                       "hover 50 60\n"));
+    driver.Install();
+    std::vector<std::string> seen;
+    const auto hook = World::FrameHooks::Add(
+        World::FramePhase::Update,
+        [&]
+        {
+            auto* touch = Input::Touchscreen::Current();
+            if (touch == nullptr)
+                return;
+            auto& primary = touch->PrimaryTouch();
+            if (primary.Press().WasPressedThisFrame())
+                seen.push_back("down " + std::to_string(static_cast<int>(primary.Position().ReadValue().x)));
+            if (primary.Press().WasReleasedThisFrame())
+                seen.push_back("up " + std::to_string(static_cast<int>(primary.Position().ReadValue().x)));
+        });
+    int heldFrames = 0;
+    for (int i = 0; i < 60 && !driver.Finished(); ++i)
+    {
+        host.Step();
+        auto* touch = Input::Touchscreen::Current();
+        if (touch != nullptr && touch->PrimaryTouch().Press().IsPressed() &&
+            touch->PrimaryTouch().Position().ReadValue().x == 300.0f)
+            ++heldFrames;
+    }
+    host.Step();
+    World::FrameHooks::Remove(hook);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_FALSE(driver.Failed());
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 100", "up 100", "down 300", "up 300", "down 0", "up 90"}));
+    // 0.25 s at 60 frames a second.
+    EXPECT_GE(heldFrames, 15);
+    EXPECT_LE(heldFrames, 17);
+    auto* mouse = Input::Mouse::Current();
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(mouse->Position().ReadValue(), Math::Vector2(50, 60));
+    EXPECT_FALSE(mouse->LeftButton().IsPressed());
+}
+
+TEST(AutomationDriverTest, DebugRunsACommandAndAnUnknownOneFailsTheRun)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    Core::DebugCommands::ResetForTests();
+    int runs = 0;
+    Core::DebugCommands::Register("Debug/Count Me", [&] { ++runs; });
+    App::AutomationDriver driver(Parse("debug Debug/Count Me\ndebug Debug/Missing\nkey space\n"));
+    driver.Install();
+    host.Step(3);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(driver.Failed());
+    EXPECT_NE(driver.Failure().find("line 2: no debug command 'Debug/Missing'"), std::string::npos);
+    EXPECT_TRUE(host.HasQuit());
+    Core::DebugCommands::ResetForTests();
+}
+
+TEST(AutomationDriverTest, ExpectLogPassesOnLinesSinceThePreviousExpectationAndFailsAfterItsTime)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    Core::Log::Info("ready once");
+    App::AutomationDriver driver(Parse("expect log ready once\nexpect log ready once 0.5\nquit\n"));
+    // Logged before the driver existed: not seen.
+    Core::Log::Info("written after the driver");
+    driver.Install();
+    host.Step(1);
+    EXPECT_TRUE(driver.Failed() == false);
+    Core::Log::Info("now ready once");
+    host.Step(1);
+    // The first expectation took it; the second one needs a new line and gives up after half a second.
+    host.Advance(0.3);
+    EXPECT_FALSE(driver.Failed());
+    host.Advance(0.4);
+    EXPECT_TRUE(driver.Failed());
+    EXPECT_NE(driver.Failure().find("line 2: expected a log line holding 'ready once' within 0.5 s"), std::string::npos)
+        << driver.Failure();
+    EXPECT_TRUE(host.HasQuit());
 }
 
 TEST(AutomationDriverTest, PathsAimAtUiRectsAndRendererBounds)
