@@ -15,6 +15,7 @@
 #include "game/home/OptionsScreenController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
+#include "game/playground/PlaygroundScenes.h"
 #include "game/rooms/content/RoomScene.h"
 #include "game/shared/BootLoginFailurePopup.h"
 #include "game/store/StoreModule.h"
@@ -243,6 +244,11 @@ void GameScenes::Register()
     Engine::World::Scenes::Register(BootScene, &BuildBoot);
     Engine::World::Scenes::Register(IntermezzoScene, &BuildIntermezzo);
     Engine::World::Scenes::Register(MainScene, &BuildMain);
+    PlaygroundScenes::RegisterTypes();
+    Engine::World::Scenes::Register(PlaygroundScenes::ConfigSceneName,
+                                    [](Engine::World::Scene&) { PlaygroundScenes::BuildConfigScene(); });
+    Engine::World::Scenes::Register(PlaygroundScenes::LevelSceneName,
+                                    [](Engine::World::Scene&) { PlaygroundScenes::BuildLevelScene(); });
     SceneBootController::SetHomeRefreshHandler(&RefreshHome);
     OptionsScreenController::SetGoogleSignIn(&StartManualGoogleSignIn);
 }
