@@ -11,6 +11,7 @@
 #include "game/boot/AdsBootWiring.h"
 #include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
+#include "game/endscreen/EndScreenModule.h"
 #include "game/home/HomeModule.h"
 #include "game/levels/LevelsModule.h"
 #include "game/play/GamePlayScene.h"
@@ -50,6 +51,8 @@ void RegisterContent(bool windowed)
     QLX::Runtime::BoardModule::RegisterTypes();
     QLX::Runtime::LevelsModule::RegisterTypes();
     QLX::Playground::GamePlayScene::Register();
+    // The end screen and the boosters join the gameplay scene.
+    QLX::Playground::EndScreenModule::Register();
     // The ad SDK offers its types by name, as a linked SDK would; the ads area finds it there. The cloud bootstrap
     // builds the ad-mediation service and the interstitial orchestrator from the ads area.
     Ads::AdSdkSurface::Publish();

@@ -21,10 +21,11 @@ struct CachedState
     bool enabled = false;
 };
 
+// Never destroyed: a service let go at process exit may still give its reference back.
 std::vector<CachedState>& CachedStates()
 {
-    static std::vector<CachedState> states;
-    return states;
+    static auto* states = new std::vector<CachedState>();
+    return *states;
 }
 
 int& RefCount()

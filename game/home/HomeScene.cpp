@@ -403,17 +403,18 @@ Engine::UI::Dropdown& LanguageDropdown(SceneObject& parent, Vector2 offset)
     return *dropdown;
 }
 
+// A developer button: its shadow and face are its children, so switching the button off hides all of it.
 Engine::UI::Button& SmallButton(SceneObject& parent, const std::string& name, Vector2 offset, Color fill,
                                 const std::string& caption)
 {
     const Vector2 size(280.0f, 120.0f);
-    AddShadow(parent, name + " Shadow", {0.5f, 0.0f}, offset, size, 30);
     auto& object = Place(parent, name, {0.5f, 0.0f}, offset, size);
-    auto* image = object.AddComponent<Image>();
-    image->SetSprite(GamePlayArt::Panel(280, 120, 30));
-    image->SetColor(fill);
+    AddShadow(object, "Shadow", {0.5f, 0.5f}, {0.0f, 0.0f}, size, 30);
+    auto& face = Place(object, "Face", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    auto& image = AddImage(face, GamePlayArt::Panel(280, 120, 30), fill);
+    image.SetTakesRaycasts(true);
     auto* button = object.AddComponent<Engine::UI::Button>();
-    button->SetTargetGraphic(image);
+    button->SetTargetGraphic(&image);
     auto& text = Place(object, "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
     Engine::UI::AddLabel(text, caption, 30.0f, true, kWhite);
     return *button;
@@ -466,21 +467,19 @@ void BuildOptionsPopupTemplate(SceneObject& root)
     }
     options->copyPlayerIdButton = &copy;
 
+    // The developer buttons are always there for the popup to find; outside debug builds and --dev runs the popup
+    // switches them off when it binds, and the panel leaves no room for them.
     if (developer)
-    {
         LocalLabel(panel, "DeveloperLabel", {0.5f, 0.0f}, {0.0f, 600.0f}, {800.0f, 50.0f}, "Options_Developer", 32.0f,
                    true, kSoftBrown);
-        const Color dev(0.36f, 0.40f, 0.52f, 1.0f);
-        options->testCoinsButton = &SmallButton(panel, "Button - TestCoins", {-300.0f, 480.0f}, dev, "+100 Coins");
-        options->resetProgressButton =
-            &SmallButton(panel, "Button - ResetProgress", {0.0f, 480.0f}, dev, "Reset Progress");
-        options->resetTutorialButton =
-            &SmallButton(panel, "Button - Reset Tutorial", {300.0f, 480.0f}, dev, "Reset Tutorial");
-        options->unlockAllLevelsButton =
-            &SmallButton(panel, "Button - FreeLEvels", {-300.0f, 340.0f}, dev, "Unlock All");
-        options->dailyNextButton = &SmallButton(panel, "Button - DailyNext", {0.0f, 340.0f}, dev, "Next Daily Day");
-        options->editorModeButton = &SmallButton(panel, "Button - BackDoor", {300.0f, 340.0f}, dev, "Editor Mode");
-    }
+    const Color dev(0.36f, 0.40f, 0.52f, 1.0f);
+    options->testCoinsButton = &SmallButton(panel, "Button - TestCoins", {-300.0f, 480.0f}, dev, "+100 Coins");
+    options->resetProgressButton = &SmallButton(panel, "Button - ResetProgress", {0.0f, 480.0f}, dev, "Reset Progress");
+    options->resetTutorialButton =
+        &SmallButton(panel, "Button - Reset Tutorial", {300.0f, 480.0f}, dev, "Reset Tutorial");
+    options->unlockAllLevelsButton = &SmallButton(panel, "Button - FreeLEvels", {-300.0f, 340.0f}, dev, "Unlock All");
+    options->dailyNextButton = &SmallButton(panel, "Button - DailyNext", {0.0f, 340.0f}, dev, "Next Daily Day");
+    options->editorModeButton = &SmallButton(panel, "Button - BackDoor", {300.0f, 340.0f}, dev, "Editor Mode");
 
     options->cancelButton = &TextButton(panel, "CancelButton", {0.5f, 0.0f}, {-220.0f, 120.0f}, {380.0f, 140.0f}, kWood,
                                         "Common_Cancel", 48.0f);

@@ -32,12 +32,36 @@
 #include "platform/input/InputActionAsset.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace QLX::Playground
 {
 
 using namespace QLX::Runtime;
 using Engine::Assets::Resources;
+
+namespace
+{
+std::vector<std::pair<std::string, GamePlayScene::BuildStep>>& BuildSteps()
+{
+    static std::vector<std::pair<std::string, GamePlayScene::BuildStep>> steps;
+    return steps;
+}
+} // namespace
+
+void GamePlayScene::AddBuildStep(const std::string& name, BuildStep step)
+{
+    for (auto& entry : BuildSteps())
+    {
+        if (entry.first == name)
+        {
+            entry.second = std::move(step);
+            return;
+        }
+    }
+    BuildSteps().emplace_back(name, std::move(step));
+}
 
 void GamePlayScene::Register()
 {
@@ -95,6 +119,11 @@ void GamePlayScene::Build()
     driver->injectFallbackLevel = true;
     driver->fallbackProfile = Resources::Load<LevelGenProfile>(FallbackProfilePath);
     driver->autoEnableDebugFlow = false;
+    for (const auto& [name, step] : BuildSteps())
+    {
+        if (step)
+            step(hud);
+    }
     composition.SetActive(true);
 }
 

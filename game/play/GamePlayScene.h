@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/board/content/BoardStage.h"
+#include "game/play/GamePlayHud.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,11 @@ class GamePlayScene
     static constexpr const char* SceneName = "GamePlay";
     // The level played when nothing was parked.
     static constexpr const char* FallbackProfilePath = "LevelGen/Shipped/Level01_ColorsIntro";
+
+    // Modules above this one add their pieces to the scene (the end screen, the boosters): each step runs after
+    // the HUD is built and before the level starts. A step added again under its name replaces the earlier one.
+    using BuildStep = std::function<void(const GamePlayHud::Roots&)>;
+    static void AddBuildStep(const std::string& name, BuildStep step);
 
     // Registers the scene by name (idempotent).
     static void Register();

@@ -33,11 +33,22 @@ void ShowRoot(const GamePlayUIBinder::UiBindingSet& set, bool show)
         root->SetActive(show);
 }
 
+GamePlayUIBinder::EndScreenBinder& EndScreenBinderSlot()
+{
+    static GamePlayUIBinder::EndScreenBinder binder;
+    return binder;
+}
+
 template <class T> T* UnderRoot(SceneObject& root)
 {
     return root.GetInChildren<T>(Inactive::Include, true);
 }
 } // namespace
+
+void GamePlayUIBinder::SetEndScreenBinder(EndScreenBinder binder)
+{
+    EndScreenBinderSlot() = std::move(binder);
+}
 
 GamePlayUIBinder::GamePlayUIBinder() = default;
 GamePlayUIBinder::~GamePlayUIBinder() = default;
@@ -95,8 +106,6 @@ HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* co
     if (watcher != nullptr)
         watcher->Initialize(controller, timer, menuSceneName);
 
-    Log::Warning("[GamePlayUIBinder] EndScreenController non trovato sotto '" + rootName + "'.", this);
-
     QoLHUD* qol = set.qolHud.Get();
     if (qol == nullptr)
         qol = UnderRoot<QoLHUD>(*root);
@@ -130,9 +139,14 @@ HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* co
         object.Transform().SetParent(root->Transform(), false);
         analytics = object.AddComponent<LevelAnalyticsTracker>();
     }
-    // The tracker is bound together with the end screen it reports for; until the scene has one, the tracker
-    // keeps the sources it found itself.
-    (void)analytics;
+    // The end screen is bound with the tracker it reports to.
+    Engine::World::Component* endScreen = nullptr;
+    if (const auto& bindEndScreen = EndScreenBinderSlot())
+        endScreen = bindEndScreen(*root, loader, controller, timer, watcher, analytics);
+    if (endScreen == nullptr)
+        Log::Warning("[GamePlayUIBinder] EndScreenController non trovato sotto '" + rootName + "'.", this);
+    else
+        analytics->Bind(controller, loader, timer, endScreen);
 
     return timer;
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
+#include <functional>
 #include <string>
 
 namespace Engine::World
@@ -43,6 +44,13 @@ class GamePlayUIBinder : public Engine::World::Component
         Engine::World::Ref<LevelSavePopup> savePopup;
         Engine::World::Ref<LevelAnalyticsTracker> analytics;
     };
+
+    // The end screen lives in a module above this one: it registers how it is found under the active HUD's root
+    // and bound to the level (the component it bound, or none). Without a registration the HUD has none.
+    using EndScreenBinder = std::function<Engine::World::Component*(
+        Engine::World::SceneObject& root, Runtime::LevelRuntimeLoader*, Runtime::BoardController*, Runtime::HUDTimer*,
+        RuntimeLevelPlaybackWatcher*, LevelAnalyticsTracker*)>;
+    static void SetEndScreenBinder(EndScreenBinder binder);
 
     GamePlayUIBinder();
     ~GamePlayUIBinder() override;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 namespace Engine::Audio::detail
 {
 
@@ -21,12 +23,36 @@ void Callback(void*, Uint8* stream, int len)
     mixer.RenderLocked(reinterpret_cast<float*>(stream), frames);
 }
 
+// libasound's error handler signature; its lines say nothing the one warning of a failed open does not.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card the sound library prints a screen of its own configuration errors while SDL
+// probes it. Its error handler is process-wide, so setting it in the copy SDL is about to load keeps them out of
+// the log; without the library there is nothing to quiet.
+void QuietSoundLibraryOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Kept loaded: the handler lives in the library for as long as SDL uses it.
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr)
+        return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
+        set(&QuietAlsa);
+}
+
 } // namespace
 
 bool SdlOutput::Open(int& rate, std::string& error)
 {
     if (g_device != 0)
         return true;
+    QuietSoundLibraryOnce();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0)
     {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

@@ -375,6 +375,56 @@ TEST_P(PlexoAdsServiceTest, TwoRewardedShowsAtOnceQueueAndTheSecondFindsTheAdNot
     EXPECT_EQ(AdsStandIn::ShowRequests(AdFormat::Rewarded), 1);
 }
 
+TEST_P(PlexoAdsServiceTest, OneInitialisationAndOneShowOfEachKindAtATime)
+{
+    AdsStandIn::SetInitDelay(1.0);
+    auto service = Make();
+    auto first = service->InitializeAsync({});
+    auto second = service->InitializeAsync({});
+    // Shows asked for during start-up queue behind the initialisation.
+    auto early = service->ShowInterstitialAsync("", {});
+    StepUntilDone(host, first);
+    StepUntilDone(host, second);
+    EXPECT_EQ(AdsStandIn::InitCalls().size(), 1u);
+    StepUntilDone(host, early);
+    EXPECT_EQ(early.Result().Status(), AdsShowStatus::NotReady) << "its ad had not loaded yet";
+    AdvanceAds(host, 0.5);
+
+    AdsStandIn::SetShowDelay(1.0);
+    AdsStandIn::SetLoadDelay(5.0);
+    auto interstitialA = service->ShowInterstitialAsync("", {});
+    auto interstitialB = service->ShowInterstitialAsync("", {});
+    auto bannerA = service->ShowBannerAsync("", AdsBannerPosition::Bottom, {});
+    auto bannerB = service->ShowBannerAsync("", AdsBannerPosition::Bottom, {});
+    AdvanceAds(host, 0.5);
+    EXPECT_FALSE(interstitialB.IsCompleted()) << "waits for the first interstitial";
+    EXPECT_FALSE(bannerB.IsCompleted()) << "waits for the first banner";
+    StepUntilDone(host, interstitialA);
+    StepUntilDone(host, interstitialB);
+    EXPECT_EQ(interstitialA.Result().Status(), AdsShowStatus::Completed);
+    EXPECT_EQ(interstitialB.Result().Status(), AdsShowStatus::NotReady);
+    StepUntilDone(host, bannerA);
+    StepUntilDone(host, bannerB);
+    EXPECT_EQ(bannerA.Result().Status(), AdsShowStatus::Completed);
+    EXPECT_EQ(bannerB.Result().Message(), "Banner already visible.");
+    EXPECT_EQ(AdsStandIn::LoadRequests(AdFormat::Banner), 1);
+
+    // A rewarded show waiting for its gate ends cancelled with its token, leaving the gate to the next.
+    AdsStandIn::SetLoadDelay(0.0);
+    AdvanceAds(host, 6.0);
+    AdsStandIn::SetShowOutcome(AdFormat::Rewarded, ShowOutcome::NoAnswer);
+    CancellationTokenSource cts;
+    auto holder = service->ShowRewardedAsync("", cts.Token());
+    auto waiting = service->ShowRewardedAsync("", cts.Token());
+    AdvanceAds(host, 0.5);
+    cts.Cancel();
+    StepUntilDone(host, holder);
+    StepUntilDone(host, waiting);
+    EXPECT_EQ(holder.Result().Message(), "Rewarded ad cancelled.");
+    EXPECT_TRUE(waiting.IsCanceled()) << "cancelled while waiting for the gate: the cancellation error";
+    EXPECT_FALSE(AdsVantorInputBlocker::IsBlocked());
+}
+
 TEST_P(PlexoAdsServiceTest, AnInterstitialWithThreeClosingEventsCompletesOnceAndReloadsAfterEach)
 {
     using Engine::Ads::InterstitialClose;

@@ -3,13 +3,18 @@
 #include "platform/audio/AudioErrors.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/detail/SampleLoader.h"
+#include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 using namespace Engine::Audio;
 
@@ -383,6 +388,45 @@ TEST(AudioOutput, SdlDeviceRendersTheMixerOnItsThread)
     EXPECT_EQ(AudioMixer::OutputKind(), AudioOutputKind::Null);
     ::unsetenv("SDL_AUDIODRIVER");
     AudioMixer::ResetForTests();
+}
+
+// Without a sound card the sound library has screens of configuration errors to say while it is probed; what the
+// player sees is the engine's one line (or nothing, on a machine with a card).
+TEST(AudioOutput, AMissingSoundDeviceGivesOneLineAndNoLibraryNoise)
+{
+    AudioMixer::ResetForTests();
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("ALSA_CARD", "qlx-no-such-card", 1);
+    std::fflush(stderr);
+    char path[] = "/tmp/qlx_alsa_noise_XXXXXX";
+    const int capture = ::mkstemp(path);
+    ASSERT_GE(capture, 0);
+    const int saved = ::dup(2);
+    ::dup2(capture, 2);
+    Engine::Core::Log::ScopedCapture log;
+    AudioMixer::StartOutput(AudioOutputKind::Sdl);
+    const bool opened = AudioMixer::OutputKind() == AudioOutputKind::Sdl;
+    AudioMixer::StopOutput();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::string written;
+    {
+        std::ifstream in(path);
+        written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ::close(capture);
+    ::unlink(path);
+    ::unsetenv("ALSA_CARD");
+    ::unsetenv("SDL_AUDIODRIVER");
+    AudioMixer::ResetForTests();
+
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
+    if (!opened)
+    {
+        EXPECT_EQ(log.Count(Engine::Core::LogType::Warning), 1u);
+        EXPECT_TRUE(log.Contains(Engine::Core::LogType::Warning, "[AUDIO] No audio device ("));
+    }
 }
 
 } // namespace

@@ -1,0 +1,137 @@
+#include "framework/audio/AudioModule.h"
+#include "framework/boot/BootModule.h"
+#include "framework/core/CoreModule.h"
+#include "framework/core/EventBus.h"
+#include "framework/core/ServicesLocator.h"
+#include "framework/playgames/GooglePlayGamesModule.h"
+#include "framework/records/SceneReadyEvent.h"
+#include "framework/records/SceneTransitionRequestEvent.h"
+#include "framework/sceneflow/SceneFlowModule.h"
+#include "framework/services/ServicesModule.h"
+#include "framework/ui/UIModule.h"
+#include "game/ads/AdsModule.h"
+#include "game/board/BoardModule.h"
+#include "game/boot/AdsBootWiring.h"
+#include "game/boot/GameBootModule.h"
+#include "game/boot/GameScenes.h"
+#include "game/home/HomeModule.h"
+#include "game/levels/LevelsModule.h"
+#include "game/play/GamePlayScene.h"
+#include "game/serverhost/ServerHost.h"
+#include "platform/ads/AdSdkSurface.h"
+#include "platform/app/TestHost.h"
+#include "platform/core/Clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using namespace Engine;
+
+namespace
+{
+
+using DIVovoziDozo::SceneFlow::AppState;
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A fresh process as far as the boot can tell: the buses, registries and module statics an earlier boot filled.
+void ResetGame()
+{
+    DIVovoziDozo::EventBus::ResetForTests();
+    DIVovoziDozo::ServicesLocator::ResetForTests();
+    DIVovoziDozo::CoreModule::ResetStatics();
+    DIVovoziDozo::Services::ServicesModule::ResetStatics();
+    DIVovoziDozo::SceneFlow::SceneFlowModule::ResetStatics();
+    DIVovoziDozo::UI::UIModule::ResetStatics();
+    DIVovoziDozo::Audio::AudioModule::ResetStatics();
+    QLX::Runtime::BoardModule::ResetStatics();
+    QLX::Playground::GameBootModule::ResetStatics();
+    QLX::Playground::AdsModule::ResetStatics();
+}
+
+// What the game executable registers before its first scene, headless.
+void RegisterGame()
+{
+    QLX::Playground::ServerHostOptions serverOptions;
+    QLX::Playground::ServerHost::Install(serverOptions);
+    DIVovoziDozo::CoreModule::RegisterTypes();
+    DIVovoziDozo::BootModule::RegisterTypes();
+    DIVovoziDozo::Services::ServicesModule::RegisterTypes();
+    DIVovoziDozo::Services::Auth::GooglePlayGamesModule::RegisterTypes();
+    DIVovoziDozo::SceneFlow::SceneFlowModule::RegisterTypes();
+    DIVovoziDozo::UI::UIModule::RegisterTypes();
+    DIVovoziDozo::Audio::AudioModule::RegisterTypes();
+    QLX::Runtime::BoardModule::RegisterTypes();
+    QLX::Runtime::LevelsModule::RegisterTypes();
+    QLX::Playground::GamePlayScene::Register();
+    Ads::AdSdkSurface::Publish();
+    QLX::Playground::AdsModule::RegisterTypes();
+    QLX::Playground::InstallAdsIntoBoot();
+    QLX::Playground::HomeModule::RegisterTypes();
+    QLX::Playground::GameBootModule::RegisterTypes();
+    QLX::Playground::GameScenes::Register();
+}
+
+// The boot of a first launch, from the registrations before the first scene to the home's ready report, headless
+// and unpaced on the manual clock (60 frames a second of game time, run as fast as they compute). The iteration
+// time is the process CPU time; the counters are the frames from the first Boot frame to the home request and to
+// the home's ready report, and the game time the designed waits took meanwhile.
+void BM_BootToHome(benchmark::State& state)
+{
+    double frames = 0.0;
+    double requestFrames = 0.0;
+    double gameSeconds = 0.0;
+    for (auto _ : state)
+    {
+        ResetGame();
+        App::TestHost host;
+        int frame = 0;
+        int requestFrame = -1;
+        int readyFrame = -1;
+        auto request = DIVovoziDozo::EventBus::Subscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(
+            [&](const auto& e)
+            {
+                if (e.TargetState() == AppState::Home && requestFrame < 0)
+                    requestFrame = frame;
+            });
+        auto ready = DIVovoziDozo::EventBus::Subscribe<DIVovoziDozo::SceneFlow::SceneReadyEvent>(
+            [&](const auto& e)
+            {
+                if (e.State() == AppState::Home && readyFrame < 0)
+                    readyFrame = frame;
+            });
+        const double cpuStart = ProcessCpuSeconds();
+        const double gameStart = Core::Clock::MonotonicSeconds();
+        RegisterGame();
+        host.Start(QLX::Playground::GameScenes::BootScene);
+        while (readyFrame < 0 && frame < 1200)
+        {
+            ++frame;
+            host.Step(1, 1.0 / 60.0);
+        }
+        state.SetIterationTime(ProcessCpuSeconds() - cpuStart);
+        gameSeconds += Core::Clock::MonotonicSeconds() - gameStart;
+        frames += readyFrame;
+        requestFrames += requestFrame;
+        DIVovoziDozo::EventBus::Unsubscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(request);
+        DIVovoziDozo::EventBus::Unsubscribe<DIVovoziDozo::SceneFlow::SceneReadyEvent>(ready);
+        if (readyFrame < 0)
+        {
+            state.SkipWithError("the home never reported ready");
+            break;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frames_to_home_request"] = requestFrames / n;
+    state.counters["frames_to_home_ready"] = frames / n;
+    state.counters["game_seconds_waited"] = gameSeconds / n;
+}
+BENCHMARK(BM_BootToHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
