@@ -243,3 +243,22 @@ TEST_F(CameraScrollTest, TheScrollLogAndTheOverlayLabelsFollowTheirFlags)
                        "freePan=False dragActive=False timerPaused=False inputLocked=True permanentLock=False "
                        "locks=#1:TimeStop,#2:AutoShelf"));
 }
+
+// The stage frames a level once the view has shown it (it may come after the framing's own listener) and the scroll
+// range follows: a tall board starts on its top shelves with the top clear of the HUD's top band.
+TEST_F(CameraScrollTest, ATallBoardStartsOnItsTopShelvesClearOfTheHud)
+{
+    for (const auto& [shelves, columns] : {std::pair{3, 7}, std::pair{10, 12}})
+    {
+        SCOPED_TRACE(shelves);
+        BuildShelves(shelves, columns);
+        ASSERT_TRUE(stage.View->TryGetBoardBounds(bounds));
+        const Vector3 top(bounds.center.x, bounds.Max().y, bounds.Min().z);
+        const float topOnScreen = camera->WorldToScreen(top).y;
+        // Under the top 12 % of a 1920-pixel screen, and on screen.
+        EXPECT_LT(topOnScreen, 1920.0f * 0.88f);
+        EXPECT_GT(topOnScreen, 1920.0f * 0.5f);
+        if (interaction->ScrollEnabled())
+            EXPECT_NEAR(camera->Transform().Position().y, interaction->MaxCameraY(), 0.05f);
+    }
+}
