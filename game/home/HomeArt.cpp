@@ -1,5 +1,7 @@
 #include "game/home/HomeArt.h"
 
+#include "game/shared/ShadedArt.h"
+
 #include "platform/assets/Asset.h"
 #include "platform/math/Rect.h"
 #include "platform/ui/Sprite.h"
@@ -19,55 +21,18 @@ namespace QLX::Playground
 namespace
 {
 
-struct Rgba
-{
-    float r, g, b, a;
-};
+using ShadedArt::Cover;
+using ShadedArt::Rgba;
+using ShadedArt::Segment;
 
-// Fills a texture from a shader giving a straight colour at each pixel's centre (y grows upwards).
-HomeArt::SpriteRef Draw(const std::string& key, int width, int height, const std::function<Rgba(float, float)>& shade)
+HomeArt::SpriteRef Draw(const std::string& key, int width, int height, const ShadedArt::Shader& shade)
 {
-    static std::map<std::string, HomeArt::SpriteRef> cache;
-    auto found = cache.find(key);
-    if (found != cache.end() && found->second.Get() != nullptr)
-        return found->second;
-    auto texture = Engine::Assets::Asset::Create<Engine::UI::UiTexture>();
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const Rgba c = shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
-            pixels[at + 0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixels[at + 1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixels[at + 2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixels[at + 3] = static_cast<std::uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-    texture->SetPixels(width, height, Engine::UI::UiTextureFormat::Rgba8, std::move(pixels));
-    texture->SetName("HomeArt_" + key);
-    auto sprite = Engine::UI::Sprite::Create(
-        texture.Get(), Engine::Math::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
-    cache[key] = sprite;
-    return sprite;
+    return ShadedArt::Draw("HomeArt_" + key, width, height, shade);
 }
 
 float Box(float x, float y, float cx, float cy, float hx, float hy, float radius)
 {
-    const float qx = std::abs(x - cx) - (hx - radius);
-    const float qy = std::abs(y - cy) - (hy - radius);
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
-float Segment(float x, float y, float ax, float ay, float bx, float by)
-{
-    const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-    const float t = std::clamp((px * dx + py * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
-    return std::hypot(px - dx * t, py - dy * t);
-}
-
-float Cover(float distance)
-{
-    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+    return ShadedArt::RoundedBox(x, y, cx, cy, hx, hy, radius);
 }
 
 Rgba White(float alpha)

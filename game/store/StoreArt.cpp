@@ -1,5 +1,7 @@
 #include "game/store/StoreArt.h"
 
+#include "game/shared/ShadedArt.h"
+
 #include "platform/assets/Asset.h"
 #include "platform/math/Rect.h"
 #include "platform/ui/Sprite.h"
@@ -20,10 +22,8 @@ namespace
 
 constexpr int kSize = 128;
 
-struct Rgba
-{
-    float r = 0, g = 0, b = 0, a = 0;
-};
+using ShadedArt::Cover;
+using ShadedArt::Rgba;
 
 Rgba Over(Rgba under, Rgba top, float cover)
 {
@@ -35,11 +35,6 @@ Rgba Over(Rgba under, Rgba top, float cover)
     return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), outA};
 }
 
-float Cover(float distance)
-{
-    return std::clamp(0.5f - distance, 0.0f, 1.0f);
-}
-
 float Circle(float x, float y, float cx, float cy, float r)
 {
     return std::hypot(x - cx, y - cy) - r;
@@ -47,36 +42,13 @@ float Circle(float x, float y, float cx, float cy, float r)
 
 float Box(float x, float y, float cx, float cy, float hx, float hy, float radius = 0.0f)
 {
-    const float qx = std::abs(x - cx) - (hx - radius);
-    const float qy = std::abs(y - cy) - (hy - radius);
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+    return ShadedArt::RoundedBox(x, y, cx, cy, hx, hy, radius);
 }
 
-// Pixel y grows upwards (row 0 is the bottom of the texture).
-using Shader = std::function<Rgba(float x, float y)>;
-
-StoreArt::SpriteRef Draw(const std::string& key, const Shader& shade)
+// Every store icon is one square texture.
+StoreArt::SpriteRef Draw(const std::string& key, const ShadedArt::Shader& shade)
 {
-    static std::map<std::string, StoreArt::SpriteRef> cache;
-    if (auto found = cache.find(key); found != cache.end() && found->second.Get() != nullptr)
-        return found->second;
-    auto texture = Engine::Assets::Asset::Create<Engine::UI::UiTexture>();
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4u);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const Rgba c = shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4u;
-            pixels[at + 0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixels[at + 1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixels[at + 2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            pixels[at + 3] = static_cast<std::uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-    texture->SetPixels(kSize, kSize, Engine::UI::UiTextureFormat::Rgba8, std::move(pixels));
-    texture->SetName("StoreArt_" + key);
-    auto sprite = Engine::UI::Sprite::Create(texture.Get(), Engine::Math::Rect(0.0f, 0.0f, kSize, kSize));
-    cache[key] = sprite;
-    return sprite;
+    return ShadedArt::Draw("StoreArt_" + key, kSize, kSize, shade);
 }
 
 const Rgba kGold{0.98f, 0.78f, 0.22f, 1.0f};
