@@ -22,6 +22,10 @@
 #include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
 #include "game/state/PlayerStateLocalMirror.h"
+#include "platform/android/ActivityQuit.h"
+#include "platform/android/Android.h"
+#include "platform/android/JavaClass.h"
+#include "platform/android/JavaObject.h"
 #include "platform/app/App.h"
 #include "platform/cloud/Auth.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -850,9 +854,48 @@ std::int32_t SceneBootController::ParseBuildNumber(const std::string& raw)
     return whole;
 }
 
+std::int32_t SceneBootController::TryGetAndroidBuildNumber()
+{
+    // The desktop and iOS have no Java runtime, hence no activity and no version code.
+    if (!Engine::Android::Android::IsAvailable())
+        return 0;
+    using Engine::Android::JavaClass;
+    using Engine::Android::JavaObject;
+    try
+    {
+        const JavaObject activity =
+            JavaClass(Engine::Android::Android::PlayerClassName).GetStatic<JavaObject>("currentActivity");
+        if (activity.IsNull())
+            return 0;
+        const JavaObject packageManager = activity.Call<JavaObject>("getPackageManager");
+        const std::string packageName = activity.Call<std::string>("getPackageName");
+        const JavaObject info = packageManager.Call<JavaObject>("getPackageInfo", packageName, std::int32_t{0});
+        try
+        {
+            // Android 9 and later: the 64-bit code; older systems have only the 32-bit field.
+            const std::int64_t longCode = info.Get<std::int64_t>("longVersionCode");
+            if (longCode >= 1)
+                return static_cast<std::int32_t>(std::min<std::int64_t>(longCode, 2147483647));
+        }
+        catch (const std::exception&)
+        {
+        }
+        const std::int32_t code = info.Get<std::int32_t>("versionCode");
+        return code < 0 ? 0 : code;
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[FORCE_UPDATE] Android build resolver failed: ") + e.what());
+        return 0;
+    }
+}
+
 std::int32_t SceneBootController::ResolveLocalBuildNumber()
 {
-    // The desktop and iOS builds have no package version code: the version text decides.
+    // Android builds carry their version code; the desktop and iOS builds have none, so the version text decides.
+    const std::int32_t android = TryGetAndroidBuildNumber();
+    if (android > 0)
+        return android;
     return ParseBuildNumber(Engine::App::App::Version());
 }
 
@@ -1107,6 +1150,19 @@ void SceneBootController::QuitApplicationForMandatoryUpdate()
     // On iOS an app does not close itself: the popup closes and the boot stays stopped.
     if (Engine::App::App::Platform() == Engine::App::AppPlatform::iOS)
         return;
+    try
+    {
+        // The engine's own quit leaves the Android task in the recent apps, where a stale build could be resumed.
+        const auto posted = Engine::Android::PostActivityQuit(
+            [](const std::string& message)
+            { Log::Warning("[FORCE_UPDATE] Android quit fallback (UI thread): " + message); });
+        if (posted == Engine::Android::ActivityQuitResult::Posted)
+            return;
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[FORCE_UPDATE] Android quit fallback: ") + e.what(), this);
+    }
     Engine::App::App::Quit();
 }
 

@@ -123,6 +123,8 @@ class SceneBootController : public Engine::World::Component
     // "android", "ios", "editor" or "other".
     static std::string ResolveRemotePlatformName();
     static std::int32_t ResolveLocalBuildNumber();
+    // The package's version code through the Android bridge; 0 without one or when it cannot be read.
+    static std::int32_t TryGetAndroidBuildNumber();
     static std::int32_t ParseBuildNumber(const std::string& raw);
     std::int32_t ResolveMinSupportedBuild(const Engine::Cloud::RemoteConfig* config) const;
     std::string ResolveStoreUrl(const Engine::Cloud::RemoteConfig* config) const;
