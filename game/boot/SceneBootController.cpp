@@ -2,6 +2,7 @@
 
 #include "framework/audio/AudioTypes.h"
 #include "framework/audio/IAudioService.h"
+#include "framework/audio/SoundComponents.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
@@ -15,6 +16,7 @@
 #include "framework/services/save/ISaveSystem.h"
 #include "framework/services/save/SaveService.h"
 #include "framework/services/save/SaveSlotInfo.h"
+#include "game/boot/BootSupport.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/levels/GameplayModeProvider.h"
 #include "game/shared/BootLoginFailurePopup.h"
@@ -27,6 +29,7 @@
 #include "platform/android/JavaClass.h"
 #include "platform/android/JavaObject.h"
 #include "platform/app/App.h"
+#include "platform/assets/Resources.h"
 #include "platform/cloud/Auth.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/cloud/RemoteValues.h"
@@ -53,6 +56,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/KitPopup.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/RichTextSettings.h"
+#include "platform/ui/TextStyleSheet.h"
 #include "platform/ui/UiRaycaster.h"
 
 #include <exception>
@@ -196,6 +201,68 @@ void SceneBootController::OnStart()
     StartRoutine(BootRoutine());
 }
 
+void SceneBootController::EnsureLettraSettingsOnBoot()
+{
+    try
+    {
+        Trace("LETTRA_BOOT_BEGIN", "Ensuring Lettra default settings.");
+        RuntimeStartupAssetPreloader::TryRestoreLettraSettings();
+        if (Engine::UI::RichTextSettings::Instance() == nullptr)
+        {
+            Log::Warning("[BOOT_LETTRA] Lettra Settings not found in Resources.", this);
+            TraceWarn("LETTRA_SETTINGS_MISSING", "Lettra Settings not found in Resources.");
+            return;
+        }
+        if (Engine::UI::RichTextSettings::DefaultStyleSheet() != nullptr)
+        {
+            Trace("LETTRA_BOOT_SKIPPED", "Lettra default style sheet already present.");
+            return;
+        }
+        auto sheet = Engine::Assets::Resources::Load<Engine::UI::TextStyleSheet>("Style Sheets/Default Style Sheet");
+        if (sheet.Get() != nullptr)
+        {
+            Engine::UI::RichTextSettings::SetDefaultStyleSheet(sheet.Get());
+            Log::Warning("[BOOT_LETTRA] Restored Lettra default style sheet from Resources.", this);
+            Trace("LETTRA_STYLESHEET_RESTORED", "Lettra default style sheet restored from Resources.");
+            return;
+        }
+        Log::Warning("[BOOT_LETTRA] Default Lettra style sheet not found in Resources.", this);
+        TraceWarn("LETTRA_STYLESHEET_MISSING", "Default Lettra style sheet not found in Resources.");
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_LETTRA] Lettra bootstrap failed: ") + e.what(), this);
+        TraceWarn("LETTRA_BOOT_FAILED", e.what());
+    }
+}
+
+void SceneBootController::ApplyFmodBusPreferencesOnBoot()
+{
+    RuntimeStartupAssetPreloader::TryRestoreFmodSettings();
+    Trace("FMOD_PREFS_BEGIN", "Applying FMOD bus preferences.");
+    try
+    {
+        DIVovoziDozo::Audio::QLFmodBusController::ApplySavedPreferences(
+            "bus:/Music", "divovozidozo.fmod.bus.mute.music", true, "divovozidozo.fmod.bus.volume.music", 1.0f);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_FMOD] Music bus preferences skipped: ") + e.what(), this);
+        TraceWarn("FMOD_PREFS_MUSIC_SKIPPED", e.what());
+    }
+    try
+    {
+        DIVovoziDozo::Audio::QLFmodBusController::ApplySavedPreferences("bus:/Sfx", "divovozidozo.fmod.bus.mute.Sfx",
+                                                                        true, "divovozidozo.fmod.bus.volume.Sfx", 1.0f);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_FMOD] Sfx bus preferences skipped: ") + e.what(), this);
+        TraceWarn("FMOD_PREFS_SFX_SKIPPED", e.what());
+    }
+    Trace("FMOD_PREFS_END", "FMOD bus preference application finished.");
+}
+
 void SceneBootController::DisableCloudSyncUntilExternalLogin()
 {
     std::shared_ptr<DIVovoziDozo::Services::Save::ISaveService> save;
@@ -278,6 +345,9 @@ Routine SceneBootController::BootRoutine()
     Trace("START_ENTER",
           Format("platform={0} nextState={1} loadProgressAfterLogin={2} forceGuestOnLoginFailure={3}", platform,
                  DIVovoziDozo::SceneFlow::AppStateName(nextState), loadProgressAfterLogin, forceGuestOnLoginFailure));
+
+    EnsureLettraSettingsOnBoot();
+    ApplyFmodBusPreferencesOnBoot();
 
     LogAuthFlowInfo("BOOT_START", Format("scene={0} platform={1} fallbackGuestOnFail={2}", ActiveSceneName(), platform,
                                          forceGuestOnLoginFailure));

@@ -193,6 +193,8 @@ class SceneBootController : public Engine::World::Component
     static Engine::World::Task<> RefreshProgressFromCloudAsync(Engine::World::Ref<SceneBootController> self);
     template <class T> Engine::World::Routine WaitForTask(Engine::World::Task<T> task, std::string context);
     void DisableCloudSyncUntilExternalLogin();
+    void EnsureLettraSettingsOnBoot();
+    void ApplyFmodBusPreferencesOnBoot();
     void RequestNextState();
 
     void Trace(const std::string& step, const std::string& details = {}) const;
