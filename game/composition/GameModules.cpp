@@ -28,7 +28,11 @@
 #include "platform/ads/AdSdkSurface.h"
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
+#include "platform/core/Log.h"
 #include "platform/iap/ConfirmDialogView.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace QLX::Playground
 {
@@ -58,6 +62,12 @@ void GameModules::Register(bool windowed)
     // The embedded cloud answers the game's server functions; developer functions only in development runs.
     ServerHostOptions serverOptions;
     serverOptions.development = App::App::IsDebugBuild();
+    // Another set of server data (remote configuration, economy) for runs that must meet, say, a blocking update.
+    if (const char* serverData = std::getenv("QLX_SERVER_DATA_DIR"); serverData != nullptr && *serverData != '\0')
+    {
+        serverOptions.dataDirectory = serverData;
+        Core::Log::Warning(std::string("[SERVER] Server data read from ") + serverData + " (QLX_SERVER_DATA_DIR).");
+    }
     ServerHost::Install(serverOptions);
     // The framework's modules: the core boot, its services, sign-in, the scene flow and the UI core.
     DIVovoziDozo::CoreModule::RegisterTypes();
