@@ -182,6 +182,14 @@ class MapCloseButton final : public Engine::World::Component
     Engine::Core::Subscription _click;
 };
 
+// Hands the map to the navigator once the scene's objects are live (a scene that makes its own UI root has it by
+// then).
+class MapScreenRegistrar final : public Engine::World::Component
+{
+  protected:
+    void OnStart() override { MapScreen::RegisterWithNavigator(); }
+};
+
 void BuildMapScreen(SceneObject& root, const std::vector<std::string>& environments)
 {
     Engine::UI::UiRect::Ensure(root).StretchToFill();
@@ -232,6 +240,12 @@ void MapScreen::Register(const std::vector<std::string>& environments)
     Registered() = environments;
     Engine::World::Templates::Register(TemplateName,
                                        [environments](SceneObject& root) { BuildMapScreen(root, environments); });
+}
+
+void MapScreen::AddRegistrar(SceneObject& object)
+{
+    if (object.GetComponent<MapScreenRegistrar>() == nullptr)
+        object.AddComponent<MapScreenRegistrar>();
 }
 
 bool MapScreen::RegisterWithNavigator()

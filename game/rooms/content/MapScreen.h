@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+namespace Engine::World
+{
+class SceneObject;
+}
+
 namespace QLX::Playground
 {
 
@@ -23,6 +28,8 @@ class MapScreen
     static void Register(const std::vector<std::string>& environments);
     // Hands the template to the active UI root's navigator under "map"; false without a navigator.
     static bool RegisterWithNavigator();
+    // Registers with the navigator when the object starts (the scene's UI root is live by then).
+    static void AddRegistrar(Engine::World::SceneObject& object);
     // The name of an environment's icon button (its object path below the screen is "Icons/<name>").
     static std::string IconName(const std::string& envId);
 };

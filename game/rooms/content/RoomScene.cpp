@@ -889,7 +889,7 @@ RoomScene::Result RoomScene::AddRoom(const Options& options)
     const std::vector<std::string> environments = EnvironmentOrder(rooms);
     // The map shows the same rooms; the persistent UI root's navigator opens it from the home's map button.
     MapScreen::Register(environments);
-    MapScreen::RegisterWithNavigator();
+    MapScreen::AddRegistrar(room);
     for (int32_t r = 0; r < rooms; ++r)
     {
         const std::string& env = environments[static_cast<size_t>(r)];
