@@ -63,7 +63,7 @@ std::optional<Engine::Physics::RaycastHit> ClickDebugRaycaster::Probe(const Engi
     const bool found =
         useAlphaFilterOnLibraries
             ? QLX::Playground::AlphaMaskedRaycaster::RaycastFiltered(camera, screenPosition, maxDistance, layerMask,
-                                                                    alphaThreshold, hit)
+                                                                     alphaThreshold, hit)
             : Engine::Physics::Physics::Raycast(camera->ScreenRay(screenPosition), hit, maxDistance, layerMask,
                                                 Engine::Physics::QueryTriggerInteraction::Collide);
     std::string line = std::string(LogTag);

@@ -2,11 +2,11 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/NavAgent.h"
-#include "platform/physics/Collider.h"
 #include "platform/anim/NavMesh.h"
 #include "platform/core/Fields.h"
 #include "platform/input/Mouse.h"
 #include "platform/input/Touchscreen.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiEventSystem.h"

@@ -86,8 +86,8 @@ void RoomVariantAssetLoader::OnCreate()
     if (!roomVariantSwitcher)
         roomVariantSwitcher = Engine::World::FindFirst<RoomVariantSwitcher>(Engine::World::Inactive::Include);
     BootTraceDiagnostics::Mark(kSource, "AWAKE",
-                               Format("hasSwitcher={0} variantsConfigured={1}", Bool(roomVariantSwitcher.Get() != nullptr),
-                                      static_cast<int>(variants.size())),
+                               Format("hasSwitcher={0} variantsConfigured={1}",
+                                      Bool(roomVariantSwitcher.Get() != nullptr), static_cast<int>(variants.size())),
                                this);
 }
 
@@ -99,8 +99,8 @@ void RoomVariantAssetLoader::OnEnable()
         return;
     }
     _loadStarted = true;
-    BootTraceDiagnostics::Mark(kSource, "ON_ENABLE", Format("variantsConfigured={0}", static_cast<int>(variants.size())),
-                               this);
+    BootTraceDiagnostics::Mark(kSource, "ON_ENABLE",
+                               Format("variantsConfigured={0}", static_cast<int>(variants.size())), this);
     _loadRoutine = StartRoutine(LoadRoutine());
 }
 
@@ -133,10 +133,10 @@ Engine::World::Routine RoomVariantAssetLoader::LoadRoutine()
         co_return;
     }
     int loaded = 0, skipped = 0, failed = 0;
-    BootTraceDiagnostics::Mark(kSource, "LOAD_BEGIN",
-                               Format("variantsConfigured={0} targetRoot={1}", static_cast<int>(variants.size()),
-                                      root->Object().Name()),
-                               this);
+    BootTraceDiagnostics::Mark(
+        kSource, "LOAD_BEGIN",
+        Format("variantsConfigured={0} targetRoot={1}", static_cast<int>(variants.size()), root->Object().Name()),
+        this);
     // A copy: the list is authored data and may be edited while an entry loads.
     const std::vector<AddressableVariantEntry> entries = variants;
     for (size_t index = 0; index < entries.size(); ++index)
@@ -174,9 +174,8 @@ Engine::World::Routine RoomVariantAssetLoader::LoadRoutine()
         if (handle.Status() != Engine::Assets::AsyncOperationStatus::Succeeded || instance == nullptr)
         {
             ++failed;
-            Engine::Core::Log::Warning(std::string(LogTag) + " Instantiate failed for address '" + entry.Address() +
-                                           "'.",
-                                       this);
+            Engine::Core::Log::Warning(
+                std::string(LogTag) + " Instantiate failed for address '" + entry.Address() + "'.", this);
             BootTraceDiagnostics::Warn(kSource, "ENTRY_LOAD_FAILED",
                                        Format("index={0} address='{1}' status={2} elapsedMs={3:0}", i, entry.Address(),
                                               StatusName(handle.Status()), elapsedMs()),
@@ -202,10 +201,9 @@ Engine::World::Routine RoomVariantAssetLoader::LoadRoutine()
         roomVariantSwitcher->Refresh();
         BootTraceDiagnostics::Mark(kSource, "SWITCHER_REFRESH_REQUESTED", "Refresh invoked after PAD load.", this);
     }
-    BootTraceDiagnostics::Mark(kSource, "LOAD_END",
-                               Format("loaded={0} skipped={1} failed={2} elapsedMs={3:0}", loaded, skipped, failed,
-                                      elapsedMs()),
-                               this);
+    BootTraceDiagnostics::Mark(
+        kSource, "LOAD_END",
+        Format("loaded={0} skipped={1} failed={2} elapsedMs={3:0}", loaded, skipped, failed, elapsedMs()), this);
     Debug(Format("Load completed loaded={0} skipped={1} failed={2}.", loaded, skipped, failed));
 }
 
@@ -220,8 +218,8 @@ void RoomVariantAssetLoader::Validate(Engine::World::SceneObject& instance, cons
         Engine::Core::Log::Warning(std::string(LogTag) + " Loaded instance '" + name +
                                        "' has no RoomVariantId. expected='" + expected + "'.",
                                    this);
-        BootTraceDiagnostics::Warn(kSource, "VARIANT_ID_MISSING",
-                                   "instance='" + name + "' expected='" + expected + "'", this);
+        BootTraceDiagnostics::Warn(kSource, "VARIANT_ID_MISSING", "instance='" + name + "' expected='" + expected + "'",
+                                   this);
         return;
     }
     if (!SameId(variant->Id(), expected))
@@ -231,8 +229,7 @@ void RoomVariantAssetLoader::Validate(Engine::World::SceneObject& instance, cons
                                        expected + "' actual='" + actual + "'.",
                                    this);
         BootTraceDiagnostics::Warn(kSource, "VARIANT_ID_MISMATCH",
-                                   "instance='" + name + "' expected='" + expected + "' actual='" + actual + "'",
-                                   this);
+                                   "instance='" + name + "' expected='" + expected + "' actual='" + actual + "'", this);
     }
 }
 

@@ -49,8 +49,9 @@ class AdsEndScreenScriptTest : public testing::Test
         const std::string command =
             "cd \"" + folder.string() +
             "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE "\" --screen 540x960 --data-dir \"" +
-            (folder / "data").string() + "\" --scene Boot --level \"" QLX_LEVELS_DIR
-            "/SCENA_001_LEVEL_001.qlx\" --script \"" QLX_GAME_SCRIPTS "/ads_end_screen.script\" " +
+            (folder / "data").string() +
+            "\" --scene Boot --level \"" QLX_LEVELS_DIR "/SCENA_001_LEVEL_001.qlx\" --script \"" QLX_GAME_SCRIPTS
+            "/ads_end_screen.script\" " +
             extra + " > \"" + (folder / "log.txt").string() + "\" 2>&1";
         return std::system(command.c_str());
     }

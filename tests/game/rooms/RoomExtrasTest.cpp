@@ -47,8 +47,8 @@ struct LogLines
 {
     LogLines()
     {
-        _sub = Engine::Core::Log::MessageReceived.Add([this](const std::string& text, const std::string&,
-                                                             Engine::Core::LogType) { lines.push_back(text); });
+        _sub = Engine::Core::Log::MessageReceived.Add(
+            [this](const std::string& text, const std::string&, Engine::Core::LogType) { lines.push_back(text); });
     }
     ~LogLines() { Engine::Core::Log::MessageReceived.Remove(_sub); }
     int Count(const std::string& part) const
@@ -86,18 +86,17 @@ class RoomVariantAssetLoaderTest : public RoomsTest
 
     static void RegisterVariant(const std::string& name, const std::string& id, int32_t start)
     {
-        Engine::World::Templates::Register(name,
-                                           [id, start](SceneObject& root)
-                                           {
-                                               auto* variant = root.AddComponent<RoomVariantId>();
-                                               variant->id = id;
-                                               variant->startLevel = start;
-                                               variant->endLevel = start + 6;
-                                               for (int32_t i = 0; i < 7; ++i)
-                                                   SceneObject::Create("Shelf", root)
-                                                       .AddComponent<ShelfLevelNode>()
-                                                       ->levelId = start + i;
-                                           });
+        Engine::World::Templates::Register(
+            name,
+            [id, start](SceneObject& root)
+            {
+                auto* variant = root.AddComponent<RoomVariantId>();
+                variant->id = id;
+                variant->startLevel = start;
+                variant->endLevel = start + 6;
+                for (int32_t i = 0; i < 7; ++i)
+                    SceneObject::Create("Shelf", root).AddComponent<ShelfLevelNode>()->levelId = start + i;
+            });
     }
 
     RoomVariantAssetLoader* AddLoader(std::vector<RoomVariantAssetLoader::AddressableVariantEntry> entries)
@@ -121,12 +120,12 @@ TEST_F(RoomVariantAssetLoaderTest, EntriesLoadOneAtATimeUnderTheRootAndTheSwitch
     switcher->VariantApplied.Add([&refreshes](RoomVariantId*) { ++refreshes; });
     LogLines log;
     RoomVariantAssetLoader* loader = AddLoader({
-        {"  ", "Env_Flower", true},               // blank address: skipped
-        {"rooms/flower", "Env_Flower", true},     // loaded
-        {"rooms/flower", " env_flower ", true},   // that id is there now (trimmed, any case): skipped
-        {"rooms/missing", "Env_Dolci", true},     // no such address: failed
-        {"rooms/pizza", "Env_Dolci", false},      // loaded, with a warning about its id, and left active
-        {"rooms/plain", "Env_Notte", true},       // loaded, with a warning: no variant id at all
+        {"  ", "Env_Flower", true},             // blank address: skipped
+        {"rooms/flower", "Env_Flower", true},   // loaded
+        {"rooms/flower", " env_flower ", true}, // that id is there now (trimmed, any case): skipped
+        {"rooms/missing", "Env_Dolci", true},   // no such address: failed
+        {"rooms/pizza", "Env_Dolci", false},    // loaded, with a warning about its id, and left active
+        {"rooms/plain", "Env_Notte", true},     // loaded, with a warning: no variant id at all
     });
     // The loader finds the switcher on its own.
     EXPECT_EQ(loader->roomVariantSwitcher.Get(), switcher);
@@ -137,7 +136,9 @@ TEST_F(RoomVariantAssetLoaderTest, EntriesLoadOneAtATimeUnderTheRootAndTheSwitch
     EXPECT_EQ(log.Count("[ROOM_VARIANT_PAD] Instantiate failed for address 'rooms/missing'."), 1);
     EXPECT_EQ(log.Count("[ROOM_VARIANT_PAD] VariantId mismatch on 'TestVariantPizza"), 1);
     EXPECT_EQ(log.Count("has no RoomVariantId. expected='Env_Notte'."), 1);
-    EXPECT_EQ(log.Count("[ROOM_VARIANT_PAD] Skip address='rooms/flower' expectedVariantId=' env_flower ' (already present)."), 1);
+    EXPECT_EQ(
+        log.Count("[ROOM_VARIANT_PAD] Skip address='rooms/flower' expectedVariantId=' env_flower ' (already present)."),
+        1);
     EXPECT_EQ(log.Count("step=DEBUG | Loaded address='rooms/flower'"), 1);
     EXPECT_EQ(log.Count("SWITCHER_REFRESH_REQUESTED"), 1);
     // The new variants sit under the switcher's root and are in its caches; the refresh applied once more and, with
