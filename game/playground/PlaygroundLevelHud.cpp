@@ -104,8 +104,9 @@ ShelfStatusHUD& BuildShelfStatus(SceneObject& root)
     grid->SetChildAlignment(TextAlignment::UpperLeft);
     grid->SetConstraint(Engine::UI::GridConstraint::FixedColumnCount);
     grid->SetConstraintCount(4);
-    // The display lays its tiles out again for every level with its own spacing: keep this one.
-    hud->indicatorSpacing = Vector2(10.0f, 10.0f);
+    // The display lays its tiles out again for every level, as wide as the template, with its own spacing and no
+    // fixed column count: this spacing keeps that layout at four tiles a row, like the grid as built.
+    hud->indicatorSpacing = Vector2(24.0f, 10.0f);
 
     auto& tile =
         W::Panel(container, "IndicatorTemplate", kTopLeft, {0.0f, 0.0f}, {48.0f, 48.0f}, Color(0.6f, 0.6f, 0.6f, 1.0f));
