@@ -26,6 +26,7 @@
 #include "platform/ads/PlaceholderAdView.h"
 #include "platform/app/App.h"
 #include "platform/app/AppMain.h"
+#include "platform/core/DebugCommands.h"
 #include "platform/iap/ConfirmDialogView.h"
 
 namespace
@@ -43,6 +44,9 @@ void RegisterContent(bool windowed)
         Iap::ConfirmDialogView::Install();
         Ads::PlaceholderAdView::Install();
     }
+    // A script that watches an ad to its end brings the window's placeholder up headless too, so the same steps
+    // (its countdown, its close button) run in both.
+    Core::DebugCommands::Register("Debug/Ads/Show Placeholder Ads", [] { Ads::PlaceholderAdView::Install(); });
     // The embedded cloud answers the game's server functions; developer functions only in development runs.
     QLX::Playground::ServerHostOptions serverOptions;
     serverOptions.development = App::App::IsDebugBuild();
