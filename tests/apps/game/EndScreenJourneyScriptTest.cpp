@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,16 @@ class EndScreenJourneyScriptTest : public testing::Test
     static bool Red(const std::uint8_t* p) { return p[0] > 170 && p[1] < 110 && p[2] < 100; }
     // Play buttons.
     static bool Green(const std::uint8_t* p) { return p[1] > 150 && p[0] < 110 && p[2] < 110; }
+    // The booster buttons' faces at full colour: purple, blue and green (greyed out, they wash into the wood).
+    static bool Vivid(const std::uint8_t* p)
+    {
+        const bool purple = p[2] > 150 && p[0] > 100 && p[1] < 120 && p[2] > p[0] + 20;
+        const bool blue = p[2] > 170 && p[0] < 110;
+        const bool green = p[1] > 140 && p[0] < 110 && p[2] < 110;
+        return purple || blue || green;
+    }
+    // The booster column at the right edge.
+    static int ColumnVivid(const DecodedImage& image) { return Count(image, 462, 520, 540, 800, Vivid); }
     // The placeholder ad's dark slate panel.
     static bool Slate(const std::uint8_t* p) { return p[0] < 50 && p[1] < 55 && p[2] > 45 && p[2] < 80; }
 
@@ -177,6 +188,34 @@ TEST_F(EndScreenJourneyScriptTest, TheLossAndContinueScriptRunsHeadless)
     EXPECT_TRUE(answer.find("coins=130") != std::string::npos || answer.find("coins=115") != std::string::npos)
         << answer;
     EXPECT_EQ(Log().find("[EndScreenController]"), std::string::npos) << Log();
+}
+
+// A level from 22 on: the three boosters, each used once.
+constexpr const char* kBoosterLevel = "--level \"" QLX_LEVELS_DIR "/SCENA_004_LEVEL_022.qlx\"";
+
+TEST_F(EndScreenJourneyScriptTest, TheBoosterColumnShowsItsCountsPlaysItsEffectsAndGreysWhatIsSpent)
+{
+    XvfbDisplay display;
+    if (!display.Ready())
+        GTEST_SKIP() << "No X server for the windowed test: " << display.Error();
+    ASSERT_EQ(Run("endscreen_boosters.script", std::string("--scene Boot ") + kBoosterLevel), 0) << Log();
+    const auto column = Shot("endscreen_boosters_1_column.png");
+    ASSERT_EQ(column.width, 540u);
+    EXPECT_GT(ColumnVivid(column), 4000) << "three bright booster buttons";
+    // "+15" in green under the countdown.
+    EXPECT_GT(Count(Shot("endscreen_boosters_2_extend.png"), 220, 95, 320, 135, Green), 150);
+    EXPECT_LT(ColumnVivid(Shot("endscreen_boosters_5_spent.png")), ColumnVivid(column) / 3) << "all three spent";
+
+    // Without a signed-in player the counts are the server's to give: the column shows, greyed out.
+    ASSERT_EQ(Run("endscreen_boosters_offline.script", kBoosterLevel), 0) << Log();
+    EXPECT_LT(ColumnVivid(Shot("endscreen_boosters_offline.png")), ColumnVivid(column) / 3);
+}
+
+TEST_F(EndScreenJourneyScriptTest, TheBoosterScriptsRunHeadless)
+{
+    ASSERT_EQ(Run("endscreen_boosters.script", std::string("--headless --scene Boot ") + kBoosterLevel), 0) << Log();
+    EXPECT_NE(Log().find("[Automation] line 51: quit"), std::string::npos) << Log();
+    ASSERT_EQ(Run("endscreen_boosters_offline.script", std::string("--headless ") + kBoosterLevel), 0) << Log();
 }
 
 } // namespace
