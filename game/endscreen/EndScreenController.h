@@ -49,6 +49,7 @@ class BookView;
 class HUDTimer;
 class LevelRuntimeConfig;
 class LevelRuntimeLoader;
+class LevelProgressData;
 class GameplayModeToggler;
 } // namespace QLX::Runtime
 
@@ -257,6 +258,27 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     static std::vector<int32_t> SplitCoinValues(int32_t coins, int32_t maxVisuals);
     // The stored best coins of a level: cache first, then local progress; 0 for none.
     static int32_t ResolveStoredBestCoins(int32_t levelId);
+
+    // ---- developer diagnostics ----
+    // Trace lines for a developer chasing a stuck popup or an unexpected Next; no flow of the end screen writes
+    // them by itself. Each line is the channel's tag, this end screen described, a blank and the message.
+    enum class TraceChannel
+    {
+        EndScreen,
+        NextLevel,
+        PopupIo,
+    };
+    void WriteTrace(TraceChannel channel, const std::string& message) const;
+    // "Type('name',scene='scene',active=True,id=N)", or "<null>" for nothing.
+    static std::string DescribeObject(const std::string& typeName, const Engine::World::SceneObject* object,
+                                      int64_t instanceId);
+    std::string DescribeSelf() const;
+    std::string DescribeTargets() const;
+    std::string DescribeRuntime() const;
+    std::string DescribeNextRuntime() const;
+    static std::string DescribeProgressWindow(const Runtime::LevelProgressData& progress, int32_t start, int32_t end);
+    // The interface raycasters of the loaded scenes, at most twelve of them named.
+    static std::string DescribeUiRaycasters();
 
     static const Engine::Core::FieldList& Fields();
 

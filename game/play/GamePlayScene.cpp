@@ -140,6 +140,9 @@ bool GamePlayScene::ParkLevelFile(const std::string& path, std::string& error)
         return false;
     }
     RuntimeLevelConfigStore::Set(config);
+    // A numbered level opened by its file plays as that level: its boosters, its best coins and its result.
+    if (blob && blob->LevelNumber > 0)
+        LevelProgressRuntime::SetPendingLevel(blob->LevelNumber);
     return true;
 }
 

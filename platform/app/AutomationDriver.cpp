@@ -14,6 +14,8 @@
 #include "platform/render/Render.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 
@@ -174,6 +176,18 @@ std::optional<Math::Vector2> AutomationDriver::ScreenPointOf(const std::string& 
         return std::nullopt;
     }
     return Math::Vector2(screen.x, screen.y);
+}
+
+std::string AutomationDriver::ShownText(const std::string& path)
+{
+    World::SceneObject* object = World::FindObject(path);
+    if (object == nullptr)
+        return "<no active object>";
+    if (auto* label = object->GetInChildren<UI::TextLabel>())
+        return label->Text();
+    if (auto* rich = object->GetInChildren<UI::RichTextLabel>())
+        return rich->Text();
+    return "<no label>";
 }
 
 void AutomationDriver::Fail(const AutomationCommand& command, const std::string& why)
@@ -405,6 +419,18 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         {
             Fail(command, "expected a log line holding '" + command.text + "' within " +
                               Core::Format("{0:0.#}", command.seconds) + " s");
+        }
+        return false;
+    }
+    case AutomationStep::ExpectText:
+    {
+        const std::string shown = ShownText(command.target);
+        if (shown.find(command.text) != std::string::npos)
+            return true;
+        if (Now() - _startTime >= command.seconds)
+        {
+            Fail(command, "expected '" + command.target + "' to show '" + command.text + "' within " +
+                              Core::Format("{0:0.#}", command.seconds) + " s; it shows '" + shown + "'");
         }
         return false;
     }

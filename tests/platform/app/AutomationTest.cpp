@@ -19,6 +19,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,62 @@ TEST(AutomationDriverTest, ExpectLogPassesOnLinesSinceThePreviousExpectationAndF
     EXPECT_NE(driver.Failure().find("line 2: expected a log line holding 'ready once' within 0.5 s"), std::string::npos)
         << driver.Failure();
     EXPECT_TRUE(host.HasQuit());
+}
+
+TEST(AutomationScriptTest, ExpectTextTakesAPathWordsAndAnOptionalTimeOut)
+{
+    const auto script = Parse("expect text HomeCanvas/Coins 250\nexpect text Panel/Title Livello 2 4\n");
+    const auto& c = script.Commands();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].step, AutomationStep::ExpectText);
+    EXPECT_EQ(c[0].target, "HomeCanvas/Coins");
+    EXPECT_EQ(c[0].text, "250") << "a lone number is the text, not a time-out";
+    EXPECT_DOUBLE_EQ(c[0].seconds, 5.0);
+    EXPECT_EQ(c[1].text, "Livello 2");
+    EXPECT_DOUBLE_EQ(c[1].seconds, 4.0);
+    for (const char* bad : {"expect text", "expect text Coins", "expect text Coins 250 99999"})
+    {
+        std::string error;
+        EXPECT_FALSE(AutomationScript::Parse(bad, error).has_value()) << bad;
+        EXPECT_NE(error.find("line 1:"), std::string::npos) << bad << ": " << error;
+    }
+}
+
+TEST(AutomationDriverTest, ExpectTextWaitsForTheLabelUnderThePathToShowTheWords)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    auto& canvasObject = World::SceneObject::Create("Canvas");
+    canvasObject.AddComponent<UI::Canvas>();
+    auto& coins = World::SceneObject::Create("Coins", canvasObject);
+    auto& value = World::SceneObject::Create("Value", coins);
+    auto* label = value.AddComponent<UI::TextLabel>();
+    label->SetText("100");
+    App::AutomationDriver driver(Parse("expect text Canvas/Coins 250 1\nquit\n"));
+    driver.Install();
+    host.Step(2);
+    EXPECT_FALSE(driver.Failed()) << "it waits for the label to change";
+    label->SetText("250");
+    host.Step(2);
+    EXPECT_FALSE(driver.Failed());
+    EXPECT_TRUE(host.HasQuit());
+    EXPECT_EQ(App::AutomationDriver::ShownText("Canvas/Missing"), "<no active object>");
+}
+
+TEST(AutomationDriverTest, ExpectTextFailsAfterItsTimeWithWhatTheLabelShows)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    auto& canvasObject = World::SceneObject::Create("Canvas");
+    canvasObject.AddComponent<UI::Canvas>();
+    World::SceneObject::Create("Coins", canvasObject).AddComponent<UI::TextLabel>()->SetText("120");
+    App::AutomationDriver failing(Parse("expect text Canvas/Coins 250 0.5\nquit\n"));
+    failing.Install();
+    host.Advance(1.0);
+    EXPECT_TRUE(failing.Failed());
+    EXPECT_NE(failing.Failure().find("line 1: expected 'Canvas/Coins' to show '250' within 0.5 s; it shows '120'"),
+              std::string::npos)
+        << failing.Failure();
 }
 
 TEST(AutomationDriverTest, PathsAimAtUiRectsAndRendererBounds)
