@@ -117,10 +117,11 @@ bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string&
         c.seconds = s;
         return true;
     }
-    if (verb == "tap" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "path")
+    // Object names may hold blanks ("Button - BackDoor"): the path is the rest of the line.
+    if (verb == "tap" && w.size() >= 3 && Core::Strings::ToLowerInvariant(w[1]) == "path")
     {
         c.step = AutomationStep::TapPath;
-        c.text = w[2];
+        c.text = Join(w, 2, w.size());
         return true;
     }
     if (verb == "tap" && w.size() == 3)

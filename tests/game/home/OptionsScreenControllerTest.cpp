@@ -385,6 +385,9 @@ TEST_F(OptionsTest, EditorModeSavesTheOptionsThenOpensTheConfiguratorInEditorMod
     EXPECT_EQ(Engine::World::Scenes::Active().Name(), "ConfigPlayground");
     EXPECT_EQ(Runtime::GameplayModeProvider::Mode(), Runtime::GameplayMode::Editor);
     EXPECT_FLOAT_EQ(Runtime::LevelProgressStore::LoadLocalOnly().musicVolume, 0.3f);
+    // The home's popup does not stay over the configurator (it lives on the interface root that outlasts scenes).
+    EXPECT_FALSE(world.Popups().HasOpenPopup());
+    EXPECT_EQ(Engine::World::FindFirst<OptionsScreenController>(Inactive::Include), nullptr);
     Runtime::GameplayModeProvider::SetMode(Runtime::GameplayMode::Runtime);
 }
 
@@ -400,6 +403,7 @@ TEST_F(OptionsTest, EditorModeWithoutASceneNameWarnsAndStaysHome)
     EXPECT_TRUE(log.Contains(Engine::Core::LogType::Warning, "[OptionsScreen] Editor scene name is empty."));
     EXPECT_EQ(Engine::World::Scenes::Active().Name(), "Main");
     EXPECT_EQ(Runtime::GameplayModeProvider::Mode(), Runtime::GameplayMode::Runtime);
+    EXPECT_TRUE(world.Popups().HasOpenPopup());
 }
 
 } // namespace
