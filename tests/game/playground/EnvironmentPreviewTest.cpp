@@ -1,8 +1,10 @@
 #include "game/playground/EnvironmentPreviewController.h"
+#include "game/playground/EnvironmentPreviewFraming.h"
 #include "game/playground/EnvironmentPreviewScene.h"
 
 #include "game/board/BoardInteractionController.h"
 #include "game/board/BoardModule.h"
+#include "game/board/BoardView.h"
 #include "game/board/CurrentEnvironment.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
@@ -27,10 +29,13 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/Key.h"
+#include "platform/math/Bounds.h"
+#include "platform/math/Scalar.h"
 #include "platform/render/Camera.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -137,39 +142,31 @@ class EnvironmentPreviewTest : public testing::Test
         return catalog;
     }
 
-    struct SceneSetup
-    {
-        AssetRef<LibraryPrefabCatalog> libraries;
-        AssetRef<LibraryEnvironmentCatalog> environments;
-        bool withProfile = true;
-        bool withInteraction = true;
-        std::function<void(Preview&)> configure;
-    };
-
     // The preview scene as the game composes it (stage, interaction, tool), with the given catalogs; steps until
     // the first pairing is shown.
-    void LoadPreview(SceneSetup setup)
+    void LoadPreview(AssetRef<LibraryPrefabCatalog> libraries, AssetRef<LibraryEnvironmentCatalog> environments,
+                     bool withProfile = true, bool withInteraction = true, std::function<void(Preview&)> configure = {})
     {
         static int counter = 0;
         const std::string name = "EnvironmentPreviewTest" + std::to_string(++counter);
         Engine::World::Scenes::Register(
             name,
-            [this, setup](Engine::World::Scene&)
+            [=, this](Engine::World::Scene&)
             {
+                // The board first, as the shipped scene composes it.
+                const BoardStage::Result stage =
+                    withInteraction ? EnvironmentPreviewScene::BuildBoard() : BoardStage::Build();
+                camera = stage.Camera;
                 auto& object = SceneObject::Create("LibraryEnvironmentPreview");
                 object.SetActive(false);
                 preview = object.AddComponent<Preview>();
-                preview->libraryCatalog = setup.libraries;
-                preview->environmentCatalog = setup.environments;
-                if (setup.withProfile)
+                preview->libraryCatalog = libraries;
+                preview->environmentCatalog = environments;
+                if (withProfile)
                     preview->testProfile = Resources::Load<LevelGenProfile>(EnvironmentPreviewScene::TestProfilePath);
-                if (setup.configure)
-                    setup.configure(*preview);
+                if (configure)
+                    configure(*preview);
                 object.SetActive(true);
-                // Then the board, as the shipped scene composes it.
-                const BoardStage::Result stage =
-                    setup.withInteraction ? EnvironmentPreviewScene::BuildBoard() : BoardStage::Build();
-                camera = stage.Camera;
             });
         Engine::World::Scenes::LoadAsync(name, Engine::World::LoadSceneMode::Single);
         host.Step(4);
@@ -191,8 +188,8 @@ class EnvironmentPreviewTest : public testing::Test
 
 TEST_F(EnvironmentPreviewTest, NextLibraryVisitsEveryPairingEnvironmentByEnvironment)
 {
-    LoadPreview({Libraries({"LIBRARY_SMALL", "LIBRARY_TIER01", "LIBRARY_TIER02"}),
-                 Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}})});
+    LoadPreview(Libraries({"LIBRARY_SMALL", "LIBRARY_TIER01", "LIBRARY_TIER02"}),
+                Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}}));
     ASSERT_TRUE(preview->IsInitialized());
     // The blank and template-less libraries and the blank environment are left out.
     EXPECT_EQ(preview->LibraryCount(), 3);
@@ -217,8 +214,8 @@ TEST_F(EnvironmentPreviewTest, NextLibraryVisitsEveryPairingEnvironmentByEnviron
 
 TEST_F(EnvironmentPreviewTest, PreviousFromTheFirstPairingGoesToTheLastAndEnvironmentsKeepTheLibrary)
 {
-    LoadPreview({Libraries({"LIBRARY_SMALL", "LIBRARY_TIER01", "LIBRARY_TIER02"}),
-                 Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}, {"Env_Neve", ""}})});
+    LoadPreview(Libraries({"LIBRARY_SMALL", "LIBRARY_TIER01", "LIBRARY_TIER02"}),
+                Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}, {"Env_Neve", ""}}));
     preview->PreviousLibrary();
     EXPECT_EQ(At(), std::make_pair(2, 2));
     EXPECT_EQ(preview->EnvironmentLabel(), "Env_Neve") << "no display name: the id alone";
@@ -235,8 +232,8 @@ TEST_F(EnvironmentPreviewTest, PreviousFromTheFirstPairingGoesToTheLastAndEnviro
 
 TEST_F(EnvironmentPreviewTest, TheStatusNamesThePairingItsShelvesAndItsSeed)
 {
-    LoadPreview({Libraries({"LIBRARY_SMALL", "LIBRARY_TIER03", "LIBRARY_TIER02"}, {"LIBRARY_TIER02"}),
-                 Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}, {"Env_Neve", "Neve"}})});
+    LoadPreview(Libraries({"LIBRARY_SMALL", "LIBRARY_TIER03", "LIBRARY_TIER02"}, {"LIBRARY_TIER02"}),
+                Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}, {"Env_Neve", "Neve"}}));
     EXPECT_EQ(preview->Status(), "Env=Env_Base Library=LIBRARY_SMALL Shelves=2 Seed=12345");
     // Environment index 2, library index 1: 12345 + 1 + 2000.
     EXPECT_EQ(preview->SeedFor(1, 2), 14346);
@@ -269,8 +266,8 @@ TEST_F(EnvironmentPreviewTest, WithoutTheTestProfileNothingIsGenerated)
     for (const Row& row : {Row{"switched off", true, false}, Row{"missing", false, true}})
     {
         LevelRuntimeLoader::ResetState();
-        LoadPreview({ShippedLibraries(), ShippedEnvironments(), row.withProfile, true,
-                     [&row](Preview& p) { p.useTestProfile = row.useTestProfile; }});
+        LoadPreview(ShippedLibraries(), ShippedEnvironments(), row.withProfile, true,
+                    [&row](Preview& p) { p.useTestProfile = row.useTestProfile; });
         EXPECT_EQ(preview->Status(), "Missing LevelGenProfile.") << row.name;
         EXPECT_EQ(Shown(), nullptr) << row.name;
         preview->NextEnvironment();
@@ -280,7 +277,7 @@ TEST_F(EnvironmentPreviewTest, WithoutTheTestProfileNothingIsGenerated)
 
 TEST_F(EnvironmentPreviewTest, EmptyCatalogsLeaveTheToolUsable)
 {
-    LoadPreview({Libraries({"LIBRARY_SMALL"}), Environments({})});
+    LoadPreview(Libraries({"LIBRARY_SMALL"}), Environments({}));
     EXPECT_EQ(preview->EnvironmentCount(), 0);
     EXPECT_EQ(preview->Status(), "Catalogs missing or empty.");
     EXPECT_EQ(preview->EnvironmentLabel(), "None");
@@ -292,7 +289,7 @@ TEST_F(EnvironmentPreviewTest, EmptyCatalogsLeaveTheToolUsable)
     EXPECT_EQ(preview->Status(), "Catalogs missing or empty.");
     EXPECT_EQ(Shown(), nullptr);
 
-    LoadPreview({AssetRef<LibraryPrefabCatalog>(), ShippedEnvironments()});
+    LoadPreview(AssetRef<LibraryPrefabCatalog>(), ShippedEnvironments());
     EXPECT_EQ(preview->LibraryLabel(), "None");
     preview->SaveOverrides();
     EXPECT_EQ(preview->Status(), "Catalog missing.");
@@ -332,8 +329,8 @@ TEST_F(EnvironmentPreviewTest, LayoutFollowsTheScreenWithinItsBounds)
 
 TEST_F(EnvironmentPreviewTest, KeysAndButtonClicksStepThePairings)
 {
-    LoadPreview({Libraries({"LIBRARY_SMALL", "LIBRARY_TIER01", "LIBRARY_TIER02"}),
-                 Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}})});
+    LoadPreview(Libraries({"LIBRARY_SMALL", "LIBRARY_TIER01", "LIBRARY_TIER02"}),
+                Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}}));
     using Engine::Input::Key;
     struct Row
     {
@@ -369,7 +366,7 @@ TEST_F(EnvironmentPreviewTest, KeysAndButtonClicksStepThePairings)
 TEST_F(EnvironmentPreviewTest, GameTimeStaysFrozenWhileTheToolLives)
 {
     Engine::World::Time::SetTimeScale(0.75f);
-    LoadPreview({ShippedLibraries(), ShippedEnvironments()});
+    LoadPreview(ShippedLibraries(), ShippedEnvironments());
     EXPECT_FLOAT_EQ(Engine::World::Time::TimeScale(), 0.0f);
     const float before = Engine::World::Time::GameTime();
     host.Step(30);
@@ -383,11 +380,11 @@ TEST_F(EnvironmentPreviewTest, GameTimeStaysFrozenWhileTheToolLives)
 TEST_F(EnvironmentPreviewTest, TheScrollRangeIsRecomputedAndReadByNameAfterEachStep)
 {
     Engine::Core::Log::ScopedCapture log;
-    LoadPreview(
-        {Libraries({"LIBRARY_SMALL", "LIBRARY_TIER10", "LIBRARY_TIER01"}), Environments({{"Env_Base", "Base"}})});
+    LoadPreview(Libraries({"LIBRARY_TIER01", "LIBRARY_TIER10", "LIBRARY_TIER02"}),
+                Environments({{"Env_Base", "Base"}}));
     host.Step(3);
-    // No camera when the tool came: the default is where the stage framed the first library.
-    const Vector3 home = camera->Transform().Position();
+    // The camera stays where the scene put it; the tool took that place when it was created.
+    const Vector3 home = EnvironmentPreviewFraming::CameraPosition();
     EXPECT_TRUE(
         log.Contains(LogType::Log, Engine::Core::Format("[ENV_PREVIEW] Camera default captured pos={0}.", home)));
     EXPECT_TRUE(log.Contains(LogType::Log, "[ENV_PREVIEW] Recalc start timeScale=0."));
@@ -396,7 +393,7 @@ TEST_F(EnvironmentPreviewTest, TheScrollRangeIsRecomputedAndReadByNameAfterEachS
     EXPECT_TRUE(log.Contains(LogType::Log, "[ENV_PREVIEW] Scroll pre enabled="));
     EXPECT_TRUE(log.Contains(LogType::Log, "[ENV_PREVIEW] Recalc invoked."));
     EXPECT_TRUE(log.Contains(LogType::Log, "[ENV_PREVIEW] Scroll post enabled=False"));
-    EXPECT_FALSE(log.Contains("[ENV_PREVIEW] Camera reset to default pos="));
+    EXPECT_LT((camera->Transform().Position() - home).Magnitude(), 1e-4f) << "a still library keeps the camera home";
 
     // Ten shelves are taller than the screen: the range opens, read through the interaction's own field names.
     log.Clear();
@@ -412,8 +409,9 @@ TEST_F(EnvironmentPreviewTest, TheScrollRangeIsRecomputedAndReadByNameAfterEachS
     EXPECT_LT(interaction->MinCameraY(), interaction->MaxCameraY());
     EXPECT_FALSE(log.Contains("[ENV_PREVIEW] Camera reset to default pos=")) << "a scrolling board keeps its camera";
 
-    // On a short library that the stage frames elsewhere, the camera goes back to where it started.
+    // On a short library the camera goes back to where it started, wherever the scroll left it.
     log.Clear();
+    camera->Transform().SetPosition(home + Vector3(0.0f, 3.0f, 0.0f));
     preview->NextLibrary();
     host.Step(3);
     EXPECT_FALSE(interaction->ScrollEnabled());
@@ -421,10 +419,50 @@ TEST_F(EnvironmentPreviewTest, TheScrollRangeIsRecomputedAndReadByNameAfterEachS
     EXPECT_LT((camera->Transform().Position() - home).Magnitude(), 1e-4f);
 }
 
+// Every shipped library is fitted in front of the camera that stays put: centred, standing on the floor, as wide as
+// the view allows (the short ones) or filling its width and scrolling (the tall ones).
+TEST_F(EnvironmentPreviewTest, EveryLibraryIsFittedInFrontOfTheFixedCamera)
+{
+    LoadPreview(ShippedLibraries(), Environments({{"Env_Base", "Base"}}));
+    const Vector3 home = EnvironmentPreviewFraming::CameraPosition();
+    auto* view = FindFirst<BoardView>(Inactive::Include);
+    auto* interaction = FindFirst<BoardInteractionController>(Inactive::Include);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(interaction, nullptr);
+    const float visibleHeight =
+        2.0f * BoardStage::kCameraDistance * std::tan(BoardStage::kFieldOfView * 0.5f * Engine::Math::Deg2Rad);
+    const float visibleWidth = visibleHeight * camera->Aspect();
+    for (int i = 0; i < preview->LibraryCount(); ++i)
+    {
+        host.Step(3);
+        const std::string library = preview->LibraryLabel();
+        Engine::Math::Bounds bounds;
+        ASSERT_TRUE(view->TryGetBoardBounds(bounds)) << library;
+        EXPECT_NEAR(bounds.center.x, home.x, 0.05f) << library;
+        EXPECT_NEAR(bounds.Min().y, 0.0f, 0.05f) << library;
+        EXPECT_LE(bounds.Size().x, visibleWidth * 0.89f) << library;
+        if (bounds.Size().y > visibleHeight * 0.73f)
+        {
+            // Taller than the view: as wide as it may be, and the interaction scrolls to the rest.
+            EXPECT_NEAR(bounds.Size().x, visibleWidth * 0.88f, 0.05f) << library;
+            EXPECT_TRUE(interaction->ScrollEnabled()) << library;
+        }
+        else
+        {
+            // Fitted by its width or by its height, whichever binds.
+            const bool byWidth = std::abs(bounds.Size().x - visibleWidth * 0.88f) < 0.05f;
+            const bool byHeight = std::abs(bounds.Size().y - visibleHeight * 0.72f) < 0.05f;
+            EXPECT_TRUE(byWidth || byHeight) << library << " " << bounds.Size().x << " x " << bounds.Size().y;
+        }
+        preview->NextLibrary();
+    }
+    EXPECT_EQ(preview->LibraryIndex(), 0);
+}
+
 TEST_F(EnvironmentPreviewTest, WithoutAnInteractionTheRecalculationWarnsAndTheToolGoesOn)
 {
     Engine::Core::Log::ScopedCapture log;
-    LoadPreview({ShippedLibraries(), ShippedEnvironments(), true, false});
+    LoadPreview(ShippedLibraries(), ShippedEnvironments(), true, false);
     host.Step(3);
     EXPECT_TRUE(log.Contains(LogType::Warning, "[ENV_PREVIEW] BoardInteractionController not found."));
     preview->NextEnvironment();
@@ -435,7 +473,7 @@ TEST_F(EnvironmentPreviewTest, WithoutAnInteractionTheRecalculationWarnsAndTheTo
 TEST_F(EnvironmentPreviewTest, SpaceSavesTheShownPlacementIntoTheEnvironmentsOverrides)
 {
     auto environments = Environments({{"Env_Base", "Base"}, {"Env_Mare", "Mare"}});
-    LoadPreview({Libraries({"LIBRARY_TIER03"}), environments});
+    LoadPreview(Libraries({"LIBRARY_TIER03"}), environments);
     host.Step(3);
     auto* root = FindFirst<ShelfAnchorProvider>(Inactive::Include);
     ASSERT_NE(root, nullptr);
