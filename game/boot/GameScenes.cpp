@@ -7,6 +7,7 @@
 #include "framework/ui/UICoreRoot.h"
 #include "framework/ui/UIPopupManager.h"
 #include "framework/ui/UIScreenNavigator.h"
+#include "game/boot/BootSupport.h"
 #include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/boot/SceneBootController.h"
@@ -127,7 +128,8 @@ void BuildBoot(Engine::World::Scene&)
     host->_config =
         Engine::Assets::Resources::Load<DIVovoziDozo::SceneFlow::SceneFlowConfig>(GameScenes::SceneFlowConfigPath)
             .Get();
-    Engine::World::Scenes::MarkPersistent(framework);
+    // The flow host outlives the Boot scene: every later scene is loaded through it.
+    framework.AddComponent<SceneFlowBootstrapKeeper>();
     framework.SetActive(true);
 
     // Persistent too: the options popup reaches the cloud bootstrap long after the boot scene is gone.
