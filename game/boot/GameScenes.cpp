@@ -17,6 +17,7 @@
 #include "game/home/OptionsScreenController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
+#include "game/playground/EnvironmentPreviewScene.h"
 #include "game/playground/PlaygroundScenes.h"
 #include "game/rooms/PreLevelSummaryData.h"
 #include "game/rooms/PreLevelSummaryView.h"
@@ -315,6 +316,7 @@ void GameScenes::Register()
                                     [](Engine::World::Scene&) { PlaygroundScenes::BuildConfigScene(); });
     Engine::World::Scenes::Register(PlaygroundScenes::LevelSceneName,
                                     [](Engine::World::Scene&) { PlaygroundScenes::BuildLevelScene(); });
+    EnvironmentPreviewScene::Register();
     SceneBootController::SetHomeRefreshHandler(&RefreshHome);
     OptionsScreenController::SetGoogleSignIn(&StartManualGoogleSignIn);
     EndScreenController::CurrentServices().showPreLevelSummary = &ShowNextLevelSummary;

@@ -93,6 +93,7 @@ void GamePlayScene::BuildInteraction(const BoardStage::Result& stage)
     auto& effects = Engine::World::SceneObject::Create("LockedBookEffects", interactionObject);
     interaction->lockedBookUnlockFxPrefab = &LockedBookEffects::BuildChainBreakBurst(effects);
     interaction->lockedBookCoinPrefab = &LockedBookEffects::BuildCoin(effects);
+    LockedBookEffects::AddSounds(effects, *interaction);
     interactionObject.SetActive(true);
 }
 
