@@ -8,7 +8,9 @@ namespace
 {
 
 // A new player's first start, played through by apps/game/playtest_1_first_start.script: boot, guest sign-in, the
-// home, the first level's summary, its tutorials, a win, the second level from the room, a win, home.
+// home, the first level's summary, its tutorials, a win, the second level from the room, a win, home. Then the game
+// is started again on the same data folder (playtest_2_restart.script): the coins, the stars and the opened shelves
+// are still there.
 class PlaytestFirstStartTest : public GameScriptTest
 {
   protected:
@@ -28,9 +30,22 @@ class PlaytestFirstStartTest : public GameScriptTest
         EXPECT_NE(state.json.find("\"totalStars\":6"), std::string::npos) << state.json;
         ExpectNoUnexpectedErrors("log.txt");
     }
+
+    int Restart(const std::string& extra) { return RunScript("playtest_2_restart.script", extra, "restart.txt"); }
+
+    // The restarted home shows the device's record before the server answers: six stars over the first two levels.
+    void CheckTheRestart()
+    {
+        EXPECT_TRUE(Logged("LocalSnapshot#1 ready", "restart.txt")) << Log("restart.txt");
+        EXPECT_TRUE(Logged("starsOwned=6 starsMax=21 fromLevels=6", "restart.txt")) << Log("restart.txt");
+        EXPECT_TRUE(Logged("wallet={coins=200,", "restart.txt")) << Log("restart.txt");
+        // Seen today already: the daily reward does not open over the home again.
+        EXPECT_TRUE(Logged("Daily auto-open skipped: popup already seen today.", "restart.txt")) << Log("restart.txt");
+        ExpectNoUnexpectedErrors("restart.txt");
+    }
 };
 
-TEST_F(PlaytestFirstStartTest, ANewPlayerWinsTheFirstTwoLevelsInTheWindow)
+TEST_F(PlaytestFirstStartTest, ANewPlayerWinsTheFirstTwoLevelsAndFindsThemAfterARestartInTheWindow)
 {
     XvfbDisplay display;
     if (!display.Ready())
@@ -63,6 +78,17 @@ TEST_F(PlaytestFirstStartTest, ANewPlayerWinsTheFirstTwoLevelsInTheWindow)
     }
     // Back on the home: the first two shelves carry gold stars now, where the first home had grey ones only.
     EXPECT_GT(Count(again, 150, 370, 390, 480, Gold), Count(home, 150, 370, 390, 480, Gold) + 40);
+
+    ASSERT_EQ(Restart(""), 0) << Log("restart.txt");
+    CheckTheRestart();
+    const auto restarted = Shot("playtest_2_1_home.png");
+    const auto locked = Shot("playtest_2_2_locked_shelf.png");
+    const auto third = Shot("playtest_2_3_third_summary.png");
+    // The same gold stars on the shelves after the restart; a tap on a locked shelf opens nothing, the third
+    // shelf's summary opens.
+    EXPECT_GT(Count(restarted, 150, 370, 390, 480, Gold), Count(home, 150, 370, 390, 480, Gold) + 40);
+    EXPECT_FALSE(IsCream(locked, 100, 710));
+    EXPECT_TRUE(IsCream(third, 100, 710));
 }
 
 TEST_F(PlaytestFirstStartTest, TheSamePlaytestRunsHeadless)
@@ -70,6 +96,8 @@ TEST_F(PlaytestFirstStartTest, TheSamePlaytestRunsHeadless)
     ASSERT_EQ(Run("--headless"), 0) << Log();
     EXPECT_TRUE(Logged("[Automation] line 64: quit")) << Log();
     CheckTheTwoWins();
+    ASSERT_EQ(Restart("--headless"), 0) << Log("restart.txt");
+    CheckTheRestart();
 }
 
 } // namespace
