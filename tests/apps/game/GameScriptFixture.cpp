@@ -105,6 +105,23 @@ fs::path GameScriptTest::WriteScript(const std::string& name, const std::string&
     return path;
 }
 
+fs::path GameScriptTest::HeadlessScript(const std::string& scriptName) const
+{
+    std::istringstream lines(ScriptText(scriptName));
+    std::string kept;
+    bool skipping = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("# window only:", 0) == 0)
+            skipping = true;
+        else if (line.rfind("# end of window only", 0) == 0)
+            skipping = false;
+        else if (!skipping)
+            kept += line + "\n";
+    }
+    return WriteScript("headless_" + scriptName, kept);
+}
+
 std::string GameScriptTest::Capture(const std::string& command) const
 {
     std::string out;
@@ -171,6 +188,39 @@ QLX::Server::FunctionAnswer GameScriptTest::CallServer(const std::string& name, 
     for (char c : payloadJson)
         escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
     return server.Call({name, PlayerId(), "production", "{\"payload\":\"" + escaped + "\"}"});
+}
+
+void GameScriptTest::MakeAPlayer()
+{
+    const fs::path script = WriteScript("make_player.script", "wait scene Main 60\nwait seconds 1\nquit\n");
+    ASSERT_EQ(RunGame("--headless --script \"" + script.string() + "\"", "make_player.txt"), 0)
+        << Log("make_player.txt");
+    ASSERT_FALSE(PlayerId().empty()) << Log("make_player.txt");
+}
+
+void GameScriptTest::SeedWonLevels(int first, int last)
+{
+    std::string progress;
+    for (int level = first; level <= last; ++level)
+        progress += (level > first ? "," : "") + std::string("{\"levelId\":") + std::to_string(level) +
+                    ",\"stars\":3,\"bestCoins\":0}";
+    const auto answer = CallServer("ApplyMatchDeltas", "{\"matchId\":\"seed\",\"coinsDelta\":0,\"itemDeltas\":[],"
+                                                       "\"progressDelta\":[" +
+                                                           progress + "]}");
+    ASSERT_EQ(answer.status, QLX::Server::FunctionStatus::Ok) << answer.message;
+}
+
+void GameScriptTest::ForgetTheServerCopyOnTheDevice()
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((DataDir() / "prefs.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    const int result =
+        sqlite3_exec(db, "DELETE FROM prefs WHERE key LIKE 'QLX.PlayerStateCloudMirror%';", nullptr, nullptr, &error);
+    const std::string why = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(result, SQLITE_OK) << why;
 }
 
 GameScriptTest::Image GameScriptTest::Shot(const std::string& name) const

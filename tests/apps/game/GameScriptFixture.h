@@ -36,6 +36,9 @@ class GameScriptTest : public testing::Test
     // A script from apps/game as text, or a text written to the test's folder as a script file.
     static std::string ScriptText(const std::string& scriptName);
     std::filesystem::path WriteScript(const std::string& name, const std::string& text) const;
+    // A script from apps/game without its "# window only:" ... "# end of window only" parts (steps on what only the
+    // window shows, such as the placeholder ads), written to the test's folder for a headless run.
+    std::filesystem::path HeadlessScript(const std::string& scriptName) const;
     // Standard output of a command run in the test's folder, or empty when it cannot start.
     std::string Capture(const std::string& command) const;
 
@@ -50,6 +53,14 @@ class GameScriptTest : public testing::Test
     std::string PlayerId() const;
     QLX::Server::FunctionAnswer CallServer(const std::string& name, const std::string& payloadJson,
                                            const std::string& receiptKey = "") const;
+
+    // A player made by a first short headless run, and levels first..last recorded as won with three stars on the
+    // server, as a match reports them (the run's log is "make_player.txt").
+    void MakeAPlayer();
+    void SeedWonLevels(int first, int last);
+    // Drops the device's copy of the player's server state, as on a new install of the same player, so the next
+    // start reads what the server holds (levels seeded there included).
+    void ForgetTheServerCopyOnTheDevice();
 
     Image Shot(const std::string& name) const;
     static const std::uint8_t* Pixel(const Image& image, int x, int yFromTop);
