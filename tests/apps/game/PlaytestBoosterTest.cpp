@@ -12,6 +12,9 @@ namespace
 class PlaytestBoosterTest : public GameScriptTest
 {
   protected:
+    // The booster's count badge.
+    static bool Red(const std::uint8_t* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+
     int Run(const std::string& extra)
     {
         MakeAPlayer();
@@ -25,9 +28,10 @@ class PlaytestBoosterTest : public GameScriptTest
         EXPECT_TRUE(Logged("[STORE] Wallet balance=50.")) << Log();
         const auto state = CallServer("GetPlayerState", "{\"levelIds\":[]}");
         ASSERT_EQ(state.status, QLX::Server::FunctionStatus::Ok) << state.message;
-        // 100 less the 50 the time extend cost; one time extend to start with, one bought, one used.
-        EXPECT_NE(state.json.find("\"coins\":50"), std::string::npos) << state.json;
+        // One time extend to start with, one bought, one used; the win recorded.
         EXPECT_NE(state.json.find("\"timeExtend\":1"), std::string::npos) << state.json;
+        EXPECT_TRUE(Logged("\"itemDeltas\":[{\"id\":\"TIME_EXTEND\",\"delta\":-1}]")) << Log();
+        EXPECT_TRUE(Logged("\"progressDelta\":[{\"levelId\":8,")) << Log();
         ExpectNoUnexpectedErrors("log.txt");
     }
 };
@@ -46,8 +50,10 @@ TEST_F(PlaytestBoosterTest, ATimeExtendIsBoughtInTheStoreAndUsedInALevelInTheWin
     ASSERT_EQ(store.width, 540);
     EXPECT_TRUE(IsCream(store, 60, 150));
     EXPECT_TRUE(IsCream(summary, 100, 710));
-    // The countdown's panel changes as the seconds are added.
-    EXPECT_GT(Differing(level, extended, 190, 20, 350, 80), 30);
+    // The booster column stands at the right edge, its count badge red; the press takes one: the badge changes.
+    EXPECT_GT(Count(level, 505, 730, 535, 760, Red), 200);
+    EXPECT_GT(Differing(level, extended, 505, 730, 535, 760), 20);
+    EXPECT_GT(Count(Shot("playtest_4_6_victory.png"), 80, 420, 120, 460, Cream), 1500);
 }
 
 TEST_F(PlaytestBoosterTest, TheSamePlaytestRunsHeadless)

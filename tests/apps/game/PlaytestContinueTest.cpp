@@ -16,7 +16,7 @@ class PlaytestContinueTest : public GameScriptTest
     void CheckLostContinuedWon()
     {
         const std::string log = Log();
-        const auto solved = log.find("[BoardInteraction] Board solved, input locked.");
+        const auto solved = log.find("SOLVED source=EndScreen.OnBoardEvaluated");
         ASSERT_NE(solved, std::string::npos) << log;
         EXPECT_NE(log.find("\"progressDelta\":[{\"levelId\":1,"), std::string::npos) << log;
         const auto state = CallServer("GetPlayerState", "{\"levelIds\":[1]}");

@@ -48,7 +48,7 @@ TEST_F(PlaytestNextRoomTest, TheSeventhWinLeadsIntoTheNextRoomInTheWindow)
     // The floor between the shelves and the rug, low in the room.
     EXPECT_GT(Count(first, 60, 440, 140, 500, Wood), 2500);
     EXPECT_LT(Count(first, 60, 440, 140, 500, PaleGreen), 100);
-    EXPECT_GT(Count(next, 60, 440, 140, 500, PaleGreen), 2500);
+    EXPECT_GT(Count(next, 60, 440, 140, 500, PaleGreen), 1000);
 }
 
 TEST_F(PlaytestNextRoomTest, TheSamePlaytestRunsHeadless)

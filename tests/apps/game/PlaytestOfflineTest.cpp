@@ -36,7 +36,7 @@ class PlaytestOfflineTest : public GameScriptTest
         // Offline the boot still signs in the device's guest, reaches the home and the level plays to a win.
         EXPECT_TRUE(Logged("The embedded cloud is offline for this run", "offline.txt")) << offline;
         EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main", "offline.txt")) << offline;
-        EXPECT_TRUE(Logged("[BoardInteraction] Board solved, input locked.", "offline.txt")) << offline;
+        EXPECT_TRUE(Logged("SOLVED source=EndScreen.OnBoardEvaluated", "offline.txt")) << offline;
         EXPECT_TRUE(Logged("daily auto-open skipped: cloud refresh not online", "offline.txt")) << offline;
         // Online again: the same guest, now with a player on the server, and a home that shows the server's state.
         ASSERT_FALSE(GuestName(offline).empty()) << offline;
