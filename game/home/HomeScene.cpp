@@ -1,5 +1,9 @@
 #include "game/home/HomeScene.h"
 
+#include "framework/ui/UICoreRoot.h"
+#include "framework/ui/UIScreen.h"
+#include "framework/ui/UIScreenNavigator.h"
+#include "game/ads/AdsBannerAnchor.h"
 #include "game/home/HomeArt.h"
 #include "game/home/HomeSceneLinks.h"
 #include "game/home/HomeScreenController.h"
@@ -227,14 +231,18 @@ void BuildStars(SceneObject& canvas, HomeScreenController& home)
         &RichLabel(stars, "TotalStarsGlobal", {0.5f, 0.5f}, {36.0f, 0.0f}, {200.0f, 100.0f}, "0", 56.0f, true, kBrown);
 }
 
+// The title sits in the band under the top bar, left of the star pill, so the room's shelves show clear below it.
 void BuildTitle(SceneObject& canvas)
 {
-    auto& shadow = Place(canvas, "TitleShadow", {0.5f, 1.0f}, {4.0f, -494.0f}, {1000.0f, 160.0f});
-    Engine::UI::AddLabel(shadow, "Quillmere", 120.0f, true, Color(0.10f, 0.06f, 0.03f, 0.55f));
-    auto& title = Place(canvas, "Title", {0.5f, 1.0f}, {0.0f, -488.0f}, {1000.0f, 160.0f});
-    Engine::UI::AddLabel(title, "Quillmere", 120.0f, true, Color(1.0f, 0.93f, 0.74f, 1.0f));
-    LocalLabel(canvas, "Subtitle", {0.5f, 1.0f}, {0.0f, -600.0f}, {1000.0f, 60.0f}, "Home_Subtitle", 40.0f, false,
-               Color(1.0f, 0.93f, 0.80f, 0.95f));
+    const Vector2 anchor(0.0f, 1.0f);
+    auto& shadow = Place(canvas, "TitleShadow", anchor, {363.0f, -267.0f}, {600.0f, 100.0f});
+    Engine::UI::AddLabel(shadow, "Quillmere", 84.0f, true, Color(0.10f, 0.06f, 0.03f, 0.55f))
+        .SetAlignment(Engine::UI::TextAlignment::MiddleLeft);
+    auto& title = Place(canvas, "Title", anchor, {360.0f, -264.0f}, {600.0f, 100.0f});
+    Engine::UI::AddLabel(title, "Quillmere", 84.0f, true, Color(1.0f, 0.93f, 0.74f, 1.0f))
+        .SetAlignment(Engine::UI::TextAlignment::MiddleLeft);
+    LocalLabel(canvas, "Subtitle", anchor, {360.0f, -328.0f}, {600.0f, 44.0f}, "Home_Subtitle", 32.0f, false,
+               Color(1.0f, 0.93f, 0.80f, 0.95f), Engine::UI::TextAlignment::MiddleLeft);
 }
 
 void BuildEnvironmentProgress(SceneObject& canvas, HomeScreenController& home)
@@ -269,11 +277,25 @@ void BuildEnvironmentProgress(SceneObject& canvas, HomeScreenController& home)
     home.unlockDoorMarker = &markerRect;
 }
 
+// Where the main banner goes: a strip along the bottom edge, below the buttons. The anchor keeps it away from a
+// player who bought the removal of ads.
+void BuildBannerSlot(SceneObject& canvas)
+{
+    auto& slot = SceneObject::Create("BannerSlot", canvas);
+    auto& rect = Engine::UI::UiRect::Ensure(slot);
+    rect.SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    rect.SetPivot({0.5f, 0.0f});
+    rect.SetSizeOffset({0.0f, 150.0f});
+    rect.SetAnchorOffset({0.0f, 0.0f});
+    slot.AddComponent<AdsBannerAnchor>();
+}
+
 void BuildButtons(SceneObject& canvas, HomeScreenController& home)
 {
-    auto& play = TextButton(canvas, "Play", {0.5f, 0.0f}, {0.0f, 480.0f}, {640.0f, 200.0f}, kGreen, "Home_Play", 84.0f);
+    auto& play = TextButton(canvas, "Play", {0.5f, 0.0f}, {0.0f, 515.0f}, {640.0f, 200.0f}, kGreen, "Home_Play", 84.0f);
     home.playButton = &play;
-    const float y = 210.0f;
+    // The row clears the banner strip along the bottom edge.
+    const float y = 265.0f;
     home.settingsButton =
         &IconButton(canvas, "settings Button", {0.5f, 0.0f}, {-360.0f, y}, HomeArt::Gear(128), kWood, "Home_Options");
     home.mapButton = &IconButton(canvas, "mappa", {0.5f, 0.0f}, {-120.0f, y}, HomeArt::Map(128), kWood, "Home_Map");
@@ -491,6 +513,16 @@ void BuildOptionsPopupTemplate(SceneObject& root)
 
 void HomeScene::RegisterTemplates()
 {
+    // The navigator's "home": the HUD lives in "Main" itself; this screen only stands for it, so the map goes back
+    // to it and hides.
+    if (!Engine::World::Templates::IsRegistered(NavigatorScreenTemplate))
+        Engine::World::Templates::Register(NavigatorScreenTemplate,
+                                           [](SceneObject& root)
+                                           {
+                                               Engine::UI::UiRect::Ensure(root).StretchToFill();
+                                               root.AddComponent<DIVovoziDozo::UI::UIScreen>()->_screenId =
+                                                   NavigatorScreenId;
+                                           });
     if (!Engine::World::Templates::IsRegistered(QuitPopupTemplate))
         Engine::World::Templates::Register(QuitPopupTemplate, &BuildQuitPopupTemplate);
     if (!Engine::World::Templates::IsRegistered(OptionsPopupTemplate))
@@ -522,12 +554,19 @@ HomeScene::Roots HomeScene::BuildHud()
     BuildStars(screen, *home);
     BuildEnvironmentProgress(screen, *home);
     BuildButtons(screen, *home);
+    BuildBannerSlot(screen);
     home->quitPopupPrefab = Engine::World::TemplateRef(QuitPopupTemplate);
     // The room stays faintly visible behind the home's popups.
     home->popupBackdropStyle =
         DIVovoziDozo::UI::UIPopupBackdropStyle::CreateEnabled(Engine::Math::Color(0.05f, 0.03f, 0.02f, 0.62f));
     home->optionsPopupPrefab = Engine::World::TemplateRef(OptionsPopupTemplate);
     screen.SetActive(true);
+    if (auto* root = DIVovoziDozo::UI::UICoreRoot::Active(); root != nullptr && root->Navigator() != nullptr)
+    {
+        root->Navigator()->RegisterScreenPrefab(NavigatorScreenId,
+                                                Engine::World::Templates::Get(NavigatorScreenTemplate));
+        root->Navigator()->ShowScreen(NavigatorScreenId, false, {}, false);
+    }
     return Roots{&canvas, home};
 }
 

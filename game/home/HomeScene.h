@@ -17,6 +17,9 @@ class HomeScene
   public:
     static constexpr const char* QuitPopupTemplate = "HomeQuitPopup";
     static constexpr const char* OptionsPopupTemplate = "HomeOptionsPopup";
+    // The navigator screen that stands for the home (the map goes back to it).
+    static constexpr const char* NavigatorScreenTemplate = "HomeNavigatorScreen";
+    static constexpr const char* NavigatorScreenId = "home";
 
     struct Roots
     {

@@ -14,6 +14,7 @@
 #include "game/rooms/RoomVariantId.h"
 #include "game/rooms/RoomVariantSwitcher.h"
 #include "game/rooms/ShelfLevelNode.h"
+#include "game/rooms/content/RoomDeveloperCommands.h"
 #include "game/rooms/content/RoomScene.h"
 
 #include "platform/assets/AssetRegistry.h"
@@ -58,6 +59,7 @@ void RoomsModule::RegisterTypes()
     RegisterComponent<ParticleWarmupOnEnable>("ParticleWarmupOnEnable");
     RegisterComponent<ResponsiveRowIconsGrid>("ResponsiveRowIconsGrid");
     RegisterComponent<NavAgentAnimatorDriver>("NavAgentAnimatorDriver");
+    RegisterComponent<RoomDeveloperCommands>("QLX.Playground.RoomDeveloperCommands");
     Engine::Assets::RegisterAssetType<RuleComboSpriteMap>("QLX.Playground.RuleComboSpriteMap", ModuleName);
     RoomScene::Register();
     Engine::World::StartupHooks::Register(Engine::World::StartupPhase::Registration,

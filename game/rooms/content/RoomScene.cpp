@@ -18,7 +18,9 @@
 #include "game/rooms/RoomVariantId.h"
 #include "game/rooms/RoomVariantSwitcher.h"
 #include "game/rooms/ShelfLevelNode.h"
+#include "game/rooms/content/MapScreen.h"
 #include "game/rooms/content/RoomArt.h"
+#include "game/rooms/content/RoomDeveloperCommands.h"
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
@@ -855,14 +857,14 @@ RoomScene::Result RoomScene::AddRoom(const Options& options)
     auto& cameraObject = SceneObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
     auto* camera = cameraObject.AddComponent<Engine::Render::Camera>();
-    camera->SetFieldOfView(options.underHomeHud ? 62.0f : 58.0f);
+    camera->SetFieldOfView(options.underHomeHud ? 70.0f : 58.0f);
     camera->SetNearClip(0.3f);
     camera->SetFarClip(40.0f);
     camera->SetClearColor(Color(0.22f, 0.16f, 0.12f, 1.0f));
     if (options.underHomeHud)
     {
         cameraObject.Transform().SetPosition(Vector3(0.0f, 15.0f, -9.3f));
-        cameraObject.Transform().SetEulerAngles(Vector3(62.0f, 0.0f, 0.0f));
+        cameraObject.Transform().SetEulerAngles(Vector3(61.0f, 0.0f, 0.0f));
     }
     else
     {
@@ -878,12 +880,16 @@ RoomScene::Result RoomScene::AddRoom(const Options& options)
     selector->rewardCoinTemplate = Engine::World::TemplateRef("RoomRewardCoin");
     selector->rewardCoinExplosionTemplate = Engine::World::TemplateRef("RoomRewardBurst");
     selector->rewardEffectTemplate = Engine::World::TemplateRef("RoomRewardBurst");
+    selectorObject.AddComponent<RoomDeveloperCommands>()->selector = selector;
 
     SceneObject& room = SceneObject::Create("LibraryRoom");
     room.SetActive(false);
     auto* switcher = room.AddComponent<RoomVariantSwitcher>();
     switcher->roomSelector = selector;
     const std::vector<std::string> environments = EnvironmentOrder(rooms);
+    // The map shows the same rooms; the persistent UI root's navigator opens it from the home's map button.
+    MapScreen::Register(environments);
+    MapScreen::AddRegistrar(room);
     for (int32_t r = 0; r < rooms; ++r)
     {
         const std::string& env = environments[static_cast<size_t>(r)];

@@ -83,4 +83,75 @@ TEST_F(RoomScriptTest, TheWalkScriptRunsHeadless)
     EXPECT_NE(Log().find("[Automation] line 15: quit"), std::string::npos) << Log();
 }
 
+const std::uint8_t* Pixel(const DecodedImage& image, int x, int y)
+{
+    return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+}
+bool Greener(const DecodedImage& image, int x, int y)
+{
+    const std::uint8_t* p = Pixel(image, x, y);
+    return p[1] > p[0] + 20;
+}
+bool Browner(const DecodedImage& image, int x, int y)
+{
+    const std::uint8_t* p = Pixel(image, x, y);
+    return p[0] > p[1] + 20 && p[1] > p[2];
+}
+bool Grey(const DecodedImage& image, int x, int y)
+{
+    const std::uint8_t* p = Pixel(image, x, y);
+    return std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 16 && p[0] > 80 && p[0] < 200;
+}
+
+TEST_F(RoomScriptTest, TheMapOpensTheSecondRoomOnceTheFirstIsDoneInTheWindow)
+{
+    XvfbDisplay display;
+    if (!display.Ready())
+        GTEST_SKIP() << "No X server for the windowed test: " << display.Error();
+    ASSERT_EQ(Run("room_map.script", ""), 0) << Log();
+    const auto map = Shot("room_map_2_map.png");
+    const auto room = Shot("room_map_3_second_room.png");
+    ASSERT_EQ(map.width, 540);
+    ASSERT_EQ(room.width, 540);
+    // Parchment behind the title; the first room's icon in its brown floor, the second's in its green one, the
+    // third grey behind its padlock.
+    const std::uint8_t* parchment = Pixel(map, 270, 200);
+    EXPECT_GT(parchment[0], 225);
+    EXPECT_GT(parchment[1], 210);
+    EXPECT_TRUE(Browner(map, 150, 440));
+    EXPECT_TRUE(Greener(map, 387, 440));
+    EXPECT_TRUE(Grey(map, 150, 600));
+    // The room behind the home now shows the second environment's green floor beside its rug.
+    EXPECT_TRUE(Greener(room, 320, 490));
+    EXPECT_NE(Log().find("[RoomDeveloperCommands] Room complete levels=1-7 sent=True."), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Exception"), std::string::npos) << Log();
+}
+
+TEST_F(RoomScriptTest, TheMapScriptRunsHeadless)
+{
+    ASSERT_EQ(Run("room_map.script", "--headless"), 0) << Log();
+    EXPECT_NE(Log().find("[Automation] line 23: quit"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Exception"), std::string::npos) << Log();
+}
+
+TEST_F(RoomScriptTest, TheOpenDoorLeadsToTheNextRoomInItsOwnEnvironmentInTheWindow)
+{
+    XvfbDisplay display;
+    if (!display.Ready())
+        GTEST_SKIP() << "No X server for the windowed test: " << display.Error();
+    ASSERT_EQ(Run("room_door.script", ""), 0) << Log();
+    const auto before = Shot("room_door_1_open.png");
+    const auto after = Shot("room_door_2_next_room.png");
+    ASSERT_EQ(before.width, 540);
+    EXPECT_TRUE(Browner(before, 320, 490));
+    EXPECT_TRUE(Greener(after, 320, 490));
+    EXPECT_EQ(Log().find("Exception"), std::string::npos) << Log();
+}
+
+TEST_F(RoomScriptTest, TheDoorScriptRunsHeadless)
+{
+    ASSERT_EQ(Run("room_door.script", "--headless"), 0) << Log();
+    EXPECT_NE(Log().find("[Automation] line 19: quit"), std::string::npos) << Log();
+}
+
 } // namespace
