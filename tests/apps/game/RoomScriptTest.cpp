@@ -83,6 +83,8 @@ TEST_F(RoomScriptTest, TheWalkScriptRunsHeadless)
     EXPECT_NE(Log().find("[Automation] line 15: quit"), std::string::npos) << Log();
 }
 
+using DecodedImage = GameScriptTest::Image;
+
 const std::uint8_t* Pixel(const DecodedImage& image, int x, int y)
 {
     return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
