@@ -65,12 +65,14 @@ TEST_F(PlaytestOfflineTest, AnOfflineFirstLevelThenTheCloudBackInTheWindow)
     const auto victory = Shot("playtest_7_2_offline_victory.png");
     const auto online = Shot("playtest_7_4_online_home.png");
     ASSERT_EQ(home.width, 540);
-    // The home's Play button offline and online; the victory popup's panel and stars offline.
+    // Offline the home shows no daily reward (it needs the server); the victory popup's panel and stars offline;
+    // online again, the daily reward opens over the home.
     EXPECT_TRUE(IsGreen(home, 270, 720));
+    EXPECT_FALSE(IsCream(home, 40, 750));
     EXPECT_GT(Count(victory, 80, 420, 120, 460, Cream), 1500);
     for (int star : {160, 270, 380})
         EXPECT_GT(Count(victory, star - 20, 350, star + 20, 390, Gold), 300) << "star at " << star;
-    EXPECT_TRUE(IsGreen(online, 270, 720));
+    EXPECT_TRUE(IsCream(online, 40, 750));
 }
 
 TEST_F(PlaytestOfflineTest, TheSamePlaytestRunsHeadless)
