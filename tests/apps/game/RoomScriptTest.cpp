@@ -83,7 +83,7 @@ TEST_F(RoomScriptTest, TheWalkScriptRunsHeadless)
     EXPECT_NE(Log().find("[Automation] line 15: quit"), std::string::npos) << Log();
 }
 
-using DecodedImage = GameScriptTest::Image;
+using DecodedImage = Engine::Render::detail::DecodedImage;
 
 const std::uint8_t* Pixel(const DecodedImage& image, int x, int y)
 {
