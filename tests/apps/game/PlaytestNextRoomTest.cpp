@@ -45,10 +45,10 @@ TEST_F(PlaytestNextRoomTest, TheSeventhWinLeadsIntoTheNextRoomInTheWindow)
     const auto first = Shot("playtest_6_1_first_room.png");
     const auto next = Shot("playtest_6_4_next_room.png");
     ASSERT_EQ(first.width, 540);
-    // The floor between the shelves and the rug, low in the room.
-    EXPECT_GT(Count(first, 60, 440, 140, 500, Wood), 2500);
-    EXPECT_LT(Count(first, 60, 440, 140, 500, PaleGreen), 100);
-    EXPECT_GT(Count(next, 60, 440, 140, 500, PaleGreen), 1000);
+    // The floor right of the rug, below the second shelf of the room.
+    EXPECT_GT(Count(first, 310, 470, 390, 505, Wood), 1400);
+    EXPECT_LT(Count(first, 310, 470, 390, 505, PaleGreen), 100);
+    EXPECT_GT(Count(next, 310, 470, 390, 505, PaleGreen), 1400);
 }
 
 TEST_F(PlaytestNextRoomTest, TheSamePlaytestRunsHeadless)
