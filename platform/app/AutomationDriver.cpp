@@ -457,6 +457,36 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         }
         return false;
     }
+    case AutomationStep::Measure:
+    {
+        // The first tick starts the clock; each later one closes a frame.
+        const double now = Now();
+        if (tick == 0)
+        {
+            _measureLast = now;
+            _measureWorst = 0.0;
+            _measureDrawCalls = 0;
+            _measureDrawCallsMax = 0;
+            return false;
+        }
+        _measureWorst = std::max(_measureWorst, now - _measureLast);
+        _measureLast = now;
+        const int drawCalls = Render::LastFrameStats().drawCalls;
+        _measureUiBatches = Render::LastFrameStats().uiBatches;
+        _measureDrawCalls += drawCalls;
+        _measureDrawCallsMax = std::max(_measureDrawCallsMax, drawCalls);
+        if (tick < command.frames)
+            return false;
+        const double elapsed = now - _startTime;
+        Core::Log::Info(Where(command) +
+                        Core::Format("measure {0}: {1} frames in {2:0.000} s, {3:0.0} fps, longest frame {4:0.0} ms, "
+                                     "draw calls {5:0.0} a frame (at most {6}; {7} interface batches in the last)",
+                                     command.text, command.frames, elapsed,
+                                     elapsed > 0.0 ? command.frames / elapsed : 0.0, _measureWorst * 1000.0,
+                                     static_cast<double>(_measureDrawCalls) / command.frames, _measureDrawCallsMax,
+                                     _measureUiBatches));
+        return true;
+    }
     case AutomationStep::Screenshot:
     case AutomationStep::Quit:
     default:

@@ -82,6 +82,12 @@ class AutomationDriver
     std::vector<AutomationCommand> _inserted;
     // Each touch command uses a finger of its own.
     std::int64_t _finger = 0;
+    // The frames a "measure" step has counted so far.
+    double _measureLast = 0.0;
+    double _measureWorst = 0.0;
+    std::int64_t _measureDrawCalls = 0;
+    int _measureDrawCallsMax = 0;
+    int _measureUiBatches = 0;
 };
 
 } // namespace Engine::App

@@ -126,16 +126,28 @@ TEST(AutomationScriptTest, BadLinesAreRefusedWithTheirNumber)
         const char* fragment;
     };
     const Case kCases[] = {
-        {"jump 1 2", "line 1: not a command"},       {"wait frames -1", "line 1: wait frames"},
-        {"wait frames many", "line 1: wait frames"}, {"\nwait seconds 99999", "line 2: wait seconds"},
-        {"tap 10", "line 1: not a command"},         {"tap ten 20", "line 1: tap needs"},
-        {"drag 1 2 3", "line 1: not a command"},     {"drag 1 2 3 4 -1", "line 1: drag seconds"},
-        {"key warp", "line 1: unknown key 'warp'"},  {"screenshot", "line 1: not a command"},
-        {"quit now", "line 1: not a command"},       {"tap nan 1", "line 1: tap needs"},
-        {"touch tap 1", "line 1: touch needs"},      {"touch drag 1 2 3 x", "line 1: touch drag needs"},
-        {"touch hold 1 2", "line 1: touch needs"},   {"touch hold 1 2 -3", "line 1: touch hold needs"},
-        {"hover 5", "line 1: not a command"},        {"debug", "line 1: not a command"},
-        {"expect log", "line 1: not a command"},     {"expect log Done 99999", "line 1: expect log needs"},
+        {"jump 1 2", "line 1: not a command"},
+        {"wait frames -1", "line 1: wait frames"},
+        {"wait frames many", "line 1: wait frames"},
+        {"\nwait seconds 99999", "line 2: wait seconds"},
+        {"tap 10", "line 1: not a command"},
+        {"tap ten 20", "line 1: tap needs"},
+        {"drag 1 2 3", "line 1: not a command"},
+        {"drag 1 2 3 4 -1", "line 1: drag seconds"},
+        {"key warp", "line 1: unknown key 'warp'"},
+        {"screenshot", "line 1: not a command"},
+        {"quit now", "line 1: not a command"},
+        {"tap nan 1", "line 1: tap needs"},
+        {"touch tap 1", "line 1: touch needs"},
+        {"touch drag 1 2 3 x", "line 1: touch drag needs"},
+        {"touch hold 1 2", "line 1: touch needs"},
+        {"touch hold 1 2 -3", "line 1: touch hold needs"},
+        {"hover 5", "line 1: not a command"},
+        {"debug", "line 1: not a command"},
+        {"expect log", "line 1: not a command"},
+        {"expect log Done 99999", "line 1: expect log needs"},
+        {"measure frames 0 home", "line 1: measure frames"},
+        {"measure frames 10", "line 1: not a command"},
     };
     for (const Case& c : kCases)
     {
@@ -389,6 +401,30 @@ TEST(AutomationDriverTest, ExpectTextFailsAfterItsTimeWithWhatTheLabelShows)
     EXPECT_NE(failing.Failure().find("line 1: expected 'Canvas/Coins' to show '250' within 0.5 s; it shows '120'"),
               std::string::npos)
         << failing.Failure();
+}
+
+TEST(AutomationDriverTest, MeasureCountsItsFramesThenLogsTheirRate)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    Core::Log::ScopedCapture capture;
+    App::AutomationDriver driver(Parse("measure frames 6 home\nquit\n"));
+    driver.Install();
+    auto measured = [&]
+    {
+        for (const auto& entry : capture.Entries())
+            if (entry.text.find("measure home:") != std::string::npos)
+                return entry.text;
+        return std::string();
+    };
+    host.Step(6, 0.05);
+    EXPECT_EQ(measured(), "") << "one frame starts the clock, six more are counted";
+    host.Step(1, 0.05);
+    // Six frames of 50 ms: 20 frames a second, none longer than 50 ms; the empty scene draws nothing.
+    EXPECT_NE(measured().find("measure home: 6 frames in 0.300 s, 20.0 fps, longest frame 50.0 ms, draw calls 0.0"),
+              std::string::npos)
+        << measured();
+    EXPECT_FALSE(driver.Failed());
 }
 
 TEST(AutomationDriverTest, PathsAimAtUiRectsAndRendererBounds)
