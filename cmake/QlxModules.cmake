@@ -23,6 +23,12 @@ check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" QLX_LINKER_COMPRESSES
 if(QLX_LINKER_COMPRESSES_DEBUG)
   target_link_options(qlx_options INTERFACE $<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
 endif()
+# A position-independent test executable carries a relocation for every pointer the sanitizers' tables hold, a
+# fifth of its size; the test executables are never loaded at a random address on purpose.
+check_linker_flag(CXX "-no-pie" QLX_LINKER_NO_PIE)
+if(QLX_LINKER_NO_PIE)
+  target_link_options(qlx_options INTERFACE $<$<CONFIG:Debug>:-no-pie>)
+endif()
 # The objects and archives of a test build are as large again: several engineers' worktrees share one disk.
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag("-gz" QLX_COMPILER_COMPRESSES_DEBUG)

@@ -248,6 +248,7 @@ void GameScenes::Register()
     Engine::World::Scenes::Register(IntermezzoScene, &BuildIntermezzo);
     Engine::World::Scenes::Register(MainScene, &BuildMain);
     PlaygroundScenes::RegisterTypes();
+    PlaygroundScenes::RegisterTools();
     Engine::World::Scenes::Register(PlaygroundScenes::ConfigSceneName,
                                     [](Engine::World::Scene&) { PlaygroundScenes::BuildConfigScene(); });
     Engine::World::Scenes::Register(PlaygroundScenes::LevelSceneName,

@@ -53,12 +53,11 @@ Engine::World::Task<> ShowInterstitialIfDue(const std::string& context, const st
 void GameModules::Register(bool windowed)
 {
     using namespace Engine;
-    // Purchases and ads ask the player on screen only in the window; headless runs keep scripted answers.
+    // Purchases ask the player on screen only in the window; headless runs keep scripted answers. The placeholder
+    // ad is the player's in both, so a script that watches an ad and closes it runs the same way headless.
     if (windowed)
-    {
         Iap::ConfirmDialogView::Install();
-        Ads::PlaceholderAdView::Install();
-    }
+    Ads::PlaceholderAdView::Install();
     // The embedded cloud answers the game's server functions; developer functions only in development runs.
     ServerHostOptions serverOptions;
     serverOptions.development = App::App::IsDebugBuild();
