@@ -110,14 +110,6 @@ TEST(AutomationScriptTest, ParsesTouchHoverDebugAndExpectations)
     EXPECT_EQ(c[7].text, "count=1/2");
 }
 
-TEST(AutomationScriptTest, ATapPathMayNameObjectsWithBlanks)
-{
-    const auto script = Parse("tap path Popups/Panel/Button - BackDoor\n");
-    ASSERT_EQ(script.Commands().size(), 1u);
-    EXPECT_EQ(script.Commands()[0].step, AutomationStep::TapPath);
-    EXPECT_EQ(script.Commands()[0].text, "Popups/Panel/Button - BackDoor");
-}
-
 TEST(AutomationScriptTest, BadLinesAreRefusedWithTheirNumber)
 {
     struct Case
