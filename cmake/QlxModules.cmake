@@ -3,6 +3,11 @@ add_library(qlx_options INTERFACE)
 target_compile_options(qlx_options INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter
   -ffp-contract=off -fno-fast-math)
+# GCC 12's optimiser reports overlapping copies inside libstdc++'s own string concatenation ("accessing
+# 9223372036854775810 or more bytes") where none can happen; the optimised builds only, where it fires.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(qlx_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 target_include_directories(qlx_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(qlx_options INTERFACE
   QLX_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
@@ -17,6 +22,12 @@ include(CheckLinkerFlag)
 check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" QLX_LINKER_COMPRESSES_DEBUG)
 if(QLX_LINKER_COMPRESSES_DEBUG)
   target_link_options(qlx_options INTERFACE $<$<CONFIG:Debug>:-Wl,--compress-debug-sections=zlib>)
+endif()
+# A position-independent test executable carries a relocation for every pointer the sanitizers' tables hold, a
+# fifth of its size; the test executables are never loaded at a random address on purpose.
+check_linker_flag(CXX "-no-pie" QLX_LINKER_NO_PIE)
+if(QLX_LINKER_NO_PIE)
+  target_link_options(qlx_options INTERFACE $<$<CONFIG:Debug>:-no-pie>)
 endif()
 # The objects and archives of a test build are as large again: several engineers' worktrees share one disk.
 include(CheckCXXCompilerFlag)

@@ -1,24 +1,8 @@
-#include "framework/audio/AudioModule.h"
-#include "framework/boot/BootModule.h"
-#include "framework/core/CoreModule.h"
 #include "framework/core/EventBus.h"
-#include "framework/core/ServicesLocator.h"
-#include "framework/playgames/GooglePlayGamesModule.h"
 #include "framework/records/SceneReadyEvent.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
-#include "framework/sceneflow/SceneFlowModule.h"
-#include "framework/services/ServicesModule.h"
-#include "framework/ui/UIModule.h"
-#include "game/ads/AdsModule.h"
-#include "game/board/BoardModule.h"
-#include "game/boot/AdsBootWiring.h"
-#include "game/boot/GameBootModule.h"
 #include "game/boot/GameScenes.h"
-#include "game/home/HomeModule.h"
-#include "game/levels/LevelsModule.h"
-#include "game/play/GamePlayScene.h"
-#include "game/serverhost/ServerHost.h"
-#include "platform/ads/AdSdkSurface.h"
+#include "game/composition/GameModules.h"
 #include "platform/app/TestHost.h"
 #include "platform/core/Clock.h"
 
@@ -40,44 +24,6 @@ double ProcessCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// A fresh process as far as the boot can tell: the buses, registries and module statics an earlier boot filled.
-void ResetGame()
-{
-    DIVovoziDozo::EventBus::ResetForTests();
-    DIVovoziDozo::ServicesLocator::ResetForTests();
-    DIVovoziDozo::CoreModule::ResetStatics();
-    DIVovoziDozo::Services::ServicesModule::ResetStatics();
-    DIVovoziDozo::SceneFlow::SceneFlowModule::ResetStatics();
-    DIVovoziDozo::UI::UIModule::ResetStatics();
-    DIVovoziDozo::Audio::AudioModule::ResetStatics();
-    QLX::Runtime::BoardModule::ResetStatics();
-    QLX::Playground::GameBootModule::ResetStatics();
-    QLX::Playground::AdsModule::ResetStatics();
-}
-
-// What the game executable registers before its first scene, headless.
-void RegisterGame()
-{
-    QLX::Playground::ServerHostOptions serverOptions;
-    QLX::Playground::ServerHost::Install(serverOptions);
-    DIVovoziDozo::CoreModule::RegisterTypes();
-    DIVovoziDozo::BootModule::RegisterTypes();
-    DIVovoziDozo::Services::ServicesModule::RegisterTypes();
-    DIVovoziDozo::Services::Auth::GooglePlayGamesModule::RegisterTypes();
-    DIVovoziDozo::SceneFlow::SceneFlowModule::RegisterTypes();
-    DIVovoziDozo::UI::UIModule::RegisterTypes();
-    DIVovoziDozo::Audio::AudioModule::RegisterTypes();
-    QLX::Runtime::BoardModule::RegisterTypes();
-    QLX::Runtime::LevelsModule::RegisterTypes();
-    QLX::Playground::GamePlayScene::Register();
-    Ads::AdSdkSurface::Publish();
-    QLX::Playground::AdsModule::RegisterTypes();
-    QLX::Playground::InstallAdsIntoBoot();
-    QLX::Playground::HomeModule::RegisterTypes();
-    QLX::Playground::GameBootModule::RegisterTypes();
-    QLX::Playground::GameScenes::Register();
-}
-
 // The boot of a first launch, from the registrations before the first scene to the home's ready report, headless
 // and unpaced on the manual clock (60 frames a second of game time, run as fast as they compute). The iteration
 // time is the process CPU time; the counters are the frames from the first Boot frame to the home request and to
@@ -89,7 +35,8 @@ void BM_BootToHome(benchmark::State& state)
     double gameSeconds = 0.0;
     for (auto _ : state)
     {
-        ResetGame();
+        // A fresh process as far as the boot can tell: the buses, registries and statics an earlier boot filled.
+        QLX::Playground::GameModules::ResetStatics();
         App::TestHost host;
         int frame = 0;
         int requestFrame = -1;
@@ -108,7 +55,8 @@ void BM_BootToHome(benchmark::State& state)
             });
         const double cpuStart = ProcessCpuSeconds();
         const double gameStart = Core::Clock::MonotonicSeconds();
-        RegisterGame();
+        // What the game executable registers before its first scene, headless.
+        QLX::Playground::GameModules::Register(false);
         host.Start(QLX::Playground::GameScenes::BootScene);
         while (readyFrame < 0 && frame < 1200)
         {

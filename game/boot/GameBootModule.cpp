@@ -1,5 +1,6 @@
 #include "game/boot/GameBootModule.h"
 
+#include "game/boot/BootSupport.h"
 #include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/boot/SceneBootController.h"
@@ -28,10 +29,21 @@ void GameBootModule::RegisterTypes()
     Engine::Core::TypeRegistry::Register<IntermezzoAutoAdvance>("QLX.Playground.IntermezzoAutoAdvance", ModuleName)
         .Bases<Engine::World::Component>()
         .Factory();
+    Engine::Core::TypeRegistry::Register<SceneFlowBootstrapKeeper>("QLX.Playground.SceneFlowBootstrapKeeper",
+                                                                   ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
+    Engine::Core::TypeRegistry::Register<DevBootstrapGuard>("QLX.Playground.DevBootstrapGuard", ModuleName)
+        .Bases<Engine::World::Component>()
+        .Factory();
     using Engine::World::StartupHooks;
     using Engine::World::StartupPhase;
     StartupHooks::Register(StartupPhase::Registration, "QLX.Playground.Boot.ResetTrace",
                            &Runtime::BootTraceDiagnostics::ResetState);
+    StartupHooks::Register(StartupPhase::Registration, "QLX.Playground.Boot.GpgAuthAnchor",
+                           &GpgAuthAnchor::TouchGooglePlayGamesAuth);
+    StartupHooks::Register(StartupPhase::BeforeFirstSceneLoad, "QLX.Playground.Boot.RuntimeStartupAssetPreloader",
+                           &RuntimeStartupAssetPreloader::Warmup);
     StartupHooks::Register(StartupPhase::AfterFirstSceneLoad, "QLX.Playground.Boot.SceneFlowDebugLogger",
                            &SceneFlowDebugLogger::Initialize);
 }

@@ -7,6 +7,7 @@
 #include "framework/ui/UICoreRoot.h"
 #include "framework/ui/UIPopupManager.h"
 #include "framework/ui/UIScreenNavigator.h"
+#include "game/boot/BootSupport.h"
 #include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/boot/SceneBootController.h"
@@ -137,7 +138,8 @@ void BuildBoot(Engine::World::Scene&)
     host->_config =
         Engine::Assets::Resources::Load<DIVovoziDozo::SceneFlow::SceneFlowConfig>(GameScenes::SceneFlowConfigPath)
             .Get();
-    Engine::World::Scenes::MarkPersistent(framework);
+    // The flow host outlives the Boot scene: every later scene is loaded through it.
+    framework.AddComponent<SceneFlowBootstrapKeeper>();
     framework.SetActive(true);
 
     // Persistent too: the options popup reaches the cloud bootstrap long after the boot scene is gone.
@@ -308,6 +310,7 @@ void GameScenes::Register()
     Engine::World::Scenes::Register(IntermezzoScene, &BuildIntermezzo);
     Engine::World::Scenes::Register(MainScene, &BuildMain);
     PlaygroundScenes::RegisterTypes();
+    PlaygroundScenes::RegisterTools();
     Engine::World::Scenes::Register(PlaygroundScenes::ConfigSceneName,
                                     [](Engine::World::Scene&) { PlaygroundScenes::BuildConfigScene(); });
     Engine::World::Scenes::Register(PlaygroundScenes::LevelSceneName,

@@ -2,6 +2,7 @@
 
 #include "framework/audio/AudioTypes.h"
 #include "framework/audio/IAudioService.h"
+#include "framework/audio/SoundComponents.h"
 #include "framework/core/EventBus.h"
 #include "framework/core/ServicesLocator.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
@@ -15,6 +16,7 @@
 #include "framework/services/save/ISaveSystem.h"
 #include "framework/services/save/SaveService.h"
 #include "framework/services/save/SaveSlotInfo.h"
+#include "game/boot/BootSupport.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/levels/GameplayModeProvider.h"
 #include "game/shared/BootLoginFailurePopup.h"
@@ -22,7 +24,12 @@
 #include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
 #include "game/state/PlayerStateLocalMirror.h"
+#include "platform/android/ActivityQuit.h"
+#include "platform/android/Android.h"
+#include "platform/android/JavaClass.h"
+#include "platform/android/JavaObject.h"
 #include "platform/app/App.h"
+#include "platform/assets/Resources.h"
 #include "platform/cloud/Auth.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/cloud/RemoteValues.h"
@@ -49,6 +56,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/KitPopup.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/RichTextSettings.h"
+#include "platform/ui/TextStyleSheet.h"
 #include "platform/ui/UiRaycaster.h"
 
 #include <exception>
@@ -192,6 +201,68 @@ void SceneBootController::OnStart()
     StartRoutine(BootRoutine());
 }
 
+void SceneBootController::EnsureLettraSettingsOnBoot()
+{
+    try
+    {
+        Trace("LETTRA_BOOT_BEGIN", "Ensuring Lettra default settings.");
+        RuntimeStartupAssetPreloader::TryRestoreLettraSettings();
+        if (Engine::UI::RichTextSettings::Instance() == nullptr)
+        {
+            Log::Warning("[BOOT_LETTRA] Lettra Settings not found in Resources.", this);
+            TraceWarn("LETTRA_SETTINGS_MISSING", "Lettra Settings not found in Resources.");
+            return;
+        }
+        if (Engine::UI::RichTextSettings::DefaultStyleSheet() != nullptr)
+        {
+            Trace("LETTRA_BOOT_SKIPPED", "Lettra default style sheet already present.");
+            return;
+        }
+        auto sheet = Engine::Assets::Resources::Load<Engine::UI::TextStyleSheet>("Style Sheets/Default Style Sheet");
+        if (sheet.Get() != nullptr)
+        {
+            Engine::UI::RichTextSettings::SetDefaultStyleSheet(sheet.Get());
+            Log::Warning("[BOOT_LETTRA] Restored Lettra default style sheet from Resources.", this);
+            Trace("LETTRA_STYLESHEET_RESTORED", "Lettra default style sheet restored from Resources.");
+            return;
+        }
+        Log::Warning("[BOOT_LETTRA] Default Lettra style sheet not found in Resources.", this);
+        TraceWarn("LETTRA_STYLESHEET_MISSING", "Default Lettra style sheet not found in Resources.");
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_LETTRA] Lettra bootstrap failed: ") + e.what(), this);
+        TraceWarn("LETTRA_BOOT_FAILED", e.what());
+    }
+}
+
+void SceneBootController::ApplyFmodBusPreferencesOnBoot()
+{
+    RuntimeStartupAssetPreloader::TryRestoreFmodSettings();
+    Trace("FMOD_PREFS_BEGIN", "Applying FMOD bus preferences.");
+    try
+    {
+        DIVovoziDozo::Audio::QLFmodBusController::ApplySavedPreferences(
+            "bus:/Music", "divovozidozo.fmod.bus.mute.music", true, "divovozidozo.fmod.bus.volume.music", 1.0f);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_FMOD] Music bus preferences skipped: ") + e.what(), this);
+        TraceWarn("FMOD_PREFS_MUSIC_SKIPPED", e.what());
+    }
+    try
+    {
+        DIVovoziDozo::Audio::QLFmodBusController::ApplySavedPreferences("bus:/Sfx", "divovozidozo.fmod.bus.mute.Sfx",
+                                                                        true, "divovozidozo.fmod.bus.volume.Sfx", 1.0f);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[BOOT_FMOD] Sfx bus preferences skipped: ") + e.what(), this);
+        TraceWarn("FMOD_PREFS_SFX_SKIPPED", e.what());
+    }
+    Trace("FMOD_PREFS_END", "FMOD bus preference application finished.");
+}
+
 void SceneBootController::DisableCloudSyncUntilExternalLogin()
 {
     std::shared_ptr<DIVovoziDozo::Services::Save::ISaveService> save;
@@ -274,6 +345,9 @@ Routine SceneBootController::BootRoutine()
     Trace("START_ENTER",
           Format("platform={0} nextState={1} loadProgressAfterLogin={2} forceGuestOnLoginFailure={3}", platform,
                  DIVovoziDozo::SceneFlow::AppStateName(nextState), loadProgressAfterLogin, forceGuestOnLoginFailure));
+
+    EnsureLettraSettingsOnBoot();
+    ApplyFmodBusPreferencesOnBoot();
 
     LogAuthFlowInfo("BOOT_START", Format("scene={0} platform={1} fallbackGuestOnFail={2}", ActiveSceneName(), platform,
                                          forceGuestOnLoginFailure));
@@ -850,9 +924,48 @@ std::int32_t SceneBootController::ParseBuildNumber(const std::string& raw)
     return whole;
 }
 
+std::int32_t SceneBootController::TryGetAndroidBuildNumber()
+{
+    // The desktop and iOS have no Java runtime, hence no activity and no version code.
+    if (!Engine::Android::Android::IsAvailable())
+        return 0;
+    using Engine::Android::JavaClass;
+    using Engine::Android::JavaObject;
+    try
+    {
+        const JavaObject activity =
+            JavaClass(Engine::Android::Android::PlayerClassName).GetStatic<JavaObject>("currentActivity");
+        if (activity.IsNull())
+            return 0;
+        const JavaObject packageManager = activity.Call<JavaObject>("getPackageManager");
+        const std::string packageName = activity.Call<std::string>("getPackageName");
+        const JavaObject info = packageManager.Call<JavaObject>("getPackageInfo", packageName, std::int32_t{0});
+        try
+        {
+            // Android 9 and later: the 64-bit code; older systems have only the 32-bit field.
+            const std::int64_t longCode = info.Get<std::int64_t>("longVersionCode");
+            if (longCode >= 1)
+                return static_cast<std::int32_t>(std::min<std::int64_t>(longCode, 2147483647));
+        }
+        catch (const std::exception&)
+        {
+        }
+        const std::int32_t code = info.Get<std::int32_t>("versionCode");
+        return code < 0 ? 0 : code;
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[FORCE_UPDATE] Android build resolver failed: ") + e.what());
+        return 0;
+    }
+}
+
 std::int32_t SceneBootController::ResolveLocalBuildNumber()
 {
-    // The desktop and iOS builds have no package version code: the version text decides.
+    // Android builds carry their version code; the desktop and iOS builds have none, so the version text decides.
+    const std::int32_t android = TryGetAndroidBuildNumber();
+    if (android > 0)
+        return android;
     return ParseBuildNumber(Engine::App::App::Version());
 }
 
@@ -1107,6 +1220,19 @@ void SceneBootController::QuitApplicationForMandatoryUpdate()
     // On iOS an app does not close itself: the popup closes and the boot stays stopped.
     if (Engine::App::App::Platform() == Engine::App::AppPlatform::iOS)
         return;
+    try
+    {
+        // The engine's own quit leaves the Android task in the recent apps, where a stale build could be resumed.
+        const auto posted = Engine::Android::PostActivityQuit(
+            [](const std::string& message)
+            { Log::Warning("[FORCE_UPDATE] Android quit fallback (UI thread): " + message); });
+        if (posted == Engine::Android::ActivityQuitResult::Posted)
+            return;
+    }
+    catch (const std::exception& e)
+    {
+        Log::Warning(std::string("[FORCE_UPDATE] Android quit fallback: ") + e.what(), this);
+    }
     Engine::App::App::Quit();
 }
 

@@ -123,6 +123,8 @@ class SceneBootController : public Engine::World::Component
     // "android", "ios", "editor" or "other".
     static std::string ResolveRemotePlatformName();
     static std::int32_t ResolveLocalBuildNumber();
+    // The package's version code through the Android bridge; 0 without one or when it cannot be read.
+    static std::int32_t TryGetAndroidBuildNumber();
     static std::int32_t ParseBuildNumber(const std::string& raw);
     std::int32_t ResolveMinSupportedBuild(const Engine::Cloud::RemoteConfig* config) const;
     std::string ResolveStoreUrl(const Engine::Cloud::RemoteConfig* config) const;
@@ -191,6 +193,8 @@ class SceneBootController : public Engine::World::Component
     static Engine::World::Task<> RefreshProgressFromCloudAsync(Engine::World::Ref<SceneBootController> self);
     template <class T> Engine::World::Routine WaitForTask(Engine::World::Task<T> task, std::string context);
     void DisableCloudSyncUntilExternalLogin();
+    void EnsureLettraSettingsOnBoot();
+    void ApplyFmodBusPreferencesOnBoot();
     void RequestNextState();
 
     void Trace(const std::string& step, const std::string& details = {}) const;

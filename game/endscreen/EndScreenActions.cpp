@@ -19,7 +19,7 @@
 
 #include "framework/core/EventBus.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
-#include "framework/sceneflow/SceneFlowInterludeContext.h"
+#include "game/shared/SceneFlowInterludeRequester.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/engine/Find.h"
@@ -50,8 +50,7 @@ constexpr const char* kEnvironmentComplete = "environment_complete_return_to_mai
 
 void RequestInterludeThen(AppState target)
 {
-    DIVovoziDozo::SceneFlow::SceneFlowInterludeContext::SetPendingTarget(target);
-    DIVovoziDozo::EventBus::Publish(DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent(AppState::Interlude));
+    SceneFlowInterludeRequester::RequestInterludeThen(target);
 }
 
 std::string DescribeError(std::exception_ptr error)

@@ -466,7 +466,7 @@ void EndScreenController::WireDefeatButtons()
     if (Engine::UI::Button* button = defeatContinueButton.Get())
     {
         BindGate(button, true);
-        if (RewardedGateButton* gate = _continueGate.Get())
+        if (_continueGate.Get() != nullptr)
         {
             // The gate decides what a press does: the authored listeners would open or close things behind it.
             button->SetOnClick({});

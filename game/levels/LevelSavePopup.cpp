@@ -429,6 +429,9 @@ void LevelSavePopup::DetachEvents()
 
 void LevelSavePopup::SetStatus(const std::string& text)
 {
+    // The outcome goes to the log too: a designer's scripted run reads it there.
+    if (!text.empty())
+        Engine::Core::Log::Info("[LevelSavePopup] " + text, this);
     if (Engine::UI::TextLabel* label = statusLabel.Get())
         label->SetText(text);
 }

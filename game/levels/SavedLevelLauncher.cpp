@@ -5,6 +5,7 @@
 #include "game/board/RuntimeLevelConfigStore.h"
 #include "game/levels/LevelBakeUtility.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Scenes.h"
 #include "platform/io/File.h"
 #include "platform/io/Path.h"
@@ -138,6 +139,9 @@ void SavedLevelLauncher::RefreshList()
 
 void SavedLevelLauncher::SetStatus(const std::string& text)
 {
+    // The outcome goes to the log too: a designer's scripted run reads it there.
+    if (!text.empty())
+        Engine::Core::Log::Info("[SavedLevelLauncher] " + text, this);
     if (Engine::UI::TextLabel* label = statusLabel.Get())
         label->SetText(text);
 }

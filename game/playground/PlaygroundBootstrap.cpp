@@ -12,19 +12,28 @@
 #include "game/board/LibraryCatalogRegistry.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/RuntimeLevelConfigStore.h"
+#include "game/endscreen/EndScreenController.h"
 #include "game/levels/GameplayModeProvider.h"
 #include "game/levels/LevelGenProfile.h"
 #include "game/levels/LevelGenerator.h"
+#include "game/levels/LevelSavePopup.h"
 #include "game/levels/RunLogger.h"
 #include "game/levels/RuntimeLevelConfigurator.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
+#include "game/play/QoLHUD.h"
+#include "game/play/ShelfStatusHUD.h"
+#include "game/playground/PlaygroundConfiguratorPanel.h"
+#include "game/playground/PlaygroundLevelHud.h"
+#include "game/playground/PlaygroundWidgets.h"
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Find.h"
+#include "platform/engine/Instantiate.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Transform.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
@@ -37,6 +46,7 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
+#include "platform/ui/UiRect.h"
 
 #include <exception>
 #include <vector>
@@ -122,7 +132,9 @@ const Engine::Core::FieldList& PlaygroundBootstrap::Fields()
                                                     .Add("libraryCatalog", &B::libraryCatalog)
                                                     .Add("bookColorPalette", &B::bookColorPalette)
                                                     .Add("boardView", &B::boardView)
-                                                    .Add("defaultLibraryId", &B::defaultLibraryId);
+                                                    .Add("defaultLibraryId", &B::defaultLibraryId)
+                                                    .Add("configuratorCanvasPrefab", &B::configuratorCanvasPrefab)
+                                                    .Add("levelSavePopupPrefab", &B::levelSavePopupPrefab);
     return list;
 }
 
@@ -205,22 +217,29 @@ void PlaygroundBootstrap::OnCreate()
 
 void PlaygroundBootstrap::ComposeMenuScene()
 {
-    Engine::Core::Log::Warning("[PlaygroundBootstrap] Configurator prefab not assigned, falling back to procedural UI.",
-                               this);
-    auto& canvasObject = SceneObject::Create("ConfiguratorCanvas");
-    if (canvasObject.GetComponent<Engine::UI::Canvas>() == nullptr)
-        canvasObject.AddComponent<Engine::UI::Canvas>()->SetRenderMode(Engine::UI::CanvasRenderMode::ScreenOverlay);
-    if (canvasObject.GetComponent<Engine::UI::CanvasScaler>() == nullptr)
+    const Engine::World::Template* authored = configuratorCanvasPrefab.Get();
+    SceneObject* canvasObject = nullptr;
+    if (authored != nullptr)
     {
-        auto* scaler = canvasObject.AddComponent<Engine::UI::CanvasScaler>();
-        scaler->SetScaleMode(Engine::UI::CanvasScaleMode::ScaleWithScreenSize);
-        scaler->SetReferenceResolution(Engine::Math::Vector2(1080.0f, 1920.0f));
-        scaler->SetMatchWidthOrHeight(1.0f);
+        canvasObject = &Engine::World::Instantiate(*authored);
+        canvasObject->SetName("ConfiguratorCanvas_Runtime");
+        if (!canvasObject->ActiveSelf())
+            canvasObject->SetActive(true);
     }
-    if (canvasObject.GetComponent<Engine::UI::UiRaycaster>() == nullptr)
-        canvasObject.AddComponent<Engine::UI::UiRaycaster>();
-    if (canvasObject.GetComponent<RuntimeLevelConfigurator>() == nullptr)
-        canvasObject.AddComponent<RuntimeLevelConfigurator>();
+    else
+    {
+        Engine::Core::Log::Warning(
+            "[PlaygroundBootstrap] Configurator prefab not assigned, falling back to procedural UI.", this);
+        canvasObject = &SceneObject::Create("ConfiguratorCanvas");
+    }
+    PlaygroundWidgets::EnsureCanvas(*canvasObject);
+    auto* configurator = canvasObject->GetComponent<RuntimeLevelConfigurator>();
+    if (configurator == nullptr)
+        configurator = canvasObject->AddComponent<RuntimeLevelConfigurator>();
+    const RuntimeConfiguratorUI ui = authored != nullptr ? PlaygroundConfiguratorPanel::LookUp(*canvasObject, this)
+                                                         : PlaygroundConfiguratorPanel::Build(*canvasObject);
+    configurator->Initialize(ui);
+    PlaygroundConfiguratorPanel::SetupSavedLevelPanel(*canvasObject, levelSceneName, this);
 }
 
 void PlaygroundBootstrap::ComposeLevelScene()
@@ -233,6 +252,8 @@ void PlaygroundBootstrap::ComposeLevelScene()
     SceneObject* hudRoot =
         GameplayModeProvider::Mode() == GameplayMode::Editor ? editorHudRoot.Get() : runtimeHudRoot.Get();
     HUDTimer* timer = BindAuthoredHud(hudRoot, parts);
+    if (timer == nullptr && (GameplayModeProvider::Mode() == GameplayMode::Editor || buildHudInRuntime))
+        timer = BuildGeneratedUI(parts);
 
     if (timer != nullptr)
     {
@@ -318,6 +339,31 @@ HUDTimer* PlaygroundBootstrap::BindAuthoredHud(SceneObject* root, const LevelPar
     }
     auto& watcherObject = SceneObject::Create("RuntimeLevelPlaybackWatcher", parts.controller->Object());
     watcherObject.AddComponent<RuntimeLevelPlaybackWatcher>()->Initialize(parts.controller, timer, configSceneName);
+    return timer;
+}
+
+HUDTimer* PlaygroundBootstrap::BuildGeneratedUI(const LevelParts& parts)
+{
+    auto& canvas = SceneObject::Create("Canvas");
+    PlaygroundWidgets::EnsureCanvas(canvas);
+    Engine::UI::UiRect::Ensure(canvas).StretchToFill();
+    PlaygroundLevelHud::Pieces pieces = PlaygroundLevelHud::BuildPieces(canvas, canvas);
+    HUDTimer* timer = pieces.timer;
+    timer->SetEnabled(false);
+    timer->loader = parts.loader;
+    timer->boardController = parts.controller;
+    timer->SetEnabled(true);
+    pieces.qolHud->Bind(parts.controller, parts.loader, timer);
+    pieces.shelfHud->Bind(parts.controller, parts.loader);
+
+    auto& watcherObject = SceneObject::Create("RuntimeLevelPlaybackWatcher", parts.controller->Object());
+    auto* watcher = watcherObject.AddComponent<RuntimeLevelPlaybackWatcher>();
+    watcher->Initialize(parts.controller, timer, configSceneName);
+    pieces.endScreen->BindPanels(pieces.victoryPanel, pieces.defeatPanel, pieces.victoryButton, pieces.defeatButton,
+                                 watcher);
+
+    if (LevelSavePopup* popup = PlaygroundLevelHud::CreateLevelSavePopup(canvas, levelSavePopupPrefab, this))
+        popup->Bind(parts.loader, parts.controller, timer);
     return timer;
 }
 

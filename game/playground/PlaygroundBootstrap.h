@@ -5,6 +5,7 @@
 #include "platform/assets/AssetRef.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/TemplateRef.h"
 
 #include <memory>
 #include <optional>
@@ -54,6 +55,9 @@ class PlaygroundBootstrap : public Engine::World::Component
     Engine::Assets::AssetRef<Runtime::BookColorPalette> bookColorPalette;
     Engine::World::Ref<Runtime::BoardView> boardView;
     std::string defaultLibraryId = "LIBRARY_DEFAULT";
+    // Authored pieces; without them the canvas and the popup are built in code.
+    Engine::World::TemplateRef configuratorCanvasPrefab;
+    Engine::World::TemplateRef levelSavePopupPrefab;
 
     // The level played when nothing else was handed over: two shelves of four books sorted by language, then
     // height.
@@ -78,6 +82,8 @@ class PlaygroundBootstrap : public Engine::World::Component
     void ComposeLevelScene();
     LevelParts BuildLevelHierarchy();
     Runtime::HUDTimer* BindAuthoredHud(Engine::World::SceneObject* root, const LevelParts& parts);
+    // The HUD built in code when no authored one gave a countdown; returns its countdown.
+    Runtime::HUDTimer* BuildGeneratedUI(const LevelParts& parts);
     void PushLevel(const LevelParts& parts);
 };
 

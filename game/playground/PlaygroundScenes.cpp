@@ -1,14 +1,29 @@
 #include "game/playground/PlaygroundScenes.h"
 
+#include "game/board/BoardController.h"
+#include "game/board/BoardGrid.h"
+#include "game/board/BoardState.h"
+#include "game/board/BoardSwapPlan.h"
+#include "game/board/BoardValidator.h"
 #include "game/board/BookColorPalette.h"
 #include "game/board/BookOverlayCatalog.h"
 #include "game/board/BookPrefabCatalog.h"
+#include "game/board/LevelRuntimeConfig.h"
+#include "game/board/LevelRuntimeLoader.h"
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/QLXGameplay.h"
 #include "game/board/QLXGameplayInput.h"
 #include "game/board/content/BoardContent.h"
 #include "game/board/content/BoardStage.h"
+#include "game/play/GamePlayScene.h"
 #include "game/playground/PlaygroundBootstrap.h"
+#include "game/playground/PlaygroundLevelHud.h"
+
+#include "platform/app/AutomationDriver.h"
+#include "platform/core/DebugCommands.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Find.h"
 
 #include "platform/assets/Resources.h"
 #include "platform/core/TypeRegistry.h"
@@ -45,6 +60,61 @@ void AddBootstrap()
 }
 
 } // namespace
+
+std::string PlaygroundScenes::SolveByDragsLines(float seconds)
+{
+    using Engine::Core::Log;
+    auto* controller = Engine::World::FindFirst<BoardController>();
+    auto* loader = controller != nullptr ? controller->GetComponent<LevelRuntimeLoader>() : nullptr;
+    const BoardGrid* grid = controller != nullptr ? controller->Grid() : nullptr;
+    const auto config = loader != nullptr ? loader->CurrentConfig() : nullptr;
+    if (grid == nullptr || config == nullptr || grid->WorkingState() == nullptr)
+    {
+        Log::Error("[Playground] No level on the board to solve.");
+        return {};
+    }
+    const BoardState& working = *grid->WorkingState();
+    const auto layout = working.Layout();
+    const std::vector<int32_t> current(layout.begin(), layout.end());
+    const std::vector<BoardSwapPlan::Swap> swaps = BoardSwapPlan::Plan(current, config->GoalLayout());
+    // The rules may hold before the goal layout is reached: stop at the first swap that solves the board, so no
+    // drag lands on the end screen.
+    const std::vector<BookMeta> catalog(working.Catalog().begin(), working.Catalog().end());
+    BoardGrid trial(std::make_shared<BoardState>(working.Dimensions(), catalog, current),
+                    std::make_shared<BoardState>(working.Dimensions(), catalog, current));
+    const BoardValidator validator(config->PrimaryRule(), config->SecondaryRule(), config->LogicalBandsPerShelf());
+    std::string plan;
+    std::string lines;
+    const std::string duration = Engine::Core::Format("{0:0.##}", seconds);
+    size_t used = 0;
+    for (const auto& [from, to] : swaps)
+    {
+        if (validator.Evaluate(trial).IsSolved())
+            break;
+        trial.Swap(from, to);
+        ++used;
+        plan += " " + std::to_string(from) + ">" + std::to_string(to);
+        lines += "drag at slot:" + std::to_string(from) + " slot:" + std::to_string(to) + " " + duration + "\n";
+        // The swap animation ends before the next book is picked up.
+        lines += "wait seconds 0.4\n";
+    }
+    Log::Info("[Playground] Solving by " + std::to_string(used) + " drags:" + plan);
+    return lines;
+}
+
+void PlaygroundScenes::RegisterTools()
+{
+    GamePlayScene::AddBuildStep("playground.editorhud",
+                                [](const GamePlayHud::Roots& roots)
+                                {
+                                    if (roots.editorRoot != nullptr)
+                                        PlaygroundLevelHud::BuildEditorSet(*roots.editorRoot);
+                                });
+    if (Engine::Core::DebugCommands::Has(SolveCommand))
+        return;
+    Engine::Core::DebugCommands::Register(SolveCommand,
+                                          [] { Engine::App::AutomationDriver::RunNext(SolveByDragsLines(0.5f)); });
+}
 
 void PlaygroundScenes::RegisterTypes()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace QLX::Playground
 {
 
@@ -13,6 +15,14 @@ class PlaygroundScenes
     static constexpr const char* LevelSceneName = "LevelPlayground";
 
     static void RegisterTypes();
+    // The designers' tools in the players' level scene: its editor UI, and the developer command that solves the
+    // board on screen by drags a script then makes (idempotent).
+    static void RegisterTools();
+    // The developer command's name.
+    static constexpr const char* SolveCommand = "Playground/Solve By Drags";
+    // The script lines that solve the board on screen with mouse drags of `seconds` each, after logging the plan;
+    // empty, with an error logged, when no level is on the board.
+    static std::string SolveByDragsLines(float seconds);
     // Build into the scene being loaded.
     static void BuildConfigScene();
     static void BuildLevelScene();

@@ -2,12 +2,12 @@
 
 #include "framework/core/EventBus.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
-#include "framework/sceneflow/SceneFlowInterludeContext.h"
 #include "framework/ui/UICoreRoot.h"
 #include "framework/ui/UIPopupManager.h"
 #include "game/board/RuleId.h"
 #include "game/play/BoostersConfig.h"
 #include "game/rooms/RoomHooks.h"
+#include "game/shared/SceneFlowInterludeRequester.h"
 #include "game/shared/StorePurchaseEvents.h"
 #include "game/state/PlayerStateCache.h"
 
@@ -53,9 +53,7 @@ DIVovoziDozo::UI::UIPopupManager* ActiveManager()
 // Parks Gameplay behind the interlude and asks for the interlude: the level waits parked in the one-shot store.
 void RequestGameplayThroughInterlude()
 {
-    DIVovoziDozo::SceneFlow::SceneFlowInterludeContext::SetPendingTarget(DIVovoziDozo::SceneFlow::AppState::Gameplay);
-    DIVovoziDozo::EventBus::Publish(
-        DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent(DIVovoziDozo::SceneFlow::AppState::Interlude));
+    SceneFlowInterludeRequester::RequestGameplay();
 }
 
 // Runs on the popup manager, so it outlives the summary that started it: shows the store, then hooks the store

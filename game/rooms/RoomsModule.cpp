@@ -1,6 +1,8 @@
 #include "game/rooms/RoomsModule.h"
 
 #include "game/rooms/AlphaMaskedRaycaster.h"
+#include "game/rooms/ClickDebugRaycaster.h"
+#include "game/rooms/ClickToMoveAllAgents.h"
 #include "game/rooms/ClickToMove_QLX_Single.h"
 #include "game/rooms/EnvironmentGateLightIndicator.h"
 #include "game/rooms/EnvironmentMouseAnimationController.h"
@@ -11,17 +13,22 @@
 #include "game/rooms/RoomHooks.h"
 #include "game/rooms/RoomLevelSelector.h"
 #include "game/rooms/RoomPresentation.h"
+#include "game/rooms/RoomVariantAssetLoader.h"
 #include "game/rooms/RoomVariantId.h"
 #include "game/rooms/RoomVariantSwitcher.h"
 #include "game/rooms/ShelfLevelNode.h"
 #include "game/rooms/content/RoomDeveloperCommands.h"
 #include "game/rooms/content/RoomScene.h"
 
+#include "platform/anim/Animator.h"
+#include "platform/anim/NavAgent.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/StartupHooks.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 
 #include <optional>
 #include <vector>
@@ -59,6 +66,9 @@ void RoomsModule::RegisterTypes()
     RegisterComponent<ParticleWarmupOnEnable>("ParticleWarmupOnEnable");
     RegisterComponent<ResponsiveRowIconsGrid>("ResponsiveRowIconsGrid");
     RegisterComponent<NavAgentAnimatorDriver>("NavAgentAnimatorDriver");
+    RegisterComponent<RoomVariantAssetLoader>("QLX.Playground.RoomVariantAssetLoader");
+    RegisterComponent<ClickDebugRaycaster>("ClickDebugRaycaster");
+    RegisterComponent<ClickToMoveAllAgents>("ClickToMoveAllAgents");
     RegisterComponent<RoomDeveloperCommands>("QLX.Playground.RoomDeveloperCommands");
     Engine::Assets::RegisterAssetType<RuleComboSpriteMap>("QLX.Playground.RuleComboSpriteMap", ModuleName);
     RoomScene::Register();

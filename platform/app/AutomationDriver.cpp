@@ -58,12 +58,26 @@ bool IsInput(AutomationStep step)
     }
 }
 
+// Script lines a debug command asked for while it ran.
+std::string& PendingLines()
+{
+    static std::string lines;
+    return lines;
+}
+
 AutomationDriver::PointResolver& Resolver()
 {
     static AutomationDriver::PointResolver resolver;
     return resolver;
 }
 } // namespace
+
+void AutomationDriver::RunNext(std::string scriptLines)
+{
+    PendingLines() += scriptLines;
+    if (!PendingLines().empty() && PendingLines().back() != '\n')
+        PendingLines() += '\n';
+}
 
 void AutomationDriver::SetPointResolver(PointResolver resolver)
 {
@@ -232,13 +246,34 @@ void AutomationDriver::Begin(const AutomationCommand& command)
         Render::Screenshot(command.text);
         break;
     case AutomationStep::Debug:
+    {
+        PendingLines().clear();
         if (!Core::DebugCommands::Run(command.text))
         {
             Fail(command, "no debug command '" + command.text + "'");
             return;
         }
         Core::Log::Info(Where(command) + "debug " + command.text);
+        std::string lines;
+        lines.swap(PendingLines());
+        if (!lines.empty())
+        {
+            std::string why;
+            std::optional<AutomationScript> added = AutomationScript::Parse(lines, why);
+            if (!added)
+            {
+                Fail(command, "the steps of debug " + command.text + " do not parse: " + why);
+                return;
+            }
+            std::vector<AutomationCommand> steps = added->Commands();
+            for (AutomationCommand& step : steps)
+                step.line = command.line;
+            Core::Log::Info(Where(command) + "debug " + command.text + " adds " + std::to_string(steps.size()) +
+                            " steps");
+            _inserted = std::move(steps);
+        }
         break;
+    }
     case AutomationStep::TouchTap:
     case AutomationStep::TouchDrag:
     case AutomationStep::TouchHold:
@@ -444,12 +479,19 @@ void AutomationDriver::Tick()
                 return;
         }
         const bool input = IsInput(command.step);
+        const AutomationStep step = command.step;
         if (!Continue(command))
             return;
         ++_index;
         _started = false;
+        if (!_inserted.empty())
+        {
+            // `command` refers into the list that grows here: it is not used after this.
+            _script.Insert(_index, _inserted);
+            _inserted.clear();
+        }
         // A screenshot shows the frame as it ends, so the next command's input waits for the next frame.
-        if (input || command.step == AutomationStep::Quit || command.step == AutomationStep::Screenshot)
+        if (input || step == AutomationStep::Quit || step == AutomationStep::Screenshot)
             return;
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Engine::App
 {
@@ -48,6 +49,11 @@ class AutomationDriver
     static void SetPointResolver(PointResolver resolver);
     static std::optional<Math::Vector2> ResolvePoint(const std::string& name, std::string& error);
 
+    // Lets a debug command run by the script add steps that only the running app can know (the drags that solve
+    // the board it shows): script lines that run right after that command. Ignored outside a "debug" step; lines
+    // that do not parse fail the run.
+    static void RunNext(std::string scriptLines);
+
   private:
     void Begin(const AutomationCommand& command);
     // True when the current command is done this frame.
@@ -72,6 +78,8 @@ class AutomationDriver
     // Lines logged since the previous "expect log" (or the script's start), for the next one.
     std::shared_ptr<std::deque<std::string>> _expectLines;
     std::uint64_t _expectSubscription = 0;
+    // Steps the current debug command added, put in once it is done.
+    std::vector<AutomationCommand> _inserted;
     // Each touch command uses a finger of its own.
     std::int64_t _finger = 0;
 };

@@ -117,10 +117,11 @@ bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string&
         c.seconds = s;
         return true;
     }
-    if (verb == "tap" && w.size() == 3 && Core::Strings::ToLowerInvariant(w[1]) == "path")
+    if (verb == "tap" && w.size() >= 3 && Core::Strings::ToLowerInvariant(w[1]) == "path")
     {
+        // Object names may hold spaces ("Dropdown List/Viewport/Content/Item 2: 3"): the path is the rest of the line.
         c.step = AutomationStep::TapPath;
-        c.text = w[2];
+        c.text = Join(w, 2, w.size());
         return true;
     }
     if (verb == "tap" && w.size() == 3)
@@ -296,6 +297,13 @@ std::optional<AutomationScript> AutomationScript::Load(const std::string& path, 
     if (!script)
         error = path + ": " + error;
     return script;
+}
+
+void AutomationScript::Insert(std::size_t at, const std::vector<AutomationCommand>& commands)
+{
+    if (at > _commands.size())
+        at = _commands.size();
+    _commands.insert(_commands.begin() + static_cast<std::ptrdiff_t>(at), commands.begin(), commands.end());
 }
 
 } // namespace Engine::App

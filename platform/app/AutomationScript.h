@@ -76,7 +76,8 @@ struct AutomationCommand
 // The three condition waits go on as soon as the active scene has that name, an active object is at that path, or
 // a log line holding the text has been written since the wait began; each fails after SECONDS (default 30) of real
 // time, so an end-to-end script never sleeps for a guessed time nor hangs.
-// Positions are screen pixels from the bottom-left; "tap path" taps the centre of the object at that hierarchy path
+// Positions are screen pixels from the bottom-left; "tap path" (the path is the rest of the line, spaces included)
+// taps the centre of the object at that hierarchy path
 // (its UI rectangle, or its renderer's bounds through the main camera); key names are the input module's ("space",
 // "escape", "a", "f1", ...). "expect log" takes a trailing number as its time-out (default 5 s); a text that must
 // end in a number is written with a time-out after it; "expect text" reads what a label shows (a coin count, a level
@@ -89,6 +90,8 @@ class AutomationScript
     static std::optional<AutomationScript> Load(const std::string& path, std::string& error);
 
     const std::vector<AutomationCommand>& Commands() const { return _commands; }
+    // Puts commands in before the one at `at` (at the end when `at` is past it).
+    void Insert(std::size_t at, const std::vector<AutomationCommand>& commands);
 
   private:
     std::vector<AutomationCommand> _commands;

@@ -5,6 +5,7 @@
 #include "platform/core/Fields.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RichTextSettings.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/detail/TextMesh.h"
@@ -80,6 +81,8 @@ void RichTextLabel::OnEnable()
 const TextStyleSheet* RichTextLabel::EffectiveStyleSheet() const
 {
     if (const TextStyleSheet* sheet = _styleSheet.Get())
+        return sheet;
+    if (const TextStyleSheet* sheet = RichTextSettings::DefaultStyleSheet())
         return sheet;
     return &TextStyleSheet::Default();
 }

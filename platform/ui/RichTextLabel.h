@@ -50,7 +50,7 @@ class RichTextLabel : public Graphic
     void SetLineSpacing(float spacing) { _lineSpacing = spacing; }
     RichTextLabel* LinkedLabel() const { return _linkedLabel.Get(); }
     void SetLinkedLabel(RichTextLabel* label);
-    // Null = "Style Sheets/Default Style Sheet".
+    // Null = the rich-text settings' default sheet, else the built-in one.
     TextStyleSheet* StyleSheet() const { return _styleSheet.Get(); }
     void SetStyleSheet(TextStyleSheet* sheet) { _styleSheet = sheet; }
 

@@ -141,6 +141,7 @@ void RegisterUiTypes()
             Component<GridLayout, LayoutGroup>("GridLayout");
 
             Assets::RegisterAssetType<TextStyleSheet>("Engine.UI.TextStyleSheet", kModule);
+            Assets::RegisterAssetType<RichTextSettings>("Engine.UI.RichTextSettings", kModule);
             Font::RegisterResources();
             Assets::Resources::RegisterBuiltIn("Style Sheets/Default Style Sheet",
                                                []

@@ -74,6 +74,40 @@ TEST_F(GameBootRunTest, SlowCloudBootStillReachesTheHome)
     EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main loaded=True")) << output;
 }
 
+// The shipped server data with a remote override for the desktop ("other") platform that asks for build 105: the
+// shipped configuration keeps the gate off, so only this override blocks.
+std::string BlockingServerData(const std::string& folder)
+{
+    const std::string data = folder + "/server-data";
+    std::filesystem::copy(QLX_SERVER_DATA, data, std::filesystem::copy_options::recursive);
+    std::ifstream in(data + "/remote-config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string remote = text.str();
+    const std::string overrides = "\"overrides\": []";
+    const size_t at = remote.find(overrides);
+    EXPECT_NE(at, std::string::npos) << remote;
+    if (at != std::string::npos)
+        remote.replace(at, overrides.size(),
+                       "\"overrides\": [{\"conditions\": {\"app\": {\"platform\": \"other\"}}, \"settings\": "
+                       "{\"force_update_enabled\": 1, \"min_supported_build_android\": 105}}]");
+    std::ofstream(data + "/remote-config.json") << remote;
+    return data;
+}
+
+TEST_F(GameBootRunTest, HeadlessBlockingUpdateStopsTheBootAndTheButtonQuits)
+{
+    const std::string data = BlockingServerData(folder);
+    ASSERT_EQ(RunGame(std::string("--headless --script ") + QLX_GAME_SCRIPTS "/update_gate.script",
+                      "QLX_SERVER_DATA_DIR='" + data + "'"),
+              0)
+        << output;
+    EXPECT_TRUE(Logged("[FORCE_UPDATE] Blocked localBuild=1 requiredBuild=105 reason=local-build-too-old")) << output;
+    EXPECT_FALSE(Logged("the app should have quit")) << output;
+    EXPECT_FALSE(Logged("LOAD_PROGRESS_BEGIN")) << output;
+    EXPECT_FALSE(Logged("Completed to=Home")) << output;
+}
+
 TEST_F(GameBootRunTest, HelpPrintsTheArgumentsAndTheStartSaysWhereDataLives)
 {
     ASSERT_EQ(RunGame("--help"), 0) << output;
@@ -125,6 +159,34 @@ TEST_F(GameBootRunTest, WindowShowsTheBootStatusThenTheHome)
     EXPECT_NEAR(play.g, 0.69f, 0.04f);
     EXPECT_NEAR(play.b, 0.31f, 0.04f);
     EXPECT_TRUE(Logged("[SCENE_FLOW] Completed to=Home scene=Main loaded=True")) << output;
+}
+
+// The blocking override in the window: the Boot scene stops behind the update popup with the shipped Italian
+// "Update_Text", and its button closes the app with a clean exit.
+TEST_F(GameBootRunTest, WindowBlockingUpdateShowsThePopupAndItsButtonQuits)
+{
+    XvfbDisplay display("720x1280x24");
+    if (!display.Ready())
+        GTEST_SKIP() << display.Error();
+    const std::string data = BlockingServerData(folder);
+    ASSERT_EQ(RunGame(std::string("--screen 540x960 --script ") + QLX_GAME_SCRIPTS "/update_gate.script",
+                      "ASAN_OPTIONS=detect_leaks=0 QLX_SERVER_DATA_DIR='" + data + "'"),
+              0)
+        << output;
+    EXPECT_TRUE(Logged("[FORCE_UPDATE] Blocked localBuild=1 requiredBuild=105")) << output;
+    EXPECT_FALSE(Logged("the app should have quit")) << output;
+    std::string error;
+    const auto picture = Engine::Render::Texture::Load(folder + "/update_gate.png", true, &error);
+    ASSERT_NE(picture, nullptr) << error;
+    // The popup's brown panel over the darkened walnut backdrop, and its red update button ("Aggiorna").
+    const Engine::Math::Color panel = picture->Pixel(picture->Width() * 12 / 100, picture->Height() / 2);
+    const Engine::Math::Color shade = picture->Pixel(picture->Width() / 50, picture->Height() / 2);
+    const Engine::Math::Color update = picture->Pixel(picture->Width() * 30 / 100, picture->Height() * 41 / 100);
+    EXPECT_NEAR(panel.r, 0.33f, 0.03f);
+    EXPECT_NEAR(panel.g, 0.20f, 0.03f);
+    EXPECT_LT(shade.r, 0.12f);
+    EXPECT_NEAR(update.r, 0.49f, 0.04f);
+    EXPECT_NEAR(update.g, 0.23f, 0.04f);
 }
 
 } // namespace

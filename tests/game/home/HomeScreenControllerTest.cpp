@@ -2,6 +2,7 @@
 #include "game/home/HomeScene.h"
 #include "tests/game/home/HomeTestWorld.h"
 
+#include "game/ads/AdsBannerAnchor.h"
 #include "game/play/GameplayExitPopup.h"
 #include "game/shared/StorePurchaseEvents.h"
 #include "game/shared/StorePurchaseUpdate.h"
@@ -231,6 +232,31 @@ TEST_F(HomeScreenTest, TheBuiltHomeHasEveryPieceAndTouchTargetsOfAtLeast120Pixel
         EXPECT_GE(rect->SizeOffset().x, 120.0f) << button->Object().Name();
         EXPECT_GE(rect->SizeOffset().y, 120.0f) << button->Object().Name();
     }
+}
+
+TEST_F(HomeScreenTest, TheMainBannerHasItsStripAlongTheBottomBelowEveryButton)
+{
+    HomeScreenController* home = LoadHome();
+    auto anchors = home->Object().GetAllInChildren<AdsBannerAnchor>(Inactive::Include);
+    ASSERT_EQ(anchors.size(), 1u);
+    AdsBannerAnchor& banner = *anchors.front();
+    EXPECT_EQ(banner.ResolvePosition(), AdsBannerAnchor::AdsBannerPosition::Bottom);
+    EXPECT_EQ(banner.ResolvePlacementName().value_or(""), "main_banner");
+    const auto* strip = dynamic_cast<Engine::UI::UiRect*>(&banner.Object().Transform());
+    ASSERT_NE(strip, nullptr);
+    const float top = strip->SizeOffset().y;
+    // The buttons hung from the bottom edge all stand above the strip, so the banner never covers one.
+    int checked = 0;
+    for (auto* button : home->Object().GetAllInChildren<Engine::UI::Button>(Inactive::Include))
+    {
+        const auto* rect = dynamic_cast<Engine::UI::UiRect*>(&button->Object().Transform());
+        ASSERT_NE(rect, nullptr);
+        if (rect->AnchorMin().y != 0.0f || rect->AnchorMax().y != 0.0f)
+            continue;
+        ++checked;
+        EXPECT_GE(rect->AnchorOffset().y - rect->SizeOffset().y * rect->Pivot().y, top) << button->Object().Name();
+    }
+    EXPECT_GE(checked, 5);
 }
 
 TEST_F(HomeScreenTest, CoinsCountUpInStepsAndDropAtOnce)

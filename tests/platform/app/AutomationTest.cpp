@@ -260,6 +260,50 @@ TEST(AutomationDriverTest, DebugRunsACommandAndAnUnknownOneFailsTheRun)
     Core::DebugCommands::ResetForTests();
 }
 
+TEST(AutomationDriverTest, ADebugCommandsStepsRunRightAfterItInTheirOrder)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    Core::DebugCommands::ResetForTests();
+    std::vector<std::string> order;
+    Core::DebugCommands::Register("Debug/Plan", [] { App::AutomationDriver::RunNext("debug Debug/A\ndebug Debug/B"); });
+    Core::DebugCommands::Register("Debug/A", [&] { order.push_back("A"); });
+    Core::DebugCommands::Register("Debug/B", [&] { order.push_back("B"); });
+    Core::DebugCommands::Register("Debug/C", [&] { order.push_back("C"); });
+    App::AutomationDriver driver(Parse("debug Debug/Plan\ndebug Debug/C\n"));
+    driver.Install();
+    host.Step(3);
+    EXPECT_FALSE(driver.Failed()) << driver.Failure();
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C"}));
+    Core::DebugCommands::ResetForTests();
+}
+
+TEST(AutomationDriverTest, StepsThatDoNotParseFailTheRunAtTheDebugLine)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    Core::DebugCommands::ResetForTests();
+    Core::DebugCommands::Register("Debug/Bad Plan", [] { App::AutomationDriver::RunNext("jump 1 2\n"); });
+    App::AutomationDriver driver(Parse("wait frames 1\ndebug Debug/Bad Plan\nkey space\n"));
+    driver.Install();
+    host.Step(4);
+    EXPECT_TRUE(driver.Failed());
+    EXPECT_NE(driver.Failure().find("line 2: the steps of debug Debug/Bad Plan do not parse"), std::string::npos)
+        << driver.Failure();
+    Core::DebugCommands::ResetForTests();
+}
+
+TEST(AutomationScriptTest, ATapPathTakesTheRestOfTheLineSpacesIncluded)
+{
+    std::string error;
+    const auto script = App::AutomationScript::Parse("tap path Canvas/Dropdown List/Item 2: 3\n", error);
+    ASSERT_TRUE(script.has_value()) << error;
+    ASSERT_EQ(script->Commands().size(), 1u);
+    EXPECT_EQ(script->Commands()[0].step, App::AutomationStep::TapPath);
+    EXPECT_EQ(script->Commands()[0].text, "Canvas/Dropdown List/Item 2: 3");
+}
+
 TEST(AutomationDriverTest, ExpectLogPassesOnLinesSinceThePreviousExpectationAndFailsAfterItsTime)
 {
     App::TestHost host;
