@@ -19,6 +19,7 @@
 
 #include "framework/core/EventBus.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
+#include "framework/sceneflow/SceneFlowInterludeContext.h"
 #include "game/shared/SceneFlowInterludeRequester.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
