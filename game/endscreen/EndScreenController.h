@@ -370,6 +370,10 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     void HandlePreLevelPopupClosedAfterVictoryNext(int32_t result);
     Engine::World::Routine RestoreVictoryPopupRoutine();
     void CancelPendingRestore();
+    // A summary closed for a store visit comes back by itself and starts the next level with its own Play: the
+    // level context still has to move on then.
+    void KeepStartForReturningSummary(std::function<void()> start);
+    void DropStartForReturningSummary();
     void StartTask(Engine::World::Task<> task);
 
     // jingle
@@ -440,6 +444,8 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     Engine::World::Ref<Engine::World::SceneObject> _defeatPopup;
     Engine::World::Ref<UI::PopupInputIsolationScope> _defeatIsolation;
     Engine::World::RoutineHandle _restoreRoutine;
+    std::function<void()> _startForReturningSummary;
+    Engine::Core::Subscription _returningSummaryWatch;
 
     Engine::World::Ref<RewardedGateButton> _continueGate;
     Engine::World::Ref<RewardedGateButton> _doubleGate;

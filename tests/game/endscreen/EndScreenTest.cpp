@@ -1156,6 +1156,53 @@ TEST_F(EndScreenPopupTest, ACancelledSummaryLeavesTheLevelAndNextShowsItAgainWit
     EXPECT_EQ(LevelProgressStore::LoadLocalOnly().lastSelectedLevelId, 2);
 }
 
+TEST_F(EndScreenPopupTest, ASummaryBackFromTheStoreStartsTheNextLevelAsTheNextLevel)
+{
+    struct Case
+    {
+        const char* name;
+        bool replay;
+        int32_t pending;
+    };
+    for (const Case& c : {Case{"the returning summary's Play", false, 2}, Case{"Replay instead", true, 1}})
+    {
+        const std::map<int32_t, std::string> files = {
+            {1, "SCENA_001_LEVEL_001.qlx"}, {2, "SCENA_001_LEVEL_002.qlx"}, {3, "SCENA_001_LEVEL_003.qlx"}};
+        LevelProgressRuntime::SetRoomContext(1, 1, 3, &files);
+        GoOnline(100, 0, 0, 0, 1, 0);
+        summaries.clear();
+        BuildScene();
+        screen->coinPrefab = nullptr;
+        Start(1);
+        host.Advance(5.0);
+        Win();
+        screen->victoryNextButton->Press();
+        host.Advance(20.0);
+        ASSERT_EQ(summaries, std::vector<int32_t>{2}) << c.name;
+        // A booster on the summary visits the store: the summary closes as Custom and comes back by itself after.
+        closeSummary(2);
+        host.Step(2);
+        EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), 1) << c.name << ": the visit itself moves nothing";
+        if (c.replay)
+        {
+            screen->victoryReplayButton->Press();
+            host.Advance(5.0);
+        }
+        else
+        {
+            DIVovoziDozo::SceneFlow::SceneFlowInterludeContext::SetPendingTarget(AppState::Gameplay);
+            DIVovoziDozo::EventBus::Publish(DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent(AppState::Interlude));
+            host.Advance(1.0);
+            EXPECT_EQ(LevelProgressStore::LoadLocalOnly().lastSelectedLevelId, 2) << c.name;
+        }
+        EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), c.pending) << c.name;
+        // A later start of the same scene's level does not move it again.
+        DIVovoziDozo::SceneFlow::SceneFlowInterludeContext::SetPendingTarget(AppState::Gameplay);
+        DIVovoziDozo::EventBus::Publish(DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent(AppState::Interlude));
+        EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), c.pending) << c.name;
+    }
+}
+
 TEST_F(EndScreenPopupTest, NextOnTheRoomsLastLevelGoesHomeWithTheForcedInterstitial)
 {
     const std::map<int32_t, std::string> files = {{1, "SCENA_001_LEVEL_001.qlx"}, {2, "SCENA_001_LEVEL_002.qlx"}};
