@@ -14,6 +14,7 @@
 #include "game/play/LevelAnalyticsTracker.h"
 #include "game/play/ScoringConfig.h"
 #include "game/shared/CoinsDisplay.h"
+#include "game/shared/GamePalette.h"
 #include "game/shared/PopupSequencePlayer.h"
 
 #include "framework/audio/AudioRefs.h"
@@ -78,14 +79,9 @@ using Engine::World::SceneObject;
 
 namespace
 {
-const Color kCream(0.98f, 0.95f, 0.88f, 1.0f);
-const Color kBrown(0.24f, 0.16f, 0.10f, 1.0f);
-const Color kWood(0.62f, 0.42f, 0.25f, 1.0f);
-const Color kGreen(0.30f, 0.69f, 0.31f, 1.0f);
-const Color kRed(0.84f, 0.29f, 0.24f, 1.0f);
+using namespace Palette;
 const Color kGold(1.0f, 0.80f, 0.20f, 1.0f);
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kShadow(0.0f, 0.0f, 0.0f, 0.30f);
 const Color kBlue(0.25f, 0.56f, 0.85f, 1.0f);
 const Color kPurple(0.56f, 0.36f, 0.78f, 1.0f);
 

@@ -10,6 +10,7 @@
 #include "game/home/OptionsScreenController.h"
 #include "game/play/GamePlayArt.h"
 #include "game/play/GameplayExitPopup.h"
+#include "game/shared/GamePalette.h"
 #include "game/shared/QuillmereLocalizedText.h"
 #include "platform/anim/MinMaxValue.h"
 #include "platform/anim/ParticleSystem.h"
@@ -49,16 +50,11 @@ using Engine::World::SceneObject;
 
 namespace
 {
-const Color kCream(0.98f, 0.95f, 0.88f, 1.0f);
+using namespace Palette;
 const Color kPill(0.93f, 0.87f, 0.76f, 1.0f);
-const Color kBrown(0.24f, 0.16f, 0.10f, 1.0f);
 const Color kSoftBrown(0.45f, 0.33f, 0.22f, 1.0f);
-const Color kWood(0.62f, 0.42f, 0.25f, 1.0f);
-const Color kGreen(0.30f, 0.69f, 0.31f, 1.0f);
-const Color kRed(0.84f, 0.29f, 0.24f, 1.0f);
 const Color kGold(0.91f, 0.63f, 0.18f, 1.0f);
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kShadow(0.0f, 0.0f, 0.0f, 0.30f);
 const Color kTrack(0.85f, 0.78f, 0.66f, 1.0f);
 constexpr int kRadius = 24;
 constexpr int kBlur = 14;

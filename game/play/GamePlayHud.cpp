@@ -8,6 +8,7 @@
 #include "game/play/ScoringMeter.h"
 #include "game/play/ShelfStatusHUD.h"
 
+#include "game/shared/GamePalette.h"
 #include "platform/core/Fields.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
@@ -38,11 +39,7 @@ using Engine::World::SceneObject;
 
 namespace
 {
-const Color kCream(0.98f, 0.95f, 0.88f, 1.0f);
-const Color kBrown(0.24f, 0.16f, 0.10f, 1.0f);
-const Color kWood(0.62f, 0.42f, 0.25f, 1.0f);
-const Color kGreen(0.30f, 0.69f, 0.31f, 1.0f);
-const Color kShadow(0.0f, 0.0f, 0.0f, 0.30f);
+using namespace Palette;
 const Color kTrack(0.85f, 0.78f, 0.66f, 1.0f);
 constexpr int kRadius = 24;
 constexpr int kBlur = 14;
@@ -116,8 +113,6 @@ void BuildTimer(SceneObject& runtime)
     // The panel is the countdown's background: cream while there is time, then the warning and danger colours.
     timer->startColor = kCream;
 }
-
-const Color kRed(0.84f, 0.29f, 0.24f, 1.0f);
 
 Engine::UI::Button& RoundButton(SceneObject& parent, const char* name, const std::string& caption, Vector2 offset,
                                 Color fill)

@@ -1,6 +1,7 @@
 #include "game/tutorials/TutorialsModule.h"
 
 #include "game/play/GamePlayArt.h"
+#include "game/shared/GamePalette.h"
 #include "game/tutorials/TutorialInstructionPopup.h"
 #include "game/tutorials/TutorialPictures.h"
 #include "game/tutorials/TutorialPopupCatalog.h"
@@ -36,11 +37,8 @@ using Playground::GamePlayArt;
 
 namespace
 {
+using namespace QLX::Playground::Palette;
 
-const Color kCream(0.98f, 0.95f, 0.88f, 1.0f);
-const Color kBrown(0.24f, 0.16f, 0.10f, 1.0f);
-const Color kGreen(0.30f, 0.69f, 0.31f, 1.0f);
-const Color kShadow(0.0f, 0.0f, 0.0f, 0.30f);
 constexpr int kRadius = 24;
 constexpr int kBlur = 14;
 

@@ -6,6 +6,7 @@
 #include "game/play/GamePlayArt.h"
 #include "game/rooms/MapScreenController.h"
 #include "game/rooms/content/RoomArt.h"
+#include "game/shared/GamePalette.h"
 #include "game/shared/QuillmereLocalizedText.h"
 
 #include "platform/core/Fields.h"
@@ -38,12 +39,9 @@ using Engine::World::SceneObject;
 
 namespace
 {
+using namespace Palette;
 
 const Color kParchment(0.95f, 0.90f, 0.80f, 1.0f);
-const Color kBrown(0.24f, 0.16f, 0.10f, 1.0f);
-const Color kWood(0.62f, 0.42f, 0.25f, 1.0f);
-const Color kCream(0.98f, 0.95f, 0.88f, 1.0f);
-const Color kRed(0.84f, 0.29f, 0.24f, 1.0f);
 const Color kGrey(0.55f, 0.53f, 0.50f, 1.0f);
 const Color kDarkGrey(0.36f, 0.35f, 0.33f, 1.0f);
 constexpr float kIcon = 420.0f;
