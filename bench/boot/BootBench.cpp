@@ -17,11 +17,22 @@ namespace
 
 using DIVovoziDozo::SceneFlow::AppState;
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double ProcessCpuSeconds()
+{
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// The frame loop's own share: the rest is the worker threads (sounds rendered from their recipes, files read).
+double MainThreadCpuSeconds()
+{
+    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The boot of a first launch, from the registrations before the first scene to the home's ready report, headless
@@ -33,6 +44,7 @@ void BM_BootToHome(benchmark::State& state)
     double frames = 0.0;
     double requestFrames = 0.0;
     double gameSeconds = 0.0;
+    double mainThreadSeconds = 0.0;
     for (auto _ : state)
     {
         // A fresh process as far as the boot can tell: the buses, registries and statics an earlier boot filled.
@@ -54,6 +66,7 @@ void BM_BootToHome(benchmark::State& state)
                     readyFrame = frame;
             });
         const double cpuStart = ProcessCpuSeconds();
+        const double mainStart = MainThreadCpuSeconds();
         const double gameStart = Core::Clock::MonotonicSeconds();
         // What the game executable registers before its first scene, headless.
         QLX::Playground::GameModules::Register(false);
@@ -64,6 +77,7 @@ void BM_BootToHome(benchmark::State& state)
             host.Step(1, 1.0 / 60.0);
         }
         state.SetIterationTime(ProcessCpuSeconds() - cpuStart);
+        mainThreadSeconds += MainThreadCpuSeconds() - mainStart;
         gameSeconds += Core::Clock::MonotonicSeconds() - gameStart;
         frames += readyFrame;
         requestFrames += requestFrame;
@@ -79,6 +93,7 @@ void BM_BootToHome(benchmark::State& state)
     state.counters["frames_to_home_request"] = requestFrames / n;
     state.counters["frames_to_home_ready"] = frames / n;
     state.counters["game_seconds_waited"] = gameSeconds / n;
+    state.counters["main_thread_cpu_ms"] = mainThreadSeconds * 1000.0 / n;
 }
 BENCHMARK(BM_BootToHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -112,12 +112,13 @@ BoardInteractionController::~BoardInteractionController()
 const Engine::Core::FieldList& BoardInteractionController::Fields()
 {
     using C = BoardInteractionController;
+    using Engine::Core::FieldFlags;
     static const Engine::Core::FieldList list =
         Engine::Core::FieldList::Of<C>()
-            .Add("targetCamera", &C::targetCamera)
+            .Add("targetCamera", &C::targetCamera, FieldFlags::Authored | FieldFlags::Named)
             .Add("boardController", &C::boardController)
             .Add("loader", &C::loader)
-            .Add("boardView", &C::boardView)
+            .Add("boardView", &C::boardView, FieldFlags::Authored | FieldFlags::Named)
             .Add("timer", &C::timer)
             .Add("gameplayInput", &C::gameplayInput)
             .Add("gameMasterSettings", &C::gameMasterSettings)
@@ -154,10 +155,12 @@ const Engine::Core::FieldList& BoardInteractionController::Fields()
             .Add("chain", &C::chain)
             .Add("coin", &C::coin)
             .Add("chainBroken", &C::chainBroken)
-            // The environment preview reads the scroll range by these names.
-            .Add("_scrollEnabled", &C::_scrollEnabled)
-            .Add("_minCameraY", &C::_minCameraY)
-            .Add("_maxCameraY", &C::_maxCameraY);
+            // The environment preview reads the scroll range and recomputes it by these names; the range is run-time
+            // state, never authored or copied with the object.
+            .Add("_scrollEnabled", &C::_scrollEnabled, FieldFlags::Named)
+            .Add("_minCameraY", &C::_minCameraY, FieldFlags::Named)
+            .Add("_maxCameraY", &C::_maxCameraY, FieldFlags::Named)
+            .Method("RecalculateScrollBounds", &C::RecalculateScrollBounds);
     return list;
 }
 

@@ -11,20 +11,27 @@
 #include "game/boot/IntermezzoAutoAdvance.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/boot/SceneBootController.h"
+#include "game/endscreen/EndScreenController.h"
 #include "game/home/HomeScene.h"
 #include "game/home/HomeScreenController.h"
 #include "game/home/OptionsScreenController.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/ScoringConfig.h"
+#include "game/playground/EnvironmentPreviewScene.h"
 #include "game/playground/PlaygroundScenes.h"
+#include "game/rooms/PreLevelSummaryData.h"
+#include "game/rooms/PreLevelSummaryView.h"
 #include "game/rooms/content/RoomScene.h"
 #include "game/shared/BootLoginFailurePopup.h"
 #include "game/store/StoreModule.h"
 #include "platform/assets/Resources.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Find.h"
+#include "platform/engine/Instantiate.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
@@ -33,6 +40,11 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <string>
 
 namespace QLX::Playground
 {
@@ -234,6 +246,58 @@ std::optional<Engine::World::Task<OptionsGoogleSignInOutcome>> StartManualGoogle
     return ManualSignInOutcome(nimbo->SignInWithGooglePlayGamesManuallyAsync());
 }
 
+// Next on the victory popup opens the room's own pre-level summary of the next level, over the level: through the
+// popup manager when there is one (its close reaches the end screen), else straight on the level's popup canvas.
+EndScreenController::Services::PreLevelShown
+ShowNextLevelSummary(const EndScreenController::Services::PreLevelRequest& request,
+                     std::function<void(int32_t result)> onClosed)
+{
+    using Shown = EndScreenController::Services::PreLevelShown;
+    if (!Engine::World::Templates::IsRegistered(RoomScene::PreLevelPopupTemplate))
+        return Shown::None;
+    Engine::World::Template* popupTemplate = Engine::World::Templates::Get(RoomScene::PreLevelPopupTemplate);
+    if (popupTemplate == nullptr)
+        return Shown::None;
+    const PreLevelSummaryData context =
+        PreLevelSummaryData::Build(request.levelId, request.timeSeconds, request.primaryRule, request.secondaryRule,
+                                   request.timeExtendCount, request.timeStopCount, request.autoShelfCount);
+    auto* root = DIVovoziDozo::UI::UICoreRoot::Active();
+    if (root == nullptr)
+        root = Engine::World::FindFirst<DIVovoziDozo::UI::UICoreRoot>(Engine::World::Inactive::Include);
+    if (auto* popups = root != nullptr ? root->PopupManager() : nullptr)
+    {
+        popups->ShowPopup(popupTemplate, context,
+                          [onClosed = std::move(onClosed)](DIVovoziDozo::UI::UIPopupResult result)
+                          {
+                              if (onClosed)
+                                  onClosed(static_cast<int32_t>(result));
+                          });
+        return Shown::Popup;
+    }
+    Engine::UI::Canvas* parent = nullptr;
+    for (auto* canvas : Engine::World::FindAll<Engine::UI::Canvas>(Engine::World::Inactive::Include))
+    {
+        std::string name = canvas->Object().Name();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == "canvaspopup")
+        {
+            parent = canvas;
+            break;
+        }
+    }
+    if (parent == nullptr)
+        parent = Engine::World::FindFirst<Engine::UI::Canvas>();
+    if (parent == nullptr)
+        return Shown::None;
+    SceneObject& instance = Engine::World::Instantiate(*popupTemplate, &parent->Transform(), false);
+    instance.SetActive(true);
+    if (auto* view = instance.GetComponent<PreLevelSummaryView>())
+        view->Show(context);
+    instance.Transform().MoveToLastSibling();
+    return Shown::Fallback;
+}
+
 } // namespace
 
 void GameScenes::SetBootContinuesToGameplay(bool continues)
@@ -252,8 +316,10 @@ void GameScenes::Register()
                                     [](Engine::World::Scene&) { PlaygroundScenes::BuildConfigScene(); });
     Engine::World::Scenes::Register(PlaygroundScenes::LevelSceneName,
                                     [](Engine::World::Scene&) { PlaygroundScenes::BuildLevelScene(); });
+    EnvironmentPreviewScene::Register();
     SceneBootController::SetHomeRefreshHandler(&RefreshHome);
     OptionsScreenController::SetGoogleSignIn(&StartManualGoogleSignIn);
+    EndScreenController::CurrentServices().showPreLevelSummary = &ShowNextLevelSummary;
 }
 
 } // namespace QLX::Playground

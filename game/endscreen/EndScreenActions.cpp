@@ -19,6 +19,7 @@
 
 #include "framework/core/EventBus.h"
 #include "framework/records/SceneTransitionRequestEvent.h"
+#include "framework/sceneflow/SceneFlowInterludeContext.h"
 #include "game/shared/SceneFlowInterludeRequester.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
@@ -176,6 +177,7 @@ Engine::World::Task<> EndScreenController::VictoryMainAsync()
     if (_victoryActionInProgress || _victoryNextTransitionPending)
         co_return;
     _victoryActionInProgress = true;
+    DropStartForReturningSummary();
     FinalizeRewardAmount();
     bool flight = false;
     std::exception_ptr failure;
@@ -209,6 +211,7 @@ Engine::World::Task<> EndScreenController::VictoryReplayAsync()
     if (_victoryActionInProgress || _victoryNextTransitionPending)
         co_return;
     _victoryActionInProgress = true;
+    DropStartForReturningSummary();
     const LevelRuntimeLoader* levelLoader = loader.Get();
     if (levelLoader == nullptr || !levelLoader->CurrentConfig())
     {
@@ -245,6 +248,7 @@ Engine::World::Task<> EndScreenController::VictoryNextAsync()
     if (_victoryActionInProgress || _victoryNextTransitionPending)
         co_return;
     _victoryActionInProgress = true;
+    DropStartForReturningSummary();
     FinalizeRewardAmount();
     bool flight = false;
     std::exception_ptr failure;
@@ -369,7 +373,10 @@ Engine::World::Task<> EndScreenController::VictoryNextAfterCollectAsync()
                      {
                          if (result == 0)
                              commit();
-                         if (EndScreenController* screen = self.Get())
+                         EndScreenController* screen = self.Get();
+                         if (screen != nullptr && result == 2)
+                             screen->KeepStartForReturningSummary(commit);
+                         if (screen != nullptr)
                              screen->HandlePreLevelPopupClosedAfterVictoryNext(result);
                      });
     }
@@ -559,6 +566,37 @@ Engine::World::Routine EndScreenController::RestoreVictoryPopupRoutine()
     }
     WireVictoryButtons();
     ApplyPopupInputIsolation(_victoryIsolation, popup);
+}
+
+void EndScreenController::KeepStartForReturningSummary(std::function<void()> start)
+{
+    DropStartForReturningSummary();
+    _startForReturningSummary = std::move(start);
+    Engine::World::Ref<EndScreenController> self = this;
+    _returningSummaryWatch = DIVovoziDozo::EventBus::Subscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(
+        [self](const DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent& request)
+        {
+            EndScreenController* screen = self.Get();
+            if (screen == nullptr || request.TargetState() != AppState::Interlude)
+                return;
+            using DIVovoziDozo::SceneFlow::SceneFlowInterludeContext;
+            if (!SceneFlowInterludeContext::HasPendingTarget() ||
+                SceneFlowInterludeContext::PendingTarget() != AppState::Gameplay)
+                return;
+            std::function<void()> start = std::move(screen->_startForReturningSummary);
+            screen->DropStartForReturningSummary();
+            if (start)
+                start();
+        });
+}
+
+void EndScreenController::DropStartForReturningSummary()
+{
+    _startForReturningSummary = nullptr;
+    if (_returningSummaryWatch.IsValid())
+        DIVovoziDozo::EventBus::Unsubscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(
+            _returningSummaryWatch);
+    _returningSummaryWatch = {};
 }
 
 void EndScreenController::CancelPendingRestore()

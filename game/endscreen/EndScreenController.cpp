@@ -232,6 +232,7 @@ void EndScreenController::OnEnable()
 void EndScreenController::OnDisable()
 {
     Unsubscribe();
+    DropStartForReturningSummary();
     ClearCoinAnimations();
     StopVictoryShelfWave(true);
     CancelPendingRestore();
@@ -338,6 +339,7 @@ void EndScreenController::BindPanels(SceneObject* victory, SceneObject* defeat, 
 
 void EndScreenController::OnLevelConfigured(const std::shared_ptr<const LevelRuntimeConfig>&)
 {
+    DropStartForReturningSummary();
     StopVictoryShelfWave(true);
     CancelPendingRestore();
     _victoryNextTransitionPending = false;

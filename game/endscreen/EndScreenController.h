@@ -49,6 +49,7 @@ class BookView;
 class HUDTimer;
 class LevelRuntimeConfig;
 class LevelRuntimeLoader;
+class LevelProgressData;
 class GameplayModeToggler;
 } // namespace QLX::Runtime
 
@@ -258,6 +259,27 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     // The stored best coins of a level: cache first, then local progress; 0 for none.
     static int32_t ResolveStoredBestCoins(int32_t levelId);
 
+    // ---- developer diagnostics ----
+    // Trace lines for a developer chasing a stuck popup or an unexpected Next; no flow of the end screen writes
+    // them by itself. Each line is the channel's tag, this end screen described, a blank and the message.
+    enum class TraceChannel
+    {
+        EndScreen,
+        NextLevel,
+        PopupIo,
+    };
+    void WriteTrace(TraceChannel channel, const std::string& message) const;
+    // "Type('name',scene='scene',active=True,id=N)", or "<null>" for nothing.
+    static std::string DescribeObject(const std::string& typeName, const Engine::World::SceneObject* object,
+                                      int64_t instanceId);
+    std::string DescribeSelf() const;
+    std::string DescribeTargets() const;
+    std::string DescribeRuntime() const;
+    std::string DescribeNextRuntime() const;
+    static std::string DescribeProgressWindow(const Runtime::LevelProgressData& progress, int32_t start, int32_t end);
+    // The interface raycasters of the loaded scenes, at most twelve of them named.
+    static std::string DescribeUiRaycasters();
+
     static const Engine::Core::FieldList& Fields();
 
   protected:
@@ -348,6 +370,10 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     void HandlePreLevelPopupClosedAfterVictoryNext(int32_t result);
     Engine::World::Routine RestoreVictoryPopupRoutine();
     void CancelPendingRestore();
+    // A summary closed for a store visit comes back by itself and starts the next level with its own Play: the
+    // level context still has to move on then.
+    void KeepStartForReturningSummary(std::function<void()> start);
+    void DropStartForReturningSummary();
     void StartTask(Engine::World::Task<> task);
 
     // jingle
@@ -418,6 +444,8 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
     Engine::World::Ref<Engine::World::SceneObject> _defeatPopup;
     Engine::World::Ref<UI::PopupInputIsolationScope> _defeatIsolation;
     Engine::World::RoutineHandle _restoreRoutine;
+    std::function<void()> _startForReturningSummary;
+    Engine::Core::Subscription _returningSummaryWatch;
 
     Engine::World::Ref<RewardedGateButton> _continueGate;
     Engine::World::Ref<RewardedGateButton> _doubleGate;

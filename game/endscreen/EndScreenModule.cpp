@@ -1,5 +1,7 @@
 #include "game/endscreen/EndScreenModule.h"
 
+#include "game/endscreen/BoosterArt.h"
+
 #include "game/ads/RewardedAdButton.h"
 #include "game/ads/RewardedGateButton.h"
 #include "game/endscreen/EndScreenController.h"
@@ -20,6 +22,9 @@
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/MinMaxValue.h"
+#include "platform/anim/ParticleSystem.h"
+#include "platform/anim/ParticleSystemRenderer.h"
 #include "platform/anim/VisualEffect.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/Resources.h"
@@ -27,9 +32,15 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/math/Color.h"
+#include "platform/math/Color32.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Texture.h"
+#include "platform/tween/Tween.h"
 #include "platform/tween/TweenComponent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -39,8 +50,10 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiBuild.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTexture.h"
 
 #include <algorithm>
@@ -48,6 +61,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +86,8 @@ const Color kRed(0.84f, 0.29f, 0.24f, 1.0f);
 const Color kGold(1.0f, 0.80f, 0.20f, 1.0f);
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Color kShadow(0.0f, 0.0f, 0.0f, 0.30f);
+const Color kBlue(0.25f, 0.56f, 0.85f, 1.0f);
+const Color kPurple(0.56f, 0.36f, 0.78f, 1.0f);
 
 // A gold coin with a darker rim and a highlight, drawn once.
 Engine::Assets::AssetRef<Engine::UI::Sprite> CoinSprite()
@@ -311,33 +327,221 @@ void BuildCoinLayer(EndScreenController& screen)
     screen._coinsCollectedSFX = collected;
 }
 
-Engine::UI::Button& BoosterButton(SceneObject& parent, const char* name, const std::string& caption, float y,
-                                  Engine::UI::TextLabel*& count)
+// A booster button that takes no press (none owned, offline, another booster at work, the level over) reads as
+// greyed out as a whole: face, icon, caption and count together.
+class BoosterButtonLook final : public Engine::World::Component
 {
-    auto& button = RoundButton(parent, name, caption, {0.0f, y}, {170.0f, 130.0f}, kWood);
-    auto& badge = Place(button.Object(), "Count", {1.0f, 1.0f}, {-10.0f, -10.0f}, {64.0f, 64.0f});
-    AddImage(badge, GamePlayArt::Panel(64, 64, 32), kRed);
-    count = &Engine::UI::AddLabel(badge, "0", 34.0f, true, kWhite);
-    return button;
+  public:
+    Engine::World::Ref<Engine::UI::Button> button;
+    Engine::World::Ref<Engine::UI::UiGroup> group;
+    // The booster at work on this button stays bright while it works (the time stop counting down).
+    std::function<bool()> working;
+
+  protected:
+    void OnUpdate() override
+    {
+        Engine::UI::Button* b = button.Get();
+        Engine::UI::UiGroup* g = group.Get();
+        if (b != nullptr && g != nullptr)
+            g->SetAlpha(b->Interactable() || (working && working()) ? 1.0f : 0.45f);
+    }
+};
+
+// Keeps a world-space effect where an interface rectangle shows on screen, a little in front of the camera: the
+// interface canvases draw no particles of their own.
+class ScreenAnchoredEffect final : public Engine::World::Component
+{
+  public:
+    Engine::World::Ref<Engine::World::Transform> anchor;
+    float depth = 4.0f;
+
+  protected:
+    void OnEnable() override { Place(); }
+    void OnLateUpdate() override { Place(); }
+
+  private:
+    void Place()
+    {
+        Engine::World::Transform* target = anchor.Get();
+        Engine::Render::Camera* camera = Engine::Render::Camera::Main();
+        auto* rect = dynamic_cast<Engine::UI::UiRect*>(target);
+        auto* canvas = target != nullptr ? target->Object().GetInParent<Engine::UI::Canvas>() : nullptr;
+        if (rect == nullptr || canvas == nullptr || camera == nullptr)
+            return;
+        const auto corners = rect->WorldCorners();
+        const Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+        const Vector2 screen = Engine::UI::UiSystem::CanvasToScreen(canvas->RootCanvas(), centre);
+        Transform().SetPosition(camera->ScreenToWorld(Vector3(screen.x, screen.y, depth)));
+    }
+};
+
+std::shared_ptr<Engine::Render::Texture> SparkTexture()
+{
+    static const auto texture = []
+    {
+        constexpr int size = 32;
+        std::vector<Engine::Math::Color32> pixels(static_cast<size_t>(size * size));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float u = std::abs((static_cast<float>(x) + 0.5f) / size - 0.5f) * 2.0f;
+                const float v = std::abs((static_cast<float>(y) + 0.5f) / size - 0.5f) * 2.0f;
+                const float core = std::max(0.0f, 1.0f - std::hypot(u, v) * 2.0f);
+                const float rays =
+                    std::max(0.0f, 1.0f - u * 7.0f) * (1.0f - v) + std::max(0.0f, 1.0f - v * 7.0f) * (1.0f - u);
+                const float a = std::min(1.0f, core + rays);
+                pixels[static_cast<size_t>(y * size + x)] =
+                    Engine::Math::Color32(255, 255, 255, static_cast<std::uint8_t>(a * 255.0f));
+            }
+        return Engine::Render::Texture::FromPixels(size, size, pixels);
+    }();
+    return texture;
+}
+
+// A one-shot burst of sparks at an interface rectangle, tinted; inactive until a booster plays it.
+Engine::Anim::ParticleSystem& SparkBurst(const char* name, Engine::World::Transform& anchor, const Color& tint,
+                                         int count)
+{
+    auto& object = SceneObject::Create(name);
+    object.SetActive(false);
+    auto* placed = object.AddComponent<ScreenAnchoredEffect>();
+    placed->anchor = &anchor;
+    auto* system = object.AddComponent<Engine::Anim::ParticleSystem>();
+    auto& main = system->Main();
+    main.loop = false;
+    main.duration = 0.4f;
+    main.playOnEnable = false;
+    main.useUnscaledTime = true;
+    main.startLifetime = Engine::Anim::MinMaxValue(0.4f, 0.7f);
+    main.startSpeed = Engine::Anim::MinMaxValue(0.3f, 0.7f);
+    main.startSize = Engine::Anim::MinMaxValue(0.04f, 0.08f);
+    main.startColor = tint;
+    main.maxParticles = 60;
+    system->Emission().rateOverTime = 0.0f;
+    system->Emission().bursts = {Engine::Anim::ParticleBurst{0.0f, count}};
+    system->Shape().shapeType = Engine::Anim::ParticleShapeType::Circle;
+    system->Shape().radius = 0.12f;
+    static const auto material = []
+    {
+        auto m = Engine::Render::Material::Create(Engine::Render::Shader::Particles(), "BoosterSpark");
+        m->SetTexture("_MainTex", SparkTexture());
+        return m;
+    }();
+    object.AddComponent<Engine::Anim::ParticleSystemRenderer>()->SetMaterial(material);
+    return *system;
+}
+
+struct BoosterParts
+{
+    BoosterButtonLook* look = nullptr;
+    Engine::UI::Button* button = nullptr;
+    Engine::UI::TextLabel* count = nullptr;
+    SceneObject* icon = nullptr;
+};
+
+// A round booster button: a coloured face with the booster's icon, the number owned on a badge at its corner.
+BoosterParts BoosterButton(SceneObject& column, const char* name, const GamePlayArt::SpriteRef& icon, const Color& face,
+                           float y)
+{
+    constexpr float kSize = 136.0f;
+    BoosterParts parts;
+    auto& shadow = Place(column, (std::string(name) + "Shadow").c_str(), {0.5f, 0.5f}, {0.0f, y - 5.0f},
+                         {kSize + 16.0f, kSize + 16.0f});
+    AddImage(shadow, GamePlayArt::Shadow(152, 152, 76, 8), kShadow);
+    auto& object = Place(column, name, {0.5f, 0.5f}, {0.0f, y}, {kSize, kSize});
+    Image& faceImage = AddImage(object, BoosterArt::Disc(static_cast<int>(kSize)), face, true);
+    auto* button = object.AddComponent<Engine::UI::Button>();
+    button->SetTargetGraphic(&faceImage);
+    auto* group = object.AddComponent<Engine::UI::UiGroup>();
+    auto* look = object.AddComponent<BoosterButtonLook>();
+    look->button = button;
+    look->group = group;
+    parts.look = look;
+    auto& iconObject = Place(object, "Icon", {0.5f, 0.5f}, {0.0f, 4.0f}, {86.0f, 86.0f});
+    AddImage(iconObject, icon, kWhite);
+    parts.icon = &iconObject;
+    // The badge sits on the inner corner, so the screen's edge never cuts it.
+    auto& badge = Place(object, "Count", {0.0f, 1.0f}, {6.0f, -6.0f}, {56.0f, 56.0f});
+    AddImage(badge, GamePlayArt::Panel(56, 56, 28), kRed);
+    parts.count = &Engine::UI::AddLabel(badge, "0", 32.0f, true, kWhite);
+    parts.button = button;
+    return parts;
 }
 
 GameplayBoostersController& BuildBoosters(SceneObject& runtimeRoot)
 {
-    auto& column = Place(runtimeRoot, "Boosters", {1.0f, 0.0f}, {-115.0f, 0.0f}, {190.0f, 10.0f});
+    // At the right edge, clear of the books of a board as wide as the screen, above the bottom bar.
+    auto& column = Place(runtimeRoot, "Boosters", {1.0f, 0.0f}, {-76.0f, 0.0f}, {160.0f, 10.0f});
     column.SetActive(false);
     auto* boosters = column.AddComponent<GameplayBoostersController>();
-    Engine::UI::TextLabel* count = nullptr;
-    auto& extend = BoosterButton(column, "TimeExtendButton", "+15s", 380.0f, count);
-    boosters->timeExtendButton = &extend;
-    boosters->timeExtendCountLabel = count;
-    boosters->timeExtendSecondsLabel = extend.Object().GetInChildren<Engine::UI::TextLabel>(Inactive::Include, true);
-    auto& stop = BoosterButton(column, "TimeStopButton", "15", 530.0f, count);
-    boosters->timeStopButton = &stop;
-    boosters->timeStopCountLabel = count;
-    boosters->timeStopCountdownLabel = stop.Object().GetInChildren<Engine::UI::TextLabel>(Inactive::Include, true);
-    auto& shelf = BoosterButton(column, "AutoShelfButton", "Auto", 680.0f, count);
-    boosters->autoShelfButton = &shelf;
-    boosters->autoShelfCountLabel = count;
+
+    const BoosterParts extend = BoosterButton(column, "TimeExtendButton", BoosterArt::TimeExtend(128), kGreen, 400.0f);
+    boosters->timeExtendButton = extend.button;
+    boosters->timeExtendCountLabel = extend.count;
+    // "+15" rises under the countdown and fades when time is added.
+    auto& added = Place(runtimeRoot, "TimeExtendFeedback", {0.5f, 1.0f}, {0.0f, -230.0f}, {260.0f, 96.0f});
+    added.AddComponent<Engine::UI::UiGroup>();
+    boosters->timeExtendSecondsLabel = &Engine::UI::AddLabel(added, "+15", 72.0f, true, kGreen);
+    auto* fade = added.AddComponent<Engine::Tween::TweenComponent>();
+    fade->SetAnimationType(Engine::Tween::TweenComponentType::Fade);
+    fade->SetEndValueFloat(0.0f);
+    fade->SetDuration(0.6f);
+    fade->SetDelay(0.7f);
+    fade->SetEaseType(Engine::Tween::Ease::InQuad);
+    fade->SetAutoPlay(false);
+    fade->SetAutoKill(false);
+    fade->SetUnscaled(true);
+    boosters->timeExtendTween = fade;
+    added.SetActive(false);
+    SceneObject* hudTimer = runtimeRoot.FindDescendant("HUDTimer");
+    if (hudTimer != nullptr)
+        boosters->timeExtendParticle = &SparkBurst("TimeExtendSparks", hudTimer->Transform(), kGreen, 24);
+
+    const BoosterParts stop = BoosterButton(column, "TimeStopButton", BoosterArt::TimeStop(128), kBlue, 570.0f);
+    boosters->timeStopButton = stop.button;
+    stop.look->working = [ref = Engine::World::Ref<GameplayBoostersController>(boosters)]
+    {
+        const GameplayBoostersController* live = ref.Get();
+        return live != nullptr && live->TimeStopActive();
+    };
+    boosters->timeStopCountLabel = stop.count;
+    // The seconds a stop holds the countdown, under the clock; they count down on the button while it holds.
+    stop.icon->Transform().SetLocalScale(Vector3(0.82f, 0.82f, 1.0f));
+    if (auto* iconRect = dynamic_cast<Engine::UI::UiRect*>(&stop.icon->Transform()))
+        iconRect->SetAnchorOffset({0.0f, 16.0f});
+    auto& seconds = Place(stop.button->Object(), "Seconds", {0.5f, 0.5f}, {0.0f, -38.0f}, {120.0f, 44.0f});
+    boosters->timeStopCountdownLabel = &Engine::UI::AddLabel(seconds, "15", 34.0f, true, kWhite);
+    boosters->timeStopPrimaryRoot = &seconds;
+    boosters->timeStopPrimaryInitialActive = true;
+    boosters->timeStopSecondaryRoot = stop.icon;
+    boosters->timeStopSecondaryInitialActive = true;
+    auto* pop = stop.button->Object().AddComponent<Engine::Tween::TweenComponent>();
+    pop->SetAnimationType(Engine::Tween::TweenComponentType::Scale);
+    pop->SetEndValueV3(Vector3(1.25f, 1.25f, 1.0f));
+    pop->SetDuration(0.18f);
+    pop->SetLoops(2, Engine::Tween::LoopType::Yoyo);
+    pop->SetEaseType(Engine::Tween::Ease::OutQuad);
+    pop->SetAutoPlay(false);
+    pop->SetAutoKill(false);
+    pop->SetUnscaled(true);
+    boosters->timeStopIntroTween = pop;
+    auto* beat = seconds.AddComponent<Engine::Tween::TweenComponent>();
+    beat->SetAnimationType(Engine::Tween::TweenComponentType::Scale);
+    beat->SetEndValueV3(Vector3(1.15f, 1.15f, 1.0f));
+    beat->SetDuration(0.5f);
+    beat->SetLoops(60, Engine::Tween::LoopType::Yoyo);
+    beat->SetEaseType(Engine::Tween::Ease::InOutSine);
+    beat->SetAutoPlay(false);
+    beat->SetAutoKill(false);
+    beat->SetUnscaled(true);
+    boosters->timeStopCountdownTween = beat;
+    boosters->timeStopCompleteEffect = &SparkBurst("TimeStopSparks", stop.button->Transform(), kBlue, 30);
+    boosters->timeStopEffectInitialActive = false;
+
+    const BoosterParts shelf = BoosterButton(column, "AutoShelfButton", BoosterArt::AutoShelf(128), kPurple, 740.0f);
+    boosters->autoShelfButton = shelf.button;
+    boosters->autoShelfCountLabel = shelf.count;
+
     boosters->config = Engine::Assets::Resources::Load<BoostersConfig>(BoostersConfig::ResourcePath);
     using DIVovoziDozo::Audio::AudioEventRef;
     boosters->timeExtendEvent = Engine::Assets::Resources::Load<AudioEventRef>("Audio/Events/BoosterTimeExtend");

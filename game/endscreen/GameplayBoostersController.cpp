@@ -23,12 +23,16 @@
 
 #include "framework/audio/AudioRefs.h"
 #include "framework/audio/IAudioRuntime.h"
+#include "platform/anim/MinMaxValue.h"
+#include "platform/anim/ParticleSystem.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenComponent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 
@@ -38,6 +42,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace QLX::Playground
 {
@@ -58,6 +63,21 @@ void SetActive(Engine::World::SceneObject* object, bool active)
 {
     if (object != nullptr && object->ActiveSelf() != active)
         object->SetActive(active);
+}
+
+// Plays an authored tween from its start, making it on first use.
+void StartTween(Engine::Tween::TweenComponent& tween)
+{
+    tween.Restart();
+}
+
+// Back to its start and held there; nothing for a tween never made.
+void StopTween(Engine::Tween::TweenComponent* tween)
+{
+    if (tween == nullptr || !tween->Tween().IsValid())
+        return;
+    tween->Rewind();
+    tween->Pause();
 }
 
 int32_t MosaicPieceOrder(const BookMeta& book)
@@ -322,12 +342,19 @@ const Engine::Core::FieldList& GameplayBoostersController::Fields()
             .Add("timer", &C::timer)
             .Add("boardController", &C::boardController)
             .Add("boardView", &C::boardView)
+            .Add("interactionController", &C::interactionController)
+            .Add("timeExtendParticle", &C::timeExtendParticle)
+            .Add("timeExtendTween", &C::timeExtendTween)
             .Add("timeExtendSecondsLabel", &C::timeExtendSecondsLabel)
+            .Add("timeStopIntroTween", &C::timeStopIntroTween)
+            .Add("timeStopCountdownTween", &C::timeStopCountdownTween)
             .Add("timeStopCountdownLabel", &C::timeStopCountdownLabel)
             .Add("timeStopPrimaryRoot", &C::timeStopPrimaryRoot)
             .Add("timeStopPrimaryInitialActive", &C::timeStopPrimaryInitialActive)
             .Add("timeStopSecondaryRoot", &C::timeStopSecondaryRoot)
             .Add("timeStopSecondaryInitialActive", &C::timeStopSecondaryInitialActive)
+            .Add("timeStopCompleteEffect", &C::timeStopCompleteEffect)
+            .Add("timeStopEffectInitialActive", &C::timeStopEffectInitialActive)
             .Add("timeStopTickEvent", &C::timeStopTickEvent)
             .Add("timeStopEndEvent", &C::timeStopEndEvent)
             .Add("autoShelfStartEvent", &C::autoShelfStartEvent)
@@ -616,7 +643,7 @@ void GameplayBoostersController::HandleTimeExtendPressed()
             if (HUDTimer* countdown = timer.Get())
                 countdown->AddTime(_timeExtendSeconds);
             PlaySound(timeExtendEvent, timeExtendOptions);
-            UpdateTimeExtendDurationLabel();
+            PlayTimeExtendFeedback();
             TutorialTriggerDispatcher::Raise(TimeExtendUsedTrigger);
             TimeExtendUsed.Raise();
         }
@@ -708,6 +735,15 @@ Engine::World::Routine GameplayBoostersController::TimeStopSequenceRoutine()
 {
     ApplyTimeStopRestingState();
     UpdateTimeStopCountdownLabel(static_cast<int32_t>(std::ceil(std::max(_timeStopSeconds, 0.0f))));
+    if (Engine::Tween::TweenComponent* intro = timeStopIntroTween.Get())
+    {
+        StartTween(*intro);
+        const Engine::Tween::Tween live = intro->Tween();
+        while (timeStopIntroTween.Get() != nullptr && live.IsActive() && !live.IsComplete())
+            co_await Engine::World::Wait::NextFrame();
+    }
+    if (Engine::Tween::TweenComponent* countdown = timeStopCountdownTween.Get())
+        StartTween(*countdown);
     float remaining = std::max(_timeStopSeconds, 0.0f);
     int32_t lastShown = -1;
     while (true)
@@ -739,6 +775,8 @@ void GameplayBoostersController::ApplyTimeStopRestingState()
 {
     SetActive(timeStopPrimaryRoot.Get(), timeStopPrimaryInitialActive);
     SetActive(timeStopSecondaryRoot.Get(), timeStopSecondaryInitialActive);
+    if (Engine::Anim::ParticleSystem* effect = timeStopCompleteEffect.Get())
+        SetActive(&effect->Object(), timeStopEffectInitialActive);
     UpdateTimeStopCountdownLabel(static_cast<int32_t>(std::ceil(std::max(_timeStopSeconds, 0.0f))));
 }
 
@@ -746,7 +784,69 @@ void GameplayBoostersController::ApplyTimeStopEndState()
 {
     SetActive(timeStopPrimaryRoot.Get(), false);
     SetActive(timeStopSecondaryRoot.Get(), false);
+    StopTween(timeStopCountdownTween.Get());
+    Engine::Anim::ParticleSystem* effect = timeStopCompleteEffect.Get();
+    if (effect == nullptr)
+    {
+        StopTween(timeStopIntroTween.Get());
+        ApplyTimeStopRestingState();
+        return;
+    }
+    // The display stays hidden while the finishing burst plays, then comes back as it rests.
+    SetActive(&effect->Object(), true);
+    effect->Stop(true, Engine::Anim::ParticleSystemStopBehavior::StopEmittingAndClear);
+    effect->Clear(true);
+    effect->Play(true);
+    if (_timeStopEffectRoutine.IsRunning())
+        StopRoutine(_timeStopEffectRoutine);
+    _timeStopEffectRoutine = StartRoutine(TimeStopCompleteEffectRoutine(EffectLifetime(*effect)));
+}
+
+Engine::World::Routine GameplayBoostersController::TimeStopCompleteEffectRoutine(float seconds)
+{
+    float waited = 0.0f;
+    while (waited < seconds)
+    {
+        co_await Engine::World::Wait::NextFrame();
+        waited += Engine::World::Time::UnscaledDelta();
+    }
+    if (Engine::Anim::ParticleSystem* effect = timeStopCompleteEffect.Get())
+        SetActive(&effect->Object(), false);
+    StopTween(timeStopIntroTween.Get());
     ApplyTimeStopRestingState();
+    _timeStopEffectRoutine = {};
+}
+
+float GameplayBoostersController::EffectLifetime(const Engine::Anim::ParticleSystem& effect)
+{
+    float longest = 0.0f;
+    std::vector<Engine::Anim::ParticleSystem*> systems =
+        effect.Object().GetAllInChildren<Engine::Anim::ParticleSystem>(Engine::World::Inactive::Include);
+    for (const Engine::Anim::ParticleSystem* system : systems)
+    {
+        const Engine::Anim::ParticleMainSettings& main = system->Main();
+        longest = std::max(longest, main.duration + main.startDelay.Max() + main.startLifetime.Max());
+    }
+    return longest;
+}
+
+void GameplayBoostersController::PlayTimeExtendFeedback()
+{
+    UpdateTimeExtendDurationLabel();
+    if (Engine::Anim::ParticleSystem* particle = timeExtendParticle.Get())
+    {
+        if (!particle->Object().ActiveSelf())
+            particle->Object().SetActive(true);
+        particle->Stop(true, Engine::Anim::ParticleSystemStopBehavior::StopEmittingAndClear);
+        particle->Clear(true);
+        particle->Play(true);
+    }
+    if (Engine::Tween::TweenComponent* tween = timeExtendTween.Get())
+    {
+        tween->Object().SetActive(true);
+        tween->Rewind();
+        tween->CreateTween(true, true);
+    }
 }
 
 void GameplayBoostersController::UpdateTimeStopCountdownLabel(int32_t seconds)

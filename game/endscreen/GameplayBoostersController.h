@@ -26,6 +26,16 @@ namespace Engine::World
 class SceneObject;
 }
 
+namespace Engine::Anim
+{
+class ParticleSystem;
+}
+
+namespace Engine::Tween
+{
+class TweenComponent;
+}
+
 namespace QLX::Runtime
 {
 class BoardController;
@@ -95,12 +105,18 @@ class GameplayBoostersController : public Engine::World::Component
     Engine::World::Ref<Runtime::BoardController> boardController;
     Engine::World::Ref<Runtime::BoardView> boardView;
     Engine::World::Ref<Runtime::BoardInteractionController> interactionController;
+    Engine::World::Ref<Engine::Anim::ParticleSystem> timeExtendParticle;
+    Engine::World::Ref<Engine::Tween::TweenComponent> timeExtendTween;
     Engine::World::Ref<Engine::UI::TextLabel> timeExtendSecondsLabel;
+    Engine::World::Ref<Engine::Tween::TweenComponent> timeStopIntroTween;
+    Engine::World::Ref<Engine::Tween::TweenComponent> timeStopCountdownTween;
     Engine::World::Ref<Engine::UI::TextLabel> timeStopCountdownLabel;
     Engine::World::Ref<Engine::World::SceneObject> timeStopPrimaryRoot;
     bool timeStopPrimaryInitialActive = true;
     Engine::World::Ref<Engine::World::SceneObject> timeStopSecondaryRoot;
     bool timeStopSecondaryInitialActive = true;
+    Engine::World::Ref<Engine::Anim::ParticleSystem> timeStopCompleteEffect;
+    bool timeStopEffectInitialActive = false;
     Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioEventRef> timeStopTickEvent;
     DIVovoziDozo::Audio::AudioPlaybackOptions timeStopTickOptions =
         DIVovoziDozo::Audio::AudioPlaybackOptions::Default();
@@ -137,6 +153,9 @@ class GameplayBoostersController : public Engine::World::Component
     float TimeExtendSeconds() const { return _timeExtendSeconds; }
     float TimeStopSeconds() const { return _timeStopSeconds; }
     float AutoShelfSwapDuration() const { return _autoShelfSwapDuration; }
+    // The longest a particle effect shows once played: over it and every particle system under it (inactive ones
+    // too), duration + largest start delay + largest start lifetime.
+    static float EffectLifetime(const Engine::Anim::ParticleSystem& effect);
     // The level is still being played: no result taken.
     bool LevelInPlay() const;
 
@@ -170,6 +189,8 @@ class GameplayBoostersController : public Engine::World::Component
     Engine::World::Routine TimeStopSequenceRoutine();
     void ApplyTimeStopRestingState();
     void ApplyTimeStopEndState();
+    Engine::World::Routine TimeStopCompleteEffectRoutine(float seconds);
+    void PlayTimeExtendFeedback();
     void UpdateTimeStopCountdownLabel(int32_t seconds);
     void UpdateTimeExtendDurationLabel();
     Engine::World::Routine AutoShelfRoutine(int32_t shelf, int32_t row, std::vector<int32_t> desiredRow,
@@ -182,6 +203,7 @@ class GameplayBoostersController : public Engine::World::Component
     int32_t _timeStopLockId = 0;
     Engine::World::RoutineHandle _timeStopReleaseRoutine;
     Engine::World::RoutineHandle _timeStopSequenceRoutine;
+    Engine::World::RoutineHandle _timeStopEffectRoutine;
     bool _timeStopActive = false;
     bool _timeExtendBusy = false;
     float _timeExtendSeconds = 0.0f;

@@ -24,6 +24,7 @@
 #include "platform/core/Guid.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
+#include "platform/engine/Destroy.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
 #include "platform/engine/TaskCompletionSource.h"
@@ -973,6 +974,9 @@ void OptionsScreenController::StartEditorMode()
     }
     Runtime::GameplayModeProvider::SetMode(Runtime::GameplayMode::Editor);
     Engine::World::Scenes::LoadAsync(editorSceneName, Engine::World::LoadSceneMode::Single);
+    // The popup lives on the persistent interface root: left open, it would stand over the configurator and keep
+    // its controls from taking a press. It goes without a result, as a popup that is not completed does.
+    Engine::World::Destroy(Object());
 }
 
 } // namespace QLX::Playground

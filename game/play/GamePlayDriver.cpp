@@ -2,6 +2,7 @@
 
 #include "game/board/BoardController.h"
 #include "game/board/BoardView.h"
+#include "game/board/HUDTimer.h"
 #include "game/board/LevelRuntimeConfig.h"
 #include "game/board/LevelRuntimeLoader.h"
 #include "game/board/RuleId.h"
@@ -10,6 +11,7 @@
 #include "game/levels/LevelGenerator.h"
 #include "game/play/BoostersConfig.h"
 #include "game/play/GamePlayUIBinder.h"
+#include "game/play/PlayDiagnostics.h"
 #include "game/play/ScoringService.h"
 #include "game/play/TutorialTriggerDispatcher.h"
 #include "game/state/LevelProgressRuntime.h"
@@ -128,6 +130,8 @@ void GamePlayDriver::RunStart()
     }
 
     auto config = ResolveLevelConfig();
+    TraceNextLevel("Resolved config " + Describe(config.get()) +
+                   " pendingLevel=" + std::to_string(LevelProgressRuntime::PendingLevelId()));
     if (!config)
     {
         Log::Error("[GamePlayDriver] Nessuna config di livello disponibile, impossibile avviare.", this);
@@ -140,11 +144,15 @@ void GamePlayDriver::RunStart()
     if (timer == nullptr)
         Log::Warning("[GamePlayDriver] HUD non configurato; proseguo comunque con il livello.", this);
 
+    TraceEndScreen("Pushing config " + Describe(config.get()) + " loader=" + Describe(built->Loader()) +
+                   " controller=" + Describe(built->Controller()) + " timer=" + Describe(timer) + " " +
+                   DescribeTimer(timer));
     LevelRuntimeLoader::PushPreview(config);
 
     for (const auto& trigger :
          TutorialTriggersFor(*config, LevelProgressRuntime::PendingLevelId(), BoostersConfig::ActiveConfig()))
     {
+        TraceTutorial("Raise " + trigger);
         TutorialTriggerDispatcher::Raise(trigger);
     }
 }
@@ -223,13 +231,27 @@ std::vector<std::string> GamePlayDriver::TutorialTriggersFor(const LevelRuntimeC
 
 std::string GamePlayDriver::Describe(const Engine::World::Component* component)
 {
-    if (component == nullptr || component->IsPendingDestroy())
-        return "<null>";
-    std::ostringstream out;
-    const auto& object = component->Object();
-    out << typeid(*component).name() << " '" << object.Name()
-        << "' active=" << (object.ActiveInHierarchy() ? "True" : "False");
-    return out.str();
+    return PlayDiagnostics::Describe(component);
+}
+
+std::string GamePlayDriver::DescribeTimer(const HUDTimer* timer)
+{
+    return PlayDiagnostics::DescribeTimer(timer);
+}
+
+void GamePlayDriver::TraceEndScreen(const std::string& message)
+{
+    PlayDiagnostics::Trace(EndScreenTracePrefix, message);
+}
+
+void GamePlayDriver::TraceTutorial(const std::string& message)
+{
+    PlayDiagnostics::Trace(TutorialTracePrefix, message);
+}
+
+void GamePlayDriver::TraceNextLevel(const std::string& message)
+{
+    PlayDiagnostics::Trace(NextLevelTracePrefix, message);
 }
 
 std::string GamePlayDriver::Describe(const LevelRuntimeConfig* config)

@@ -14,6 +14,7 @@
 
 namespace QLX::Runtime
 {
+class HUDTimer;
 class LevelGenProfile;
 class LevelRuntimeConfig;
 } // namespace QLX::Runtime
@@ -66,6 +67,14 @@ class GamePlayDriver : public Engine::World::Component
     // One-line descriptions for the developer traces.
     static std::string Describe(const Engine::World::Component* component);
     static std::string Describe(const Runtime::LevelRuntimeConfig* config);
+    static std::string DescribeTimer(const Runtime::HUDTimer* timer);
+    // Traces of the end screen's, the tutorials' and the next level's start, at info level.
+    static constexpr const char* EndScreenTracePrefix = "[ENDSCREEN_TLM][GamePlayDriver] ";
+    static constexpr const char* TutorialTracePrefix = "[TUTORIAL_TLM][GamePlayDriver] ";
+    static constexpr const char* NextLevelTracePrefix = "[NEXTLEVEL_TLM][GamePlayDriver] ";
+    static void TraceEndScreen(const std::string& message);
+    static void TraceTutorial(const std::string& message);
+    static void TraceNextLevel(const std::string& message);
 
     static const Engine::Core::FieldList& Fields();
 

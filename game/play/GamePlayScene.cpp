@@ -93,6 +93,7 @@ void GamePlayScene::BuildInteraction(const BoardStage::Result& stage)
     auto& effects = Engine::World::SceneObject::Create("LockedBookEffects", interactionObject);
     interaction->lockedBookUnlockFxPrefab = &LockedBookEffects::BuildChainBreakBurst(effects);
     interaction->lockedBookCoinPrefab = &LockedBookEffects::BuildCoin(effects);
+    LockedBookEffects::AddSounds(effects, *interaction);
     interactionObject.SetActive(true);
 }
 
@@ -140,6 +141,9 @@ bool GamePlayScene::ParkLevelFile(const std::string& path, std::string& error)
         return false;
     }
     RuntimeLevelConfigStore::Set(config);
+    // A numbered level opened by its file plays as that level: its boosters, its best coins and its result.
+    if (blob && blob->LevelNumber > 0)
+        LevelProgressRuntime::SetPendingLevel(blob->LevelNumber);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "game/levels/LevelSavePopup.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
 #include "game/play/LevelAnalyticsTracker.h"
+#include "game/play/PlayDiagnostics.h"
 #include "game/play/QoLHUD.h"
 #include "game/play/ShelfStatusHUD.h"
 
@@ -147,8 +148,25 @@ HUDTimer* GamePlayUIBinder::Bind(LevelRuntimeLoader* loader, BoardController* co
         Log::Warning("[GamePlayUIBinder] EndScreenController non trovato sotto '" + rootName + "'.", this);
     else
         analytics->Bind(controller, loader, timer, endScreen);
+    TraceEndScreen("Bound root=" + Describe(root) + " endScreen=" + Describe(endScreen) + " timer=" + Describe(timer) +
+                   " watcher=" + Describe(watcher) + " analytics=" + Describe(analytics));
 
     return timer;
+}
+
+void GamePlayUIBinder::TraceEndScreen(const std::string& message)
+{
+    PlayDiagnostics::Trace(EndScreenTracePrefix, message);
+}
+
+std::string GamePlayUIBinder::Describe(const Engine::World::Component* component)
+{
+    return PlayDiagnostics::Describe(component);
+}
+
+std::string GamePlayUIBinder::Describe(const SceneObject* object)
+{
+    return PlayDiagnostics::Describe(object);
 }
 
 } // namespace QLX::Playground

@@ -62,6 +62,12 @@ class GamePlayUIBinder : public Engine::World::Component
 
     // The bound countdown, or none when the active HUD has no root or no timer.
     Runtime::HUDTimer* Bind(Runtime::LevelRuntimeLoader* loader, Runtime::BoardController* controller);
+
+    // The end screen's binding trace, at info level, and the one-line descriptions it uses.
+    static constexpr const char* EndScreenTracePrefix = "[ENDSCREEN_TLM][GamePlayUIBinder] ";
+    static void TraceEndScreen(const std::string& message);
+    static std::string Describe(const Engine::World::Component* component);
+    static std::string Describe(const Engine::World::SceneObject* object);
 };
 
 } // namespace QLX::Playground

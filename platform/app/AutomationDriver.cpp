@@ -14,6 +14,8 @@
 #include "platform/render/Render.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 
@@ -174,6 +176,18 @@ std::optional<Math::Vector2> AutomationDriver::ScreenPointOf(const std::string& 
         return std::nullopt;
     }
     return Math::Vector2(screen.x, screen.y);
+}
+
+std::string AutomationDriver::ShownText(const std::string& path)
+{
+    World::SceneObject* object = World::FindObject(path);
+    if (object == nullptr)
+        return "<no active object>";
+    if (auto* label = object->GetInChildren<UI::TextLabel>())
+        return label->Text();
+    if (auto* rich = object->GetInChildren<UI::RichTextLabel>())
+        return rich->Text();
+    return "<no label>";
 }
 
 void AutomationDriver::Fail(const AutomationCommand& command, const std::string& why)
@@ -408,6 +422,18 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         }
         return false;
     }
+    case AutomationStep::ExpectText:
+    {
+        const std::string shown = ShownText(command.target);
+        if (shown.find(command.text) != std::string::npos)
+            return true;
+        if (Now() - _startTime >= command.seconds)
+        {
+            Fail(command, "expected '" + command.target + "' to show '" + command.text + "' within " +
+                              Core::Format("{0:0.#}", command.seconds) + " s; it shows '" + shown + "'");
+        }
+        return false;
+    }
     case AutomationStep::WaitScene:
     case AutomationStep::WaitObject:
     case AutomationStep::WaitLog:
@@ -430,6 +456,36 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
             Fail(command, "waited " + Core::Format("{0:0.#}", command.seconds) + " s for '" + command.text + "'");
         }
         return false;
+    }
+    case AutomationStep::Measure:
+    {
+        // The first tick starts the clock; each later one closes a frame.
+        const double now = Now();
+        if (tick == 0)
+        {
+            _measureLast = now;
+            _measureWorst = 0.0;
+            _measureDrawCalls = 0;
+            _measureDrawCallsMax = 0;
+            return false;
+        }
+        _measureWorst = std::max(_measureWorst, now - _measureLast);
+        _measureLast = now;
+        const int drawCalls = Render::LastFrameStats().drawCalls;
+        _measureUiBatches = Render::LastFrameStats().uiBatches;
+        _measureDrawCalls += drawCalls;
+        _measureDrawCallsMax = std::max(_measureDrawCallsMax, drawCalls);
+        if (tick < command.frames)
+            return false;
+        const double elapsed = now - _startTime;
+        Core::Log::Info(Where(command) +
+                        Core::Format("measure {0}: {1} frames in {2:0.000} s, {3:0.0} fps, longest frame {4:0.0} ms, "
+                                     "draw calls {5:0.0} a frame (at most {6}; {7} interface batches in the last)",
+                                     command.text, command.frames, elapsed,
+                                     elapsed > 0.0 ? command.frames / elapsed : 0.0, _measureWorst * 1000.0,
+                                     static_cast<double>(_measureDrawCalls) / command.frames, _measureDrawCallsMax,
+                                     _measureUiBatches));
+        return true;
     }
     case AutomationStep::Screenshot:
     case AutomationStep::Quit:

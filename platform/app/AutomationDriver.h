@@ -40,6 +40,9 @@ class AutomationDriver
     // The screen point a "tap path" aims at: the centre of the object's UI rectangle, or of its renderer's bounds
     // (or its position) through the main camera. None, with the reason, when it cannot be found or seen.
     static std::optional<Math::Vector2> ScreenPointOf(const std::string& path, std::string& error);
+    // What an "expect text" reads: the text of the label on the active object at the path or the first among its
+    // active children; a bracketed note when there is no such object or label.
+    static std::string ShownText(const std::string& path);
 
     // How "tap at" and "drag at" names become screen points, registered by the app (none: those steps fail).
     using PointResolver = std::function<std::optional<Math::Vector2>(const std::string& name, std::string& error)>;
@@ -79,6 +82,12 @@ class AutomationDriver
     std::vector<AutomationCommand> _inserted;
     // Each touch command uses a finger of its own.
     std::int64_t _finger = 0;
+    // The frames a "measure" step has counted so far.
+    double _measureLast = 0.0;
+    double _measureWorst = 0.0;
+    std::int64_t _measureDrawCalls = 0;
+    int _measureDrawCallsMax = 0;
+    int _measureUiBatches = 0;
 };
 
 } // namespace Engine::App

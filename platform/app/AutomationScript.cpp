@@ -202,6 +202,22 @@ bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string&
         c.seconds = s;
         return true;
     }
+    if (verb == "expect" && w.size() >= 4 && Core::Strings::ToLowerInvariant(w[1]) == "text")
+    {
+        float s = static_cast<float>(kDefaultExpectSeconds);
+        std::size_t end = w.size();
+        if (w.size() >= 5 && Number(w.back(), s))
+        {
+            if (s < 0 || s > kMaxWaitSeconds)
+                return why = "expect text needs a time-out from 0 to 3600 seconds", false;
+            end = w.size() - 1;
+        }
+        c.step = AutomationStep::ExpectText;
+        c.target = w[2];
+        c.text = Join(w, 3, end);
+        c.seconds = s;
+        return true;
+    }
     if (verb == "key" && w.size() == 2)
     {
         const auto key = Input::Keys::FromName(w[1]);
@@ -217,6 +233,16 @@ bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string&
         c.text = w[1];
         return true;
     }
+    if (verb == "measure" && w.size() == 4 && Core::Strings::ToLowerInvariant(w[1]) == "frames")
+    {
+        std::int64_t n = 0;
+        if (!Core::TryParseInt64(w[2], n) || n < 1 || n > kMaxWaitFrames)
+            return why = "measure frames needs a whole number from 1 to " + std::to_string(kMaxWaitFrames), false;
+        c.step = AutomationStep::Measure;
+        c.frames = static_cast<int>(n);
+        c.text = w[3];
+        return true;
+    }
     if (verb == "quit" && w.size() == 1)
     {
         c.step = AutomationStep::Quit;
@@ -225,7 +251,8 @@ bool ParseCommand(std::vector<std::string> w, AutomationCommand& c, std::string&
     why = "not a command (wait frames N, wait seconds S, wait scene NAME [S], wait object A/B/C [S], wait log TEXT, "
           "tap X Y, tap path A/B/C, tap at NAME, drag X1 Y1 X2 Y2 [S], drag at NAME1 NAME2 [S], touch tap X Y, touch "
           "drag X1 Y1 X2 Y2 [S], "
-          "touch hold X Y S, hover X Y, release, key NAME, debug NAME, expect log TEXT [S], screenshot FILE, quit)";
+          "touch hold X Y S, hover X Y, release, key NAME, debug NAME, expect log TEXT [S], expect text A/B/C TEXT "
+          "[S], screenshot FILE, measure frames N LABEL, quit)";
     return false;
 }
 } // namespace

@@ -41,6 +41,12 @@ enum class AutomationStep
     DragAt,
     // Lifts the mouse button a drag ending in "hold" left down.
     Release,
+    // The active object at the path shows a text holding the words (its own label, or the first one among its
+    // children), now or within `seconds` of real time; otherwise the run fails.
+    ExpectText,
+    // Counts the next `frames` frames and logs their rate, their longest frame and their draw calls under the
+    // label in `text` (a timing run's figures; nothing is asserted).
+    Measure,
 };
 
 struct AutomationCommand
@@ -67,7 +73,8 @@ struct AutomationCommand
 //   screenshot FILE | quit |
 //   wait scene NAME [SECONDS] | wait object A/B/C [SECONDS] | wait log TEXT... |
 //   touch tap X Y | touch drag X1 Y1 X2 Y2 [SECONDS] | touch hold X Y SECONDS | hover X Y | debug NAME... |
-//   expect log TEXT... [SECONDS] | tap at NAME | drag at NAME1 NAME2 [SECONDS] | release
+//   expect log TEXT... [SECONDS] | expect text A/B/C TEXT... [SECONDS] | tap at NAME | drag at NAME1 NAME2 [SECONDS] |
+//   release | measure frames N LABEL
 // Either drag may end with "hold": the button stays down at the end until "release".
 // The three condition waits go on as soon as the active scene has that name, an active object is at that path, or
 // a log line holding the text has been written since the wait began; each fails after SECONDS (default 30) of real
@@ -76,7 +83,8 @@ struct AutomationCommand
 // taps the centre of the object at that hierarchy path
 // (its UI rectangle, or its renderer's bounds through the main camera); key names are the input module's ("space",
 // "escape", "a", "f1", ...). "expect log" takes a trailing number as its time-out (default 5 s); a text that must
-// end in a number is written with a time-out after it.
+// end in a number is written with a time-out after it; "expect text" reads what a label shows (a coin count, a level
+// number), with the same trailing time-out.
 class AutomationScript
 {
   public:

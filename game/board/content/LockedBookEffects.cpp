@@ -1,6 +1,11 @@
 #include "game/board/content/LockedBookEffects.h"
 
+#include "game/board/BoardInteractionController.h"
 #include "game/board/content/BoardArt.h"
+
+#include "framework/audio/AudioRefs.h"
+#include "framework/audio/SoundComponents.h"
+#include "platform/assets/Resources.h"
 
 #include "platform/anim/ParticleSystem.h"
 #include "platform/anim/ParticleSystemRenderer.h"
@@ -56,6 +61,23 @@ SceneObject& LockedBookEffects::BuildCoin(SceneObject& holder)
     material->SetColor("_EmissionColor", Engine::Math::Color(0.35f, 0.25f, 0.05f, 1.0f));
     renderer->SetMaterial(material);
     return coin;
+}
+
+namespace
+{
+DIVovoziDozo::Audio::QLFmodAudioTrigger* AddSound(SceneObject& holder, const char* name, const char* eventPath)
+{
+    auto* trigger = SceneObject::Create(name, holder).AddComponent<DIVovoziDozo::Audio::QLFmodAudioTrigger>();
+    trigger->eventRef = Engine::Assets::Resources::Load<DIVovoziDozo::Audio::AudioEventRef>(eventPath);
+    return trigger;
+}
+} // namespace
+
+void LockedBookEffects::AddSounds(SceneObject& holder, BoardInteractionController& interaction)
+{
+    interaction.chain = AddSound(holder, "ChainSound", ChainRattleEvent);
+    interaction.coin = AddSound(holder, "CoinSound", CoinEvent);
+    interaction.chainBroken = AddSound(holder, "ChainBrokenSound", ChainBreakEvent);
 }
 
 } // namespace QLX::Runtime

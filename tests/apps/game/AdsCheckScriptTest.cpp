@@ -1,76 +1,20 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
 // The ads after a level as a player meets them: the ads check scene, its script, the screen of a small phone.
-class AdsCheckScriptTest : public testing::Test
+class AdsCheckScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() /
-                 ("qlx_ads_check_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    int Run(const std::string& extra) { return RunScript("ads_check.script", "--scene AdsCheck " + extra); }
 
-    int Run(const std::string& extra)
-    {
-        const std::string command =
-            "cd \"" + folder.string() +
-            "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE "\" --screen 540x960 --data-dir \"" +
-            (folder / "data").string() + "\" --scene AdsCheck --script \"" QLX_GAME_SCRIPTS "/ads_check.script\" " +
-            extra + " > \"" + (folder / "log.txt").string() + "\" 2>&1";
-        return std::system(command.c_str());
-    }
-
-    std::string Log() const
-    {
-        std::ifstream in(folder / "log.txt");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
-    }
-
-    static const std::uint8_t* Pixel(const DecodedImage& image, int x, int y)
-    {
-        return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
-    }
-    // The scene's cream panel (0.98, 0.95, 0.88).
-    static bool IsCream(const DecodedImage& image, int x, int y)
-    {
-        if (image.width == 0)
-            return false;
-        const std::uint8_t* p = Pixel(image, x, y);
-        return p[0] > 235 && p[1] > 225 && p[2] > 205 && p[2] < 235;
-    }
     // The placeholder ad's night-blue panel (0.12, 0.14, 0.20).
-    static bool IsAdPanel(const DecodedImage& image, int x, int y)
+    static bool IsAdPanel(const Image& image, int x, int y)
     {
         if (image.width == 0)
             return false;
@@ -78,15 +22,13 @@ class AdsCheckScriptTest : public testing::Test
         return p[0] > 20 && p[0] < 45 && p[1] > 25 && p[1] < 50 && p[2] > 40 && p[2] < 65;
     }
     // Dimmed by the ad's blocker: the walnut backdrop at a quarter of its light or less.
-    static bool IsDimmed(const DecodedImage& image, int x, int y)
+    static bool IsDimmed(const Image& image, int x, int y)
     {
         if (image.width == 0)
             return false;
         const std::uint8_t* p = Pixel(image, x, y);
         return p[0] < 25 && p[1] < 20 && p[2] < 15;
     }
-
-    fs::path folder;
 };
 
 TEST_F(AdsCheckScriptTest, AnInterstitialAndARewardedContinueInTheWindow)

@@ -1,122 +1,43 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace
 {
 
 namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Standard output of a command, or empty when it fails.
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get()) != nullptr)
-        out += buffer.data();
-    return out;
-}
 
 // The game played as a player meets it through the board's automation scripts: a shipped level solved by mouse
 // drags read from its file, a chained book freed, a ten-shelf board scrolled; in a window and headless.
-class BoardScriptsTest : public testing::Test
+class BoardScriptsTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("qlx_board_scripts_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // The play script with the drags that solve `level` in place of its DRAGS line.
     fs::path PlayScript(const std::string& level)
     {
         const std::string drags = Capture("ASAN_OPTIONS=detect_leaks=0 \"" QLX_LEVELTOOL_EXE "\" drags \"" + level +
                                           "\" 0.6 --look-mid-drag play_level_2_mid_drag.png");
         EXPECT_NE(drags.find("drag at slot:"), std::string::npos) << drags;
-        std::string script = ReadFile(QLX_GAME_SCRIPTS "/play_level.script");
+        std::string script = ScriptText("play_level.script");
         const auto at = script.find("\nDRAGS\n");
         EXPECT_NE(at, std::string::npos);
         script.replace(at + 1, 6, drags);
-        const fs::path path = folder / "play_level.script";
-        std::ofstream(path) << script;
-        return path;
+        return WriteScript("play_level.script", script);
     }
 
     int Run(const std::string& level, const fs::path& script, const std::string& extra)
     {
-        const std::string command =
-            "cd \"" + folder.string() +
-            "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE "\" --dev --screen 540x960 --data-dir \"" +
-            (folder / "data").string() + "\" --level \"" + level + "\" --script \"" + script.string() + "\" " + extra +
-            " > \"" + (folder / "log.txt").string() + "\" 2>&1";
-        return std::system(command.c_str());
-    }
-
-    std::string Log() const { return ReadFile(folder / "log.txt"); }
-
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
-    }
-
-    // Pixels of a region (x, y from the top left) that differ clearly between two shots.
-    static int Differing(const DecodedImage& a, const DecodedImage& b, int x0, int y0, int x1, int y1)
-    {
-        if (a.width != b.width || a.height != b.height || a.width == 0)
-            return -1;
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-        {
-            for (int x = x0; x < x1; ++x)
-            {
-                const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
-                const int d = std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) +
-                              std::abs(a.rgba[i + 2] - b.rgba[i + 2]);
-                count += d > 60 ? 1 : 0;
-            }
-        }
-        return count;
+        return RunScript(script.string(), "--dev --level \"" + level + "\" " + extra);
     }
 
     // The shelf-status tiles under the exit button turn green when their row is right.
-    static bool TileIsGreen(const DecodedImage& image, int x, int y)
+    static bool TileIsGreen(const Image& image, int x, int y)
     {
-        const std::uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+        const std::uint8_t* p = Pixel(image, x, y);
         return p[1] > p[0] + 40 && p[1] > p[2] + 20;
     }
-
-    fs::path folder;
 };
 
 const std::string kFirstLevel = QLX_LEVELS_DIR "/SCENA_001_LEVEL_001.qlx";

@@ -1,84 +1,24 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
 // The end of the first shipped level as a player meets it in the window: won with two drags and collected through
 // Next, or lost when the countdown runs out; the screen of a small phone.
-class EndScreenScriptTest : public testing::Test
+class EndScreenScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() /
-                 ("qlx_end_screen_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     int Run(const std::string& script, const std::string& extra = "")
     {
-        const std::string command =
-            "cd \"" + folder.string() +
-            "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE "\" --screen 540x960 --data-dir \"" +
-            (folder / "data").string() +
-            "\" --level \"" QLX_LEVELS_DIR "/SCENA_001_LEVEL_001.qlx\" --script \"" QLX_GAME_SCRIPTS "/" + script +
-            "\" " + extra + " > \"" + (folder / "log.txt").string() + "\" 2>&1";
-        return std::system(command.c_str());
+        return RunScript(script, "--level \"" QLX_LEVELS_DIR "/SCENA_001_LEVEL_001.qlx\" " + extra);
     }
 
-    std::string Log() const
-    {
-        std::ifstream in(folder / "log.txt");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
-    }
-
-    using Test = std::function<bool(const std::uint8_t*)>;
-    // Pixels of a rectangle (top-left origin) that pass the test.
-    static int Count(const DecodedImage& image, int x0, int y0, int x1, int y1, const Test& test)
-    {
-        int count = 0;
-        for (int y = y0; y < y1 && y < static_cast<int>(image.height); ++y)
-            for (int x = x0; x < x1 && x < static_cast<int>(image.width); ++x)
-                count += test(&image.rgba[(static_cast<size_t>(y) * image.width + x) * 4]) ? 1 : 0;
-        return count;
-    }
-
-    // The popups' cream panels (0.98, 0.95, 0.88).
-    static bool Cream(const std::uint8_t* p) { return p[0] > 235 && p[1] > 225 && p[2] > 205 && p[2] < 235; }
-    // Stars and coins.
-    static bool Gold(const std::uint8_t* p) { return p[0] > 220 && p[1] > 150 && p[1] < 235 && p[2] < 110; }
     // The defeat title.
     static bool Red(const std::uint8_t* p) { return p[0] > 170 && p[1] < 110 && p[2] < 100; }
-
-    fs::path folder;
 };
 
 TEST_F(EndScreenScriptTest, AWonLevelWavesShowsItsStarsAndFliesTheCoinsHome)
@@ -90,8 +30,8 @@ TEST_F(EndScreenScriptTest, AWonLevelWavesShowsItsStarsAndFliesTheCoinsHome)
     const auto wave = Shot("victory_1_wave.png");
     const auto popup = Shot("victory_2_popup.png");
     const auto coins = Shot("victory_3_coins.png");
-    ASSERT_EQ(popup.width, 540u);
-    ASSERT_EQ(popup.height, 960u);
+    ASSERT_EQ(popup.width, 540);
+    ASSERT_EQ(popup.height, 960);
     // No popup over the board while the shelves wave; then the popup's panel with three gold stars.
     EXPECT_LT(Count(wave, 80, 420, 120, 460, Cream), 100);
     EXPECT_GT(Count(popup, 80, 420, 120, 460, Cream), 1500);

@@ -1,88 +1,36 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
 // A new player through the boot into the first shipped level, then the same player again.
-class FirstLevelTutorialScriptTest : public testing::Test
+class FirstLevelTutorialScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() /
-                 ("qlx_first_tutorial_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     int Run(const char* script, const std::string& extra, const char* log)
     {
-        const std::string command =
-            "cd \"" + folder.string() +
-            "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE "\" --screen 540x960 --data-dir \"" +
-            (folder / "data").string() +
-            "\" --scene Boot --level \"" QLX_LEVELS_DIR "/SCENA_001_LEVEL_001.qlx\" --script \"" +
-            std::string(QLX_GAME_SCRIPTS) + "/" + script + "\" " + extra + " > \"" + (folder / log).string() +
-            "\" 2>&1";
-        return std::system(command.c_str());
-    }
-
-    std::string Log(const char* name) const
-    {
-        std::ifstream in(folder / name);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
-    }
-
-    // The popup's cream panel (0.98, 0.95, 0.88).
-    static bool IsCream(const DecodedImage& image, int x, int y)
-    {
-        if (image.width == 0)
-            return false;
-        const std::uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
-        return p[0] > 235 && p[1] > 225 && p[2] > 205 && p[2] < 235;
+        return RunScript(script, "--scene Boot --level \"" QLX_LEVELS_DIR "/SCENA_001_LEVEL_001.qlx\" " + extra, log);
     }
 
     // The confirm button's green (0.30, 0.69, 0.31).
-    static bool IsGreen(const DecodedImage& image, int x, int y)
+    static bool IsConfirmGreen(const Image& image, int x, int y)
     {
         if (image.width == 0)
             return false;
-        const std::uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+        const std::uint8_t* p = Pixel(image, x, y);
         return p[1] > 150 && p[0] < 110 && p[2] < 110;
     }
 
     // A spine's orange against the blue of the other colour.
-    static bool IsOrange(const DecodedImage& image, int x, int y)
+    static bool IsOrange(const Image& image, int x, int y)
     {
         if (image.width == 0)
             return false;
-        const std::uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+        const std::uint8_t* p = Pixel(image, x, y);
         return p[0] > 190 && p[2] < 90;
     }
 
@@ -91,8 +39,6 @@ class FirstLevelTutorialScriptTest : public testing::Test
         EXPECT_NE(log.find("waited 3 s for 'TutorialConfirmButton'"), std::string::npos) << log;
         EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
     }
-
-    fs::path folder;
 };
 
 TEST_F(FirstLevelTutorialScriptTest, TheFirstTutorialHoldsTheBoardOnceAndNotAgainInTheWindow)
@@ -109,7 +55,7 @@ TEST_F(FirstLevelTutorialScriptTest, TheFirstTutorialHoldsTheBoardOnceAndNotAgai
     ASSERT_EQ(first.height, 960);
     // The popup's panel over the middle of the board with its green button, for both tutorials; then gone.
     EXPECT_TRUE(IsCream(first, 270, 560));
-    EXPECT_TRUE(IsGreen(first, 270, 662));
+    EXPECT_TRUE(IsConfirmGreen(first, 270, 662));
     EXPECT_TRUE(IsCream(rule, 270, 560));
     EXPECT_FALSE(IsCream(playing, 270, 560));
     // The board takes taps again: the two tapped books of the third column moved (the level's start differs

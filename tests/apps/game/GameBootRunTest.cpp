@@ -1,5 +1,7 @@
 #include "XvfbDisplay.h"
 
+#include "GameScriptFixture.h"
+
 #include "platform/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -16,34 +18,20 @@ namespace
 
 // The game executable started as a player starts it, from its Boot scene, with the boot script: the status text
 // while it signs in, then the home it lands on.
-class GameBootRunTest : public testing::Test
+class GameBootRunTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qlx_gameboot_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    // Runs the game in `folder` with the arguments; its exit code, the output kept in `output`.
+    // Runs the game with the arguments, with leak checks unless `environment` says otherwise; its exit code, the
+    // output kept in `output`.
     int RunGame(const std::string& arguments, const std::string& environment = {})
     {
-        const std::string log = folder + "/run.log";
-        const std::string command = "cd '" + folder + "' && " + environment + " '" + QLX_GAME_EXE + "' --data-dir '" +
-                                    folder + "/data' " + arguments + " > '" + log + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int code = GameScriptTest::RunGame(arguments, "run.log", environment);
+        output = Log("run.log");
+        return code;
     }
 
     bool Logged(const std::string& fragment) const { return output.find(fragment) != std::string::npos; }
 
-    std::string folder;
     std::string output;
 };
 
@@ -114,7 +102,7 @@ TEST_F(GameBootRunTest, HelpPrintsTheArgumentsAndTheStartSaysWhereDataLives)
     for (const char* argument : {"--headless", "--data-dir DIR", "--script FILE", "--cloud-offline", "--cloud-latency"})
         EXPECT_TRUE(Logged(argument)) << argument << "\n" << output;
     ASSERT_EQ(RunGame("--headless --frames 2"), 0) << output;
-    EXPECT_TRUE(Logged("starting headless; data folder " + folder + "/data")) << output;
+    EXPECT_TRUE(Logged("starting headless; data folder " + DataDir().string())) << output;
 }
 
 // Mean colour of a block in the middle band of the picture, away from the texts.
@@ -150,8 +138,8 @@ TEST_F(GameBootRunTest, WindowShowsTheBootStatusThenTheHome)
                       "ASAN_OPTIONS=detect_leaks=0"),
               0)
         << output;
-    const Engine::Math::Color boot = BackdropOf(folder + "/boot.png");
-    const Engine::Math::Color play = PlayButtonOf(folder + "/main.png");
+    const Engine::Math::Color boot = BackdropOf((folder / "boot.png").string());
+    const Engine::Math::Color play = PlayButtonOf((folder / "main.png").string());
     // The Boot scene's walnut backdrop, then the home with its green Play button.
     EXPECT_NEAR(boot.r, 0.23f, 0.03f);
     EXPECT_NEAR(boot.g, 0.14f, 0.03f);
@@ -176,7 +164,7 @@ TEST_F(GameBootRunTest, WindowBlockingUpdateShowsThePopupAndItsButtonQuits)
     EXPECT_TRUE(Logged("[FORCE_UPDATE] Blocked localBuild=1 requiredBuild=105")) << output;
     EXPECT_FALSE(Logged("the app should have quit")) << output;
     std::string error;
-    const auto picture = Engine::Render::Texture::Load(folder + "/update_gate.png", true, &error);
+    const auto picture = Engine::Render::Texture::Load((folder / "update_gate.png").string(), true, &error);
     ASSERT_NE(picture, nullptr) << error;
     // The popup's brown panel over the darkened walnut backdrop, and its red update button ("Aggiorna").
     const Engine::Math::Color panel = picture->Pixel(picture->Width() * 12 / 100, picture->Height() / 2);

@@ -1,5 +1,7 @@
 #include "XvfbDisplay.h"
 
+#include "GameScriptFixture.h"
+
 #include "platform/io/JsonValue.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Texture.h"
@@ -18,44 +20,32 @@ namespace
 
 // The game from its Boot scene to the home, then the options as a player uses them: the language switched to
 // English, the music turned down to half, saved. The same script runs headless and in a window.
-class HomeOptionsRunTest : public testing::Test
+class HomeOptionsRunTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qlx_homeoptions_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
     void TearDown() override
     {
         Engine::Prefs::Preferences::ResetForTests();
-        std::filesystem::remove_all(folder);
+        GameScriptTest::TearDown();
     }
 
     int RunGame(const std::string& arguments, const std::string& environment = {})
     {
-        const std::string log = folder + "/run.log";
-        const std::string command = "cd '" + folder + "' && " + environment + " '" + QLX_GAME_EXE + "' --data-dir '" +
-                                    folder + "/data' --screen 540x960 --script '" + QLX_GAME_SCRIPTS +
-                                    "/home_options.script' " + arguments + " > '" + log + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int code =
+            GameScriptTest::RunGame("--screen 540x960 --script '" QLX_GAME_SCRIPTS "/home_options.script' " + arguments,
+                                    "run.log", environment);
+        output = Log("run.log");
+        return code;
     }
 
     // The progress record the options saved, read back from the run's preferences.
     Engine::IO::JsonValue SavedProgress()
     {
-        Engine::Prefs::Preferences::Open(folder + "/data/prefs.sqlite");
+        Engine::Prefs::Preferences::Open((DataDir() / "prefs.sqlite").string());
         const std::string payload = Engine::Prefs::Preferences::GetString("QLX.LevelProgress.PayloadV1");
         return Engine::IO::JsonValue::Parse(payload);
     }
 
-    std::string folder;
     std::string output;
 };
 
@@ -77,13 +67,13 @@ TEST_F(HomeOptionsRunTest, InAWindowTheHomeAndItsOptionsAreDrawn)
     // The window's X and Mesa libraries keep allocations for the process's life; the headless run checks leaks.
     ASSERT_EQ(RunGame("", "ASAN_OPTIONS=detect_leaks=0"), 0) << output;
     std::string error;
-    const auto home = Engine::Render::Texture::Load(folder + "/home_english.png", true, &error);
+    const auto home = Engine::Render::Texture::Load((folder / "home_english.png").string(), true, &error);
     ASSERT_NE(home, nullptr) << error;
     // The green Play button a quarter of the way up, left of its caption.
     const Engine::Math::Color play = home->Pixel(home->Width() * 30 / 100, home->Height() / 4);
     EXPECT_NEAR(play.g, 0.69f, 0.05f);
     EXPECT_NEAR(play.r, 0.30f, 0.05f);
-    const auto options = Engine::Render::Texture::Load(folder + "/options_english.png", true, &error);
+    const auto options = Engine::Render::Texture::Load((folder / "options_english.png").string(), true, &error);
     ASSERT_NE(options, nullptr) << error;
     // The cream panel of the popup in the middle, over the dimmed room.
     const Engine::Math::Color panel = options->Pixel(options->Width() / 10, options->Height() / 2);

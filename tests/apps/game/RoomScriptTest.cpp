@@ -1,89 +1,27 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
 // The library room as a player meets it, in the game executable: the whole boot into the room, a shelf picked with
 // the mouse, the pre-level summary, the level; and the mascot walked by floor taps.
-class RoomScriptTest : public testing::Test
+class RoomScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() /
-                 ("qlx_room_script_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override
-    {
-        if (std::getenv("QLX_KEEP_SHOTS") == nullptr)
-            fs::remove_all(folder);
-    }
+    int Run(const std::string& script, const std::string& extra) { return RunScript(script, extra); }
 
-    int Run(const std::string& script, const std::string& extra)
-    {
-        const std::string command = "cd \"" + folder.string() +
-                                    "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE
-                                    "\" --screen 540x960 --data-dir \"" +
-                                    (folder / "data").string() + "\" --script \"" QLX_GAME_SCRIPTS "/" + script +
-                                    "\" " + extra + " > \"" + (folder / "log.txt").string() + "\" 2>&1";
-        return std::system(command.c_str());
-    }
-
-    std::string Log() const
-    {
-        std::ifstream in(folder / "log.txt");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
-    }
-
-    // Pixels from the top-left, as the picture file stores them.
-    static const std::uint8_t* At(const DecodedImage& image, int x, int y)
-    {
-        return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
-    }
-    static bool IsCream(const DecodedImage& image, int x, int y)
-    {
-        if (image.width == 0)
-            return false;
-        const std::uint8_t* p = At(image, x, y);
-        return p[0] > 235 && p[1] > 225 && p[2] > 205 && p[2] < 235;
-    }
     // The room's floor and wood: red above blue, never a black hole.
-    static bool IsWarm(const DecodedImage& image, int x, int y)
+    static bool IsWarm(const Image& image, int x, int y)
     {
         if (image.width == 0)
             return false;
-        const std::uint8_t* p = At(image, x, y);
+        const std::uint8_t* p = Pixel(image, x, y);
         return p[0] > p[2] && p[0] + p[1] + p[2] > 150;
     }
-
-    fs::path folder;
 };
 
 TEST_F(RoomScriptTest, APlayerPicksAShelfSeesTheSummaryAndStartsTheLevelInTheWindow)
@@ -132,8 +70,8 @@ TEST_F(RoomScriptTest, TheMascotWalksByFloorTapsInTheWindow)
     for (int y = 600; y < 720; y += 4)
         for (int x = 100; x < 220; x += 4)
         {
-            const std::uint8_t* a = At(start, x, y);
-            const std::uint8_t* b = At(door, x, y);
+            const std::uint8_t* a = Pixel(start, x, y);
+            const std::uint8_t* b = Pixel(door, x, y);
             changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
         }
     EXPECT_GT(changed, 20);
@@ -144,6 +82,8 @@ TEST_F(RoomScriptTest, TheWalkScriptRunsHeadless)
     ASSERT_EQ(Run("room_walk.script", "--scene Room --headless"), 0) << Log();
     EXPECT_NE(Log().find("[Automation] line 15: quit"), std::string::npos) << Log();
 }
+
+using DecodedImage = Engine::Render::detail::DecodedImage;
 
 const std::uint8_t* Pixel(const DecodedImage& image, int x, int y)
 {

@@ -1,108 +1,30 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
-#include "server/GameServer.h"
-#include "server/ServerData.h"
-#include "server/ServerSettings.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
 // The store and the daily reward as a player meets them from the home: a first run makes the player, the server
 // then records levels 1..7 as won (so the time extend is for sale), the store script runs, and a last run after a
 // restart shows the server's balance.
-class StoreScriptTest : public testing::Test
+class StoreScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() /
-                 ("qlx_store_script_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-        // Kept for a look when QLX_KEEP_SCREENS names a folder.
-        if (const char* keep = std::getenv("QLX_KEEP_SCREENS"))
-            screens = keep;
-    }
-    void TearDown() override
-    {
-        if (!screens.empty())
-            for (const auto& entry : fs::directory_iterator(folder))
-                if (entry.path().extension() == ".png")
-                    fs::copy_file(entry.path(), fs::path(screens) / entry.path().filename(),
-                                  fs::copy_options::overwrite_existing);
-        fs::remove_all(folder);
-    }
-
     int Run(const std::string& script, const std::string& extra, const std::string& logName)
     {
-        std::ofstream(folder / "script.txt") << script;
-        const std::string command =
-            "cd \"" + folder.string() +
-            "\" && ASAN_OPTIONS=detect_leaks=0 QLX_IAP_RECEIPT_KEY=store-script-key \"" QLX_GAME_EXE
-            "\" --screen 540x960 --data-dir \"" +
-            (folder / "data").string() + "\" --script \"" + (folder / "script.txt").string() + "\" " + extra + " > \"" +
-            (folder / logName).string() + "\" 2>&1";
-        return std::system(command.c_str());
+        return GameScriptTest::RunGame("--screen 540x960 --script \"" + WriteScript("script.txt", script).string() +
+                                           "\" " + extra,
+                                       logName, "ASAN_OPTIONS=detect_leaks=0 QLX_IAP_RECEIPT_KEY=store-script-key");
     }
 
-    int RunStoreScript(const std::string& extra)
-    {
-        std::ifstream in(QLX_GAME_SCRIPTS "/store.script");
-        return Run(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), extra,
-                   "store.txt");
-    }
-
-    std::string Log(const std::string& name) const
-    {
-        std::ifstream in(folder / name);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    fs::path ServerDatabase() const { return folder / "data" / "EmbeddedCloud" / "game-server.sqlite"; }
-
-    // The one player the first run made.
-    std::string PlayerId() const
-    {
-        sqlite3* db = nullptr;
-        std::string id;
-        if (sqlite3_open_v2(ServerDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT player_id FROM players;", -1, &statement, nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                id = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return id;
-    }
+    int RunStoreScript(const std::string& extra) { return Run(ScriptText("store.script"), extra, "store.txt"); }
 
     QLX::Server::FunctionAnswer CallServer(const std::string& name, const std::string& payloadJson)
     {
-        QLX::Server::ServerSettings settings =
-            QLX::Server::ServerSettings::Load(QLX::Server::ServerData::DefaultDirectory());
-        settings.databasePath = ServerDatabase().string();
-        settings.receiptKey = "store-script-key";
-        QLX::Server::GameServer server(settings);
-        std::string escaped;
-        for (char c : payloadJson)
-            escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-        return server.Call({name, PlayerId(), "production", "{\"payload\":\"" + escaped + "\"}"});
+        return GameScriptTest::CallServer(name, payloadJson, "store-script-key");
     }
 
     // Levels 1..7 won with three stars, as the server records a match.
@@ -137,40 +59,6 @@ class StoreScriptTest : public testing::Test
         EXPECT_NE(state.json.find("\"coins\":375"), std::string::npos) << state.json;
         EXPECT_NE(state.json.find("\"timeExtend\":2"), std::string::npos) << state.json;
     }
-
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
-    }
-
-    static const std::uint8_t* Pixel(const DecodedImage& image, int x, int yFromTop)
-    {
-        return &image.rgba[(static_cast<size_t>(yFromTop) * image.width + x) * 4];
-    }
-
-    // The popups' cream panels (0.98, 0.95, 0.88).
-    static bool IsCream(const DecodedImage& image, int x, int yFromTop)
-    {
-        if (image.width == 0)
-            return false;
-        const std::uint8_t* p = Pixel(image, x, yFromTop);
-        return p[0] > 235 && p[1] > 225 && p[2] > 205 && p[2] < 235;
-    }
-
-    // The buy buttons' and the claim buttons' green (0.30, 0.69, 0.31).
-    static bool IsGreen(const DecodedImage& image, int x, int yFromTop)
-    {
-        const std::uint8_t* p = Pixel(image, x, yFromTop);
-        return p[1] > 140 && p[0] < 110 && p[2] < 110;
-    }
-
-    fs::path folder;
-    std::string screens;
 };
 
 TEST_F(StoreScriptTest, TheDailyRewardAndBothPurchasesWorkFromTheHomeInTheWindow)

@@ -1,11 +1,20 @@
 #include "InteractionFixture.h"
 
+#include "framework/audio/AudioModule.h"
+#include "framework/audio/AudioService.h"
+#include "framework/audio/FmodAudioBackend.h"
+#include "framework/core/ServicesLocator.h"
+#include "game/board/content/LockedBookEffects.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/Middleware.h"
+
 #include "platform/anim/ParticleSystem.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/Routines.h"
 #include "platform/engine/TaskCompletionSource.h"
 #include "platform/input/Key.h"
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace QLX::Runtime;
@@ -332,4 +341,123 @@ TEST_F(LockedBookTest, WithNoLockedBookTheDeveloperActionsWarn)
     Engine::Core::DebugCommands::Run(BoardInteractionController::SimulateChainDoubleTapCommand);
     EXPECT_TRUE(Logged("[LOCKDBG] No locked book found for chain tap simulation."));
     EXPECT_TRUE(Logged("[LOCKDBG] No locked book found for chain double tap simulation."));
+}
+
+namespace
+{
+
+// The audio service on the middleware backend, telling each 2D one-shot to the test before it plays.
+class ListeningAudio : public DIVovoziDozo::Audio::AudioService
+{
+  public:
+    explicit ListeningAudio(std::vector<std::string>& played)
+        : AudioService({}, std::make_shared<DIVovoziDozo::Audio::FmodAudioBackend>(), nullptr), _played(played)
+    {
+    }
+    DIVovoziDozo::Audio::AudioInstanceHandle PlayOneShot2D(const std::string& path,
+                                                           const DIVovoziDozo::Audio::AudioPlaybackOptions& o) override
+    {
+        _played.push_back(path);
+        return AudioService::PlayOneShot2D(path, o);
+    }
+
+  private:
+    std::vector<std::string>& _played;
+};
+
+} // namespace
+
+// The unlock heard as the scene places its sounds: what the mixer renders frame by frame beside the steps.
+class LockedBookSoundTest : public LockedBookTest
+{
+  protected:
+    void SetUp() override
+    {
+        LockedBookTest::SetUp();
+        DIVovoziDozo::Audio::AudioModule::RegisterTypes();
+        Engine::Audio::AudioMixer::ResetForTests();
+        Engine::Audio::Middleware::LoadBank("Master", true);
+        Engine::Audio::Middleware::LoadBank("SFX", true);
+        Engine::Audio::Middleware::FlushSampleLoading();
+        DIVovoziDozo::ServicesLocator::Register<DIVovoziDozo::Audio::IAudioService>(
+            std::make_shared<ListeningAudio>(played));
+    }
+
+    void TearDown() override
+    {
+        DIVovoziDozo::ServicesLocator::ResetForTests();
+        Engine::Audio::AudioMixer::ResetForTests();
+        LockedBookTest::TearDown();
+    }
+
+    void BuildWithSounds()
+    {
+        BuildLocked();
+        LockedBookEffects::AddSounds(Engine::World::SceneObject::Create("LockedBookSounds"), *interaction);
+    }
+
+    // Steps `seconds` of frames with the mixer rendering each frame's 800 samples; one loudness per frame.
+    std::vector<float> Listen(double seconds)
+    {
+        std::vector<float> frames;
+        for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i)
+        {
+            host.Step();
+            const std::vector<float> block = Engine::Audio::AudioMixer::Render(800);
+            double sum = 0.0;
+            for (float v : block)
+                sum += static_cast<double>(v) * v;
+            frames.push_back(block.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / block.size())));
+        }
+        return frames;
+    }
+
+    // The loudest frame from `from` to `to` seconds of a listening.
+    static float Peak(const std::vector<float>& frames, double from, double to)
+    {
+        float peak = 0.0f;
+        for (size_t i = static_cast<size_t>(from * 60.0); i < frames.size() && i < static_cast<size_t>(to * 60.0); ++i)
+            peak = std::max(peak, frames[i]);
+        return peak;
+    }
+
+    std::vector<std::string> played;
+};
+
+TEST_F(LockedBookSoundTest, APaidUnlockRattlesClinksAndSnapsAsTheCoinArrives)
+{
+    BuildWithSounds();
+    EXPECT_LT(Peak(Listen(0.5), 0.0, 0.5), 1e-4f) << "a still board is silent";
+    HintAt(3);
+    const std::vector<float> heard = Listen(1.6);
+    EXPECT_EQ(played, (std::vector<std::string>{"event:/SFX/Chain/Rattle", "event:/SFX/Coins/Clink",
+                                                "event:/SFX/Chain/Break"}));
+    EXPECT_GT(Peak(heard, 0.0, 0.3), 0.01f) << "the chains rattle and the coin clinks at once";
+    // The rattle has died away before the coin reaches the chains; they snap as it arrives, 0.715 s in.
+    EXPECT_LT(Peak(heard, 0.62, 0.69), 0.004f);
+    EXPECT_GT(Peak(heard, 0.72, 0.95), 0.01f) << "the chains snap";
+    EXPECT_LT(Peak(heard, 1.58, 1.6), 1e-4f) << "and the unlock ends in silence";
+    EXPECT_FALSE(Locked(3));
+}
+
+TEST_F(LockedBookSoundTest, TheAutoShelfUnlockOnlyRattles)
+{
+    BuildWithSounds();
+    interaction->StartRoutine(interaction->UnlockBookForAutoShelfRoutine(3));
+    const std::vector<float> heard = Listen(1.5);
+    EXPECT_FALSE(Locked(3));
+    EXPECT_EQ(played, std::vector<std::string>{"event:/SFX/Chain/Rattle"});
+    EXPECT_GT(Peak(heard, 0.0, 0.3), 0.01f);
+    EXPECT_LT(Peak(heard, 0.7, 1.5), 1e-4f) << "no snapping after the free unlock";
+}
+
+TEST_F(LockedBookSoundTest, EachCountedTapRattlesTheChains)
+{
+    BuildWithSounds();
+    interaction->useHintDoubleTapUnlock = false;
+    ASSERT_TRUE(Engine::Core::DebugCommands::Run(BoardInteractionController::SimulateChainTapCommand));
+    const std::vector<float> heard = Listen(0.3);
+    EXPECT_EQ(played, std::vector<std::string>{"event:/SFX/Chain/Rattle"});
+    EXPECT_GT(Peak(heard, 0.0, 0.3), 0.01f);
+    EXPECT_TRUE(Locked(3));
 }

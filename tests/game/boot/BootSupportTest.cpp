@@ -7,6 +7,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/audio/MiddlewareSettings.h"
 #include "platform/engine/Destroy.h"
+#include "platform/engine/StartupHooks.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/RichTextSettings.h"
 #include "platform/ui/TextStyleSheet.h"
@@ -62,6 +63,9 @@ TextStyleSheet* MakeSheet(const std::string& name)
 TEST(RuntimeStartupAssetPreloader, TheShippedSettingsAreInPlaceWithoutAWord)
 {
     BootTestWorld world;
+    // The engine runs the warm-up before the first scene, and the Play Games anchor at registration.
+    EXPECT_TRUE(Engine::World::StartupHooks::IsRegistered("QLX.Playground.Boot.RuntimeStartupAssetPreloader"));
+    EXPECT_TRUE(Engine::World::StartupHooks::IsRegistered("QLX.Playground.Boot.GpgAuthAnchor"));
     RichTextSettings::SetInstance(nullptr);
     MiddlewareSettings::SetInstance(nullptr);
     Log::ScopedCapture log;

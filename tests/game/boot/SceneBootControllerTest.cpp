@@ -128,6 +128,9 @@ TEST(SceneBootSequence, LinuxGuestBootRunsItsStepsInOrderAndLandsOnMain)
     EXPECT_EQ(recorder.requests, std::vector<AppState>{AppState::Home});
     EXPECT_EQ(LinesWith(log, "SceneLoaded name=Boot mode=Single").size(), 0u);
     EXPECT_EQ(LinesWith(log, "[SCENE_FLOW] Completed to=Home scene=Main loaded=True").size(), 1u);
+    // The flow host's keeper made the Bootstrap object outlive the Boot scene.
+    EXPECT_EQ(LinesWith(log, "source=SceneFlowBootstrapKeeper step=AWAKE_DONE | bootstrapObject=Bootstrap").size(), 1u);
+    EXPECT_FALSE(Engine::World::Scenes::FindLoaded(GameScenes::BootScene).IsValid());
     // Exactly one frame between the two waits of the boot's first step.
     const auto begin = FrameOf(log, "BOOT_WAIT_FRAME_BEGIN");
     const auto end = FrameOf(log, "BOOT_WAIT_FRAME_END");

@@ -34,6 +34,8 @@
 #include "framework/records/SceneTransitionRequestEvent.h"
 #include "framework/sceneflow/SceneFlowInterludeContext.h"
 #include "framework/services/ads/IAdsService.h"
+#include "platform/anim/MinMaxValue.h"
+#include "platform/anim/ParticleSystem.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioMixer.h"
@@ -45,6 +47,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenComponent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -1152,6 +1156,53 @@ TEST_F(EndScreenPopupTest, ACancelledSummaryLeavesTheLevelAndNextShowsItAgainWit
     EXPECT_EQ(LevelProgressStore::LoadLocalOnly().lastSelectedLevelId, 2);
 }
 
+TEST_F(EndScreenPopupTest, ASummaryBackFromTheStoreStartsTheNextLevelAsTheNextLevel)
+{
+    struct Case
+    {
+        const char* name;
+        bool replay;
+        int32_t pending;
+    };
+    for (const Case& c : {Case{"the returning summary's Play", false, 2}, Case{"Replay instead", true, 1}})
+    {
+        const std::map<int32_t, std::string> files = {
+            {1, "SCENA_001_LEVEL_001.qlx"}, {2, "SCENA_001_LEVEL_002.qlx"}, {3, "SCENA_001_LEVEL_003.qlx"}};
+        LevelProgressRuntime::SetRoomContext(1, 1, 3, &files);
+        GoOnline(100, 0, 0, 0, 1, 0);
+        summaries.clear();
+        BuildScene();
+        screen->coinPrefab = nullptr;
+        Start(1);
+        host.Advance(5.0);
+        Win();
+        screen->victoryNextButton->Press();
+        host.Advance(20.0);
+        ASSERT_EQ(summaries, std::vector<int32_t>{2}) << c.name;
+        // A booster on the summary visits the store: the summary closes as Custom and comes back by itself after.
+        closeSummary(2);
+        host.Step(2);
+        EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), 1) << c.name << ": the visit itself moves nothing";
+        if (c.replay)
+        {
+            screen->victoryReplayButton->Press();
+            host.Advance(5.0);
+        }
+        else
+        {
+            DIVovoziDozo::SceneFlow::SceneFlowInterludeContext::SetPendingTarget(AppState::Gameplay);
+            DIVovoziDozo::EventBus::Publish(DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent(AppState::Interlude));
+            host.Advance(1.0);
+            EXPECT_EQ(LevelProgressStore::LoadLocalOnly().lastSelectedLevelId, 2) << c.name;
+        }
+        EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), c.pending) << c.name;
+        // A later start of the same scene's level does not move it again.
+        DIVovoziDozo::SceneFlow::SceneFlowInterludeContext::SetPendingTarget(AppState::Gameplay);
+        DIVovoziDozo::EventBus::Publish(DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent(AppState::Interlude));
+        EXPECT_EQ(LevelProgressRuntime::PendingLevelId(), c.pending) << c.name;
+    }
+}
+
 TEST_F(EndScreenPopupTest, NextOnTheRoomsLastLevelGoesHomeWithTheForcedInterstitial)
 {
     const std::map<int32_t, std::string> files = {{1, "SCENA_001_LEVEL_001.qlx"}, {2, "SCENA_001_LEVEL_002.qlx"}};
@@ -1372,6 +1423,205 @@ TEST_F(JingleTest, AJingleMissingFromTheCatalogIsSkippedWithAWarning)
     EXPECT_FALSE(player->StopRequested()) << "the music goes on";
     EXPECT_TRUE(log.Contains(LogType::Warning, "[EndScreenController] Jingle 'NoSuchJingle' not found in catalog "
                                                "'FmodMusicCatalog_GamePlay'."));
+}
+
+} // namespace
+} // namespace QLX::Playground
+
+// Booster feedback and the end screen's trace lines ---------------------------------------------------------------
+
+namespace QLX::Playground
+{
+namespace
+{
+
+class BoosterFeedbackTest : public BoostersTest
+{
+  protected:
+    // A burst that lasts `duration` + its particles' `lifetime`, playing only when asked.
+    static Engine::Anim::ParticleSystem& Burst(SceneObject& parent, const char* name, float duration, float lifetime)
+    {
+        auto& object = SceneObject::Create(name, parent);
+        auto* system = object.AddComponent<Engine::Anim::ParticleSystem>();
+        system->Main().duration = duration;
+        system->Main().loop = false;
+        system->Main().playOnEnable = false;
+        system->Main().startLifetime = Engine::Anim::MinMaxValue(lifetime);
+        system->Main().useUnscaledTime = true;
+        system->Emission().bursts = {Engine::Anim::ParticleBurst{0.0f, 12}};
+        return *system;
+    }
+
+    // Kept after it completes, as authored feedback tweens are, so it can be rewound and played again.
+    static Engine::Tween::TweenComponent& Punch(SceneObject& object, float duration)
+    {
+        auto* tween = object.AddComponent<Engine::Tween::TweenComponent>();
+        tween->SetAutoKill(false);
+        tween->SetAnimationType(Engine::Tween::TweenComponentType::Scale);
+        tween->SetEndValueV3(Engine::Math::Vector3(1.3f, 1.3f, 1.0f));
+        tween->SetDuration(duration);
+        tween->SetAutoPlay(false);
+        tween->SetUnscaled(true);
+        return *tween;
+    }
+
+    void AddFeedback()
+    {
+        SceneObject& root = boosters->Object();
+        auto& extendFeedback = SceneObject::Create("ExtendFeedback", root);
+        extendFeedback.SetActive(false);
+        extendTween = &Punch(extendFeedback, 0.4f);
+        boosters->timeExtendTween = extendTween;
+        boosters->timeExtendSecondsLabel = &Engine::UI::AddLabel(extendFeedback, "", 30.0f, true, {0, 0, 0, 1});
+        auto& extendBurst = Burst(root, "ExtendBurst", 0.3f, 0.3f);
+        extendBurst.Object().SetActive(false);
+        boosters->timeExtendParticle = &extendBurst;
+
+        primary = &SceneObject::Create("StopCountdown", root);
+        secondary = &SceneObject::Create("StopIcon", root);
+        boosters->timeStopPrimaryRoot = primary;
+        boosters->timeStopSecondaryRoot = secondary;
+        boosters->timeStopCountdownLabel = &Engine::UI::AddLabel(*primary, "", 30.0f, true, {0, 0, 0, 1});
+        intro = &Punch(*secondary, 0.5f);
+        countdown = &Punch(*primary, 4.0f);
+        boosters->timeStopIntroTween = intro;
+        boosters->timeStopCountdownTween = countdown;
+        complete = &Burst(root, "StopComplete", 0.5f, 0.4f);
+        boosters->timeStopCompleteEffect = complete;
+        // A nested spark that starts late lengthens the wait.
+        Burst(complete->Object(), "LateSpark", 0.2f, 0.2f).Main().startDelay = Engine::Anim::MinMaxValue(0.6f);
+        boosters->timeStopEffectInitialActive = false;
+        complete->Object().SetActive(false);
+    }
+
+    Engine::Tween::TweenComponent* extendTween = nullptr;
+    Engine::Tween::TweenComponent* intro = nullptr;
+    Engine::Tween::TweenComponent* countdown = nullptr;
+    Engine::Anim::ParticleSystem* complete = nullptr;
+    SceneObject* primary = nullptr;
+    SceneObject* secondary = nullptr;
+};
+
+TEST_F(BoosterFeedbackTest, ATimeExtendPlaysItsBurstAndItsTweenAgainOnEveryUse)
+{
+    SignIn();
+    LevelProgressRuntime::SetPendingLevel(20);
+    BuildBoosters();
+    AddFeedback();
+    Start(20, 60);
+    host.Advance(1.0);
+    Own(2, 0, 0);
+    for (int use = 1; use <= 2; ++use)
+    {
+        boosters->HandleTimeExtendPressed();
+        Engine::Anim::ParticleSystem* burst = boosters->timeExtendParticle.Get();
+        EXPECT_TRUE(burst->Object().ActiveSelf()) << use;
+        EXPECT_TRUE(burst->IsPlaying()) << use;
+        EXPECT_TRUE(extendTween->Object().ActiveSelf()) << use;
+        EXPECT_TRUE(extendTween->Tween().IsPlaying()) << use;
+        EXPECT_NEAR(extendTween->Transform().LocalScale().x, 1.0f, 0.02f) << use << ": played again from its start";
+        EXPECT_EQ(boosters->timeExtendSecondsLabel->Text(), "+15");
+        host.Step(3);
+        EXPECT_GT(burst->ParticleCount(), 0) << use;
+        host.Advance(1.0);
+        EXPECT_TRUE(extendTween->Tween().IsComplete()) << use;
+        EXPECT_NEAR(extendTween->Transform().LocalScale().x, 1.3f, 0.01f) << use;
+    }
+}
+
+TEST_F(BoosterFeedbackTest, ATimeStopRunsItsIntroThenItsCountdownAndRestsAfterItsFinishingBurst)
+{
+    SignIn();
+    LevelProgressRuntime::SetPendingLevel(20);
+    BuildBoosters();
+    AddFeedback();
+    Start(20, 60);
+    host.Advance(1.0);
+    Own(0, 1, 0);
+    EXPECT_TRUE(primary->ActiveSelf()) << "at rest";
+    EXPECT_FALSE(complete->Object().ActiveSelf()) << "the burst rests hidden";
+
+    boosters->HandleTimeStopPressed();
+    host.Step(2);
+    EXPECT_TRUE(intro->Tween().IsPlaying()) << "the intro first";
+    EXPECT_FALSE(countdown->Tween().IsValid() && countdown->Tween().IsPlaying()) << "the countdown waits for it";
+    EXPECT_EQ(boosters->timeStopCountdownLabel->Text(), "15");
+    host.Advance(1.0);
+    EXPECT_TRUE(intro->Tween().IsComplete());
+    EXPECT_TRUE(countdown->Tween().IsPlaying());
+    EXPECT_EQ(boosters->timeStopCountdownLabel->Text(), "15") << "counting from the full stop";
+    host.Advance(5.0);
+    EXPECT_EQ(boosters->timeStopCountdownLabel->Text(), "10");
+
+    host.Advance(10.0);
+    EXPECT_FALSE(boosters->TimeStopActive());
+    EXPECT_FALSE(primary->ActiveSelf()) << "hidden while the finishing burst plays";
+    EXPECT_FALSE(secondary->ActiveSelf());
+    EXPECT_TRUE(complete->Object().ActiveSelf());
+    EXPECT_TRUE(complete->IsPlaying());
+    EXPECT_FALSE(countdown->Tween().IsPlaying()) << "the countdown's tween stopped with it";
+    EXPECT_FLOAT_EQ(GameplayBoostersController::EffectLifetime(*complete), 1.0f) << "the late spark's 0.6 + 0.2 + 0.2";
+
+    host.Advance(1.5);
+    EXPECT_FALSE(complete->Object().ActiveSelf()) << "put away after its lifetime";
+    EXPECT_TRUE(primary->ActiveSelf()) << "back at rest";
+    EXPECT_TRUE(secondary->ActiveSelf());
+    EXPECT_EQ(boosters->timeStopCountdownLabel->Text(), "15");
+    EXPECT_NEAR(secondary->Transform().LocalScale().x, 1.0f, 0.01f) << "the intro rewound";
+    EXPECT_FALSE(intro->Tween().IsPlaying());
+}
+
+TEST_F(EndScreenTest, TheTraceWritersDescribeTheEndScreenItsTargetsRuntimeAndNextLevel)
+{
+    const std::map<int32_t, std::string> files = {{1, "a.qlx"}, {2, "b.qlx"}, {3, "c.qlx"}};
+    LevelProgressRuntime::SetRoomContext(1, 1, 3, &files);
+    Build();
+    Start(2);
+    Engine::Core::Log::ScopedCapture log;
+    struct Case
+    {
+        EndScreenController::TraceChannel channel;
+        const char* tag;
+    };
+    for (const Case& c : {Case{EndScreenController::TraceChannel::EndScreen, "[ENDSCREEN_TLM][EndScreenController] "},
+                          Case{EndScreenController::TraceChannel::NextLevel, "[NEXTLEVEL_TLM][EndScreenController] "},
+                          Case{EndScreenController::TraceChannel::PopupIo, "[POPUP_IO][EndScreenController] "}})
+    {
+        screen->WriteTrace(c.channel, "hello");
+        const std::string expected = std::string(c.tag) + "EndScreenController('EndScreen',scene='" +
+                                     screen->Object().Scene().Name() +
+                                     "',active=True,id=" + std::to_string(screen->InstanceId()) + ") hello";
+        EXPECT_TRUE(log.Contains(LogType::Log, expected)) << expected;
+    }
+    EXPECT_EQ(EndScreenController::DescribeObject("X", nullptr, 1), "<null>");
+
+    const std::string targets = screen->DescribeTargets();
+    EXPECT_EQ(targets.rfind("targets(victoryPanel='VictoryPanel', defeatPanel='DefeatPanel', ", 0), 0u) << targets;
+    EXPECT_NE(targets.find("victoryPopupRoot=<null>"), std::string::npos) << targets;
+    const std::string runtime = screen->DescribeRuntime();
+    EXPECT_EQ(runtime.rfind("runtime(board='LevelRoot', loader='LevelRoot', timer='Timer', watcher=<null>", 0), 0u)
+        << runtime;
+    const std::string next = screen->DescribeNextRuntime();
+    EXPECT_EQ(next.rfind("nextRuntime(pendingLevel=2, ", 0), 0u) << next;
+    EXPECT_NE(next.find("room=[1-3], config(seed=7, library='LIBRARY_DEFAULT', primary=ColorPalette, "),
+              std::string::npos)
+        << next;
+
+    LevelProgressData progress;
+    progress.lastSelectedLevelId = 2;
+    progress.SetStars(1, 3);
+    progress.SetStars(3, 1);
+    progress.Normalize();
+    EXPECT_EQ(EndScreenController::DescribeProgressWindow(progress, 1, 4),
+              "progress(lastSelected=2, lastCompleted=" + std::to_string(progress.lastCompletedLevelId) +
+                  ", window=[1-4], completed=[1,3], firstIncomplete=2)");
+
+    for (int i = 0; i < 14; ++i)
+        SceneObject::Create("Caster" + std::to_string(i)).AddComponent<Engine::UI::UiRaycaster>();
+    const std::string casters = EndScreenController::DescribeUiRaycasters();
+    EXPECT_EQ(casters.rfind("uiRaycasters=14[", 0), 0u) << casters;
+    EXPECT_EQ(std::count(casters.begin(), casters.end(), '\''), 24) << "twelve named: " << casters;
+    EXPECT_NE(casters.find(", ...]"), std::string::npos) << casters;
 }
 
 } // namespace

@@ -359,3 +359,52 @@ TEST_F(OptionsTest, ResetTutorialWarnsWithoutTheService)
 
 } // namespace
 } // namespace QLX::Playground::Testing
+
+namespace QLX::Playground::Testing
+{
+namespace
+{
+
+// The developer's way into the level tools: the options are saved first, then the configurator scene replaces the
+// home, with the game in editor mode. The home knows the scene by its name only.
+TEST_F(OptionsTest, EditorModeSavesTheOptionsThenOpensTheConfiguratorInEditorMode)
+{
+    bool configuratorBuilt = false;
+    Engine::World::Scenes::Register("ConfigPlayground",
+                                    [&configuratorBuilt](Engine::World::Scene&) { configuratorBuilt = true; });
+    Runtime::GameplayModeProvider::SetMode(Runtime::GameplayMode::Runtime);
+    OptionsScreenController* options = Show();
+    ASSERT_NE(options->editorModeButton.Get(), nullptr);
+    EXPECT_EQ(options->editorModeButton->Object().Name(), "Button - BackDoor");
+    options->musicSlider->SetValue(0.3f);
+
+    options->editorModeButton->OnClick().Invoke();
+    world.Await(options->LastActionTask());
+    world.Step(3);
+    EXPECT_TRUE(configuratorBuilt);
+    EXPECT_EQ(Engine::World::Scenes::Active().Name(), "ConfigPlayground");
+    EXPECT_EQ(Runtime::GameplayModeProvider::Mode(), Runtime::GameplayMode::Editor);
+    EXPECT_FLOAT_EQ(Runtime::LevelProgressStore::LoadLocalOnly().musicVolume, 0.3f);
+    // The home's popup does not stay over the configurator (it lives on the interface root that outlasts scenes).
+    EXPECT_FALSE(world.Popups().HasOpenPopup());
+    EXPECT_EQ(Engine::World::FindFirst<OptionsScreenController>(Inactive::Include), nullptr);
+    Runtime::GameplayModeProvider::SetMode(Runtime::GameplayMode::Runtime);
+}
+
+TEST_F(OptionsTest, EditorModeWithoutASceneNameWarnsAndStaysHome)
+{
+    Runtime::GameplayModeProvider::SetMode(Runtime::GameplayMode::Runtime);
+    OptionsScreenController* options = Show();
+    options->editorSceneName = "  ";
+    Engine::Core::Log::ScopedCapture log;
+    options->HandleEditorMode();
+    world.Await(options->LastActionTask());
+    world.Step(3);
+    EXPECT_TRUE(log.Contains(Engine::Core::LogType::Warning, "[OptionsScreen] Editor scene name is empty."));
+    EXPECT_EQ(Engine::World::Scenes::Active().Name(), "Main");
+    EXPECT_EQ(Runtime::GameplayModeProvider::Mode(), Runtime::GameplayMode::Runtime);
+    EXPECT_TRUE(world.Popups().HasOpenPopup());
+}
+
+} // namespace
+} // namespace QLX::Playground::Testing

@@ -1,6 +1,10 @@
 #include "PlaySceneFixture.h"
 
+#include "framework/audio/AudioModule.h"
+#include "framework/audio/SoundComponents.h"
+
 #include "game/board/BoardController.h"
+#include "game/board/BoardInteractionController.h"
 #include "game/board/BoardView.h"
 #include "game/board/HUDTimer.h"
 #include "game/board/LevelRuntimeLoader.h"
@@ -419,6 +423,31 @@ using namespace QLX::Runtime;
 class ShippedGamePlaySceneTest : public PlaySceneTest
 {
 };
+
+// The unlock of a chained book is heard: the shipped scene hands the interaction its three sounds.
+TEST_F(ShippedGamePlaySceneTest, TheInteractionCarriesTheChainCoinAndChainBrokenSounds)
+{
+    DIVovoziDozo::Audio::AudioModule::RegisterTypes();
+    GamePlayScene::Register();
+    RuntimeLevelConfigStore::Set(MakeLevel(RuleId::ColorPalette, RuleId::None, 1, true));
+    Engine::World::Scenes::LoadAsync(GamePlayScene::SceneName, Engine::World::LoadSceneMode::Single);
+    host.Step(3);
+    auto* interaction = Engine::World::FindFirst<BoardInteractionController>(Engine::World::Inactive::Include);
+    ASSERT_NE(interaction, nullptr);
+    struct Row
+    {
+        DIVovoziDozo::Audio::QLFmodAudioTrigger* trigger;
+        const char* event;
+    };
+    for (const Row& row : {Row{interaction->chain.Get(), "event:/SFX/Chain/Rattle"},
+                           Row{interaction->coin.Get(), "event:/SFX/Coins/Clink"},
+                           Row{interaction->chainBroken.Get(), "event:/SFX/Chain/Break"}})
+    {
+        ASSERT_NE(row.trigger, nullptr) << row.event;
+        ASSERT_TRUE(row.trigger->eventRef) << row.event;
+        EXPECT_EQ(row.trigger->eventRef->EventPath(), row.event);
+    }
+}
 
 TEST_F(ShippedGamePlaySceneTest, TheShippedSceneStartsTheParkedLevelUnderABoundRuntimeHud)
 {

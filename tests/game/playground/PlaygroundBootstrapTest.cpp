@@ -12,12 +12,16 @@
 #include "game/board/LibraryPrefabCatalog.h"
 #include "game/board/RuntimeLevelConfigStore.h"
 #include "game/board/content/BoardContent.h"
+#include "game/endscreen/EndScreenController.h"
 #include "game/levels/GameplayModeProvider.h"
 #include "game/levels/LevelGenProfile.h"
+#include "game/levels/LevelSavePopup.h"
 #include "game/levels/LevelsModule.h"
 #include "game/levels/RunLogger.h"
 #include "game/levels/RuntimeLevelConfigurator.h"
 #include "game/levels/RuntimeLevelPlaybackWatcher.h"
+#include "game/play/QoLHUD.h"
+#include "game/play/ShelfStatusHUD.h"
 #include "game/playground/PlaygroundScenes.h"
 
 #include "platform/app/TestHost.h"
@@ -410,6 +414,13 @@ TEST_F(PlaygroundBootstrapTest, AnAuthoredHudGivesAWatcherAndALoggerButNoGenerat
     ASSERT_NE(logger, nullptr);
     EXPECT_EQ(logger->Object().Name(), "RunLogger");
     EXPECT_EQ(logger->Transform().Parent(), &root->Transform());
+    // None of the generated HUD: no canvas, text HUD, shelf tiles, end screen or popup, and one watcher only.
+    EXPECT_EQ(Engine::World::FindObject("Canvas"), nullptr);
+    EXPECT_EQ(FindFirst<LevelSavePopup>(Inactive::Include), nullptr);
+    EXPECT_EQ(FindFirst<QoLHUD>(Inactive::Include), nullptr);
+    EXPECT_EQ(FindFirst<ShelfStatusHUD>(Inactive::Include), nullptr);
+    EXPECT_EQ(FindFirst<EndScreenController>(Inactive::Include), nullptr);
+    EXPECT_EQ(FindAll<RuntimeLevelPlaybackWatcher>(Inactive::Include).size(), 1u);
 }
 
 TEST_F(PlaygroundBootstrapTest, AuthoredTimerReferencesStayAsSet)

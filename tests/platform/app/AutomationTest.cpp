@@ -19,6 +19,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 
 #include <gtest/gtest.h>
@@ -117,16 +118,28 @@ TEST(AutomationScriptTest, BadLinesAreRefusedWithTheirNumber)
         const char* fragment;
     };
     const Case kCases[] = {
-        {"jump 1 2", "line 1: not a command"},       {"wait frames -1", "line 1: wait frames"},
-        {"wait frames many", "line 1: wait frames"}, {"\nwait seconds 99999", "line 2: wait seconds"},
-        {"tap 10", "line 1: not a command"},         {"tap ten 20", "line 1: tap needs"},
-        {"drag 1 2 3", "line 1: not a command"},     {"drag 1 2 3 4 -1", "line 1: drag seconds"},
-        {"key warp", "line 1: unknown key 'warp'"},  {"screenshot", "line 1: not a command"},
-        {"quit now", "line 1: not a command"},       {"tap nan 1", "line 1: tap needs"},
-        {"touch tap 1", "line 1: touch needs"},      {"touch drag 1 2 3 x", "line 1: touch drag needs"},
-        {"touch hold 1 2", "line 1: touch needs"},   {"touch hold 1 2 -3", "line 1: touch hold needs"},
-        {"hover 5", "line 1: not a command"},        {"debug", "line 1: not a command"},
-        {"expect log", "line 1: not a command"},     {"expect log Done 99999", "line 1: expect log needs"},
+        {"jump 1 2", "line 1: not a command"},
+        {"wait frames -1", "line 1: wait frames"},
+        {"wait frames many", "line 1: wait frames"},
+        {"\nwait seconds 99999", "line 2: wait seconds"},
+        {"tap 10", "line 1: not a command"},
+        {"tap ten 20", "line 1: tap needs"},
+        {"drag 1 2 3", "line 1: not a command"},
+        {"drag 1 2 3 4 -1", "line 1: drag seconds"},
+        {"key warp", "line 1: unknown key 'warp'"},
+        {"screenshot", "line 1: not a command"},
+        {"quit now", "line 1: not a command"},
+        {"tap nan 1", "line 1: tap needs"},
+        {"touch tap 1", "line 1: touch needs"},
+        {"touch drag 1 2 3 x", "line 1: touch drag needs"},
+        {"touch hold 1 2", "line 1: touch needs"},
+        {"touch hold 1 2 -3", "line 1: touch hold needs"},
+        {"hover 5", "line 1: not a command"},
+        {"debug", "line 1: not a command"},
+        {"expect log", "line 1: not a command"},
+        {"expect log Done 99999", "line 1: expect log needs"},
+        {"measure frames 0 home", "line 1: measure frames"},
+        {"measure frames 10", "line 1: not a command"},
     };
     for (const Case& c : kCases)
     {
@@ -324,6 +337,86 @@ TEST(AutomationDriverTest, ExpectLogPassesOnLinesSinceThePreviousExpectationAndF
     EXPECT_NE(driver.Failure().find("line 2: expected a log line holding 'ready once' within 0.5 s"), std::string::npos)
         << driver.Failure();
     EXPECT_TRUE(host.HasQuit());
+}
+
+TEST(AutomationScriptTest, ExpectTextTakesAPathWordsAndAnOptionalTimeOut)
+{
+    const auto script = Parse("expect text HomeCanvas/Coins 250\nexpect text Panel/Title Livello 2 4\n");
+    const auto& c = script.Commands();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].step, AutomationStep::ExpectText);
+    EXPECT_EQ(c[0].target, "HomeCanvas/Coins");
+    EXPECT_EQ(c[0].text, "250") << "a lone number is the text, not a time-out";
+    EXPECT_DOUBLE_EQ(c[0].seconds, 5.0);
+    EXPECT_EQ(c[1].text, "Livello 2");
+    EXPECT_DOUBLE_EQ(c[1].seconds, 4.0);
+    for (const char* bad : {"expect text", "expect text Coins", "expect text Coins 250 99999"})
+    {
+        std::string error;
+        EXPECT_FALSE(AutomationScript::Parse(bad, error).has_value()) << bad;
+        EXPECT_NE(error.find("line 1:"), std::string::npos) << bad << ": " << error;
+    }
+}
+
+TEST(AutomationDriverTest, ExpectTextWaitsForTheLabelUnderThePathToShowTheWords)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    auto& canvasObject = World::SceneObject::Create("Canvas");
+    canvasObject.AddComponent<UI::Canvas>();
+    auto& coins = World::SceneObject::Create("Coins", canvasObject);
+    auto& value = World::SceneObject::Create("Value", coins);
+    auto* label = value.AddComponent<UI::TextLabel>();
+    label->SetText("100");
+    App::AutomationDriver driver(Parse("expect text Canvas/Coins 250 1\nquit\n"));
+    driver.Install();
+    host.Step(2);
+    EXPECT_FALSE(driver.Failed()) << "it waits for the label to change";
+    label->SetText("250");
+    host.Step(2);
+    EXPECT_FALSE(driver.Failed());
+    EXPECT_TRUE(host.HasQuit());
+    EXPECT_EQ(App::AutomationDriver::ShownText("Canvas/Missing"), "<no active object>");
+}
+
+TEST(AutomationDriverTest, ExpectTextFailsAfterItsTimeWithWhatTheLabelShows)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    auto& canvasObject = World::SceneObject::Create("Canvas");
+    canvasObject.AddComponent<UI::Canvas>();
+    World::SceneObject::Create("Coins", canvasObject).AddComponent<UI::TextLabel>()->SetText("120");
+    App::AutomationDriver failing(Parse("expect text Canvas/Coins 250 0.5\nquit\n"));
+    failing.Install();
+    host.Advance(1.0);
+    EXPECT_TRUE(failing.Failed());
+    EXPECT_NE(failing.Failure().find("line 1: expected 'Canvas/Coins' to show '250' within 0.5 s; it shows '120'"),
+              std::string::npos)
+        << failing.Failure();
+}
+
+TEST(AutomationDriverTest, MeasureCountsItsFramesThenLogsTheirRate)
+{
+    App::TestHost host;
+    LoadEmptyScene(host);
+    Core::Log::ScopedCapture capture;
+    App::AutomationDriver driver(Parse("measure frames 6 home\nquit\n"));
+    driver.Install();
+    auto measured = [&]
+    {
+        for (const auto& entry : capture.Entries())
+            if (entry.text.find("measure home:") != std::string::npos)
+                return entry.text;
+        return std::string();
+    };
+    host.Step(6, 0.05);
+    EXPECT_EQ(measured(), "") << "one frame starts the clock, six more are counted";
+    host.Step(1, 0.05);
+    // Six frames of 50 ms: 20 frames a second, none longer than 50 ms; the empty scene draws nothing.
+    EXPECT_NE(measured().find("measure home: 6 frames in 0.300 s, 20.0 fps, longest frame 50.0 ms, draw calls 0.0"),
+              std::string::npos)
+        << measured();
+    EXPECT_FALSE(driver.Failed());
 }
 
 TEST(AutomationDriverTest, PathsAimAtUiRectsAndRendererBounds)
