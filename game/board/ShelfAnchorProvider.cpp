@@ -224,6 +224,12 @@ void ShelfAnchorProvider::BuildAnchors(const LibraryPrefabCatalog::Entry& entry,
         shelfTagMarkers.clear();
         return;
     }
+    // A level shown again after the camera framed the board must land where it lands on an unscaled board.
+    const float unitScale = std::max(std::fabs(libraryRoot->LossyScale().x), 0.0001f);
+    for (ShelfSource& shelf : shelves)
+    {
+        shelf.unitScale = unitScale;
+    }
 
     std::vector<Ref<WorldTransform>> buffer;
     buffer.reserve(8 * std::max<size_t>(shelves.size(), 1));
@@ -417,7 +423,8 @@ void ShelfAnchorProvider::PlaceAnchors(const ShelfSource& source, WorldTransform
                 }
                 const float rowOffset =
                     layout.rowHeight * (static_cast<float>(r) - static_cast<float>(rows - 1) / 2.0f);
-                position = markerPosition + up * rowOffset + right * (layout.pitch * static_cast<float>(c));
+                position =
+                    markerPosition + up * rowOffset + right * (layout.pitch * source.unitScale * static_cast<float>(c));
             }
             else
             {

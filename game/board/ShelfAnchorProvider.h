@@ -64,6 +64,8 @@ class ShelfAnchorProvider : public Engine::World::Component
         float spacing = 0.0f;
         float padding = 0.0f;
         Engine::Math::Vector3 offset;
+        // Book width and spacing are in the library's own units; the board may be scaled to fit the screen.
+        float unitScale = 1.0f;
     };
 
     // How one shelf's anchors are laid out: columns and their pitch from the left edge, rows and their height.
