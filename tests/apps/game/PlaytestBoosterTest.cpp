@@ -50,9 +50,10 @@ TEST_F(PlaytestBoosterTest, ATimeExtendIsBoughtInTheStoreAndUsedInALevelInTheWin
     ASSERT_EQ(store.width, 540);
     EXPECT_TRUE(IsCream(store, 60, 150));
     EXPECT_TRUE(IsCream(summary, 100, 710));
-    // The booster column stands at the right edge, its count badge red; the press takes one: the badge changes.
-    EXPECT_GT(Count(level, 505, 730, 535, 760, Red), 200);
-    EXPECT_GT(Differing(level, extended, 505, 730, 535, 760), 20);
+    // The time extend's round button stands at the right edge with its count on a red badge at its inner corner;
+    // the press takes one: the badge's digit changes.
+    EXPECT_GT(Count(level, 458, 714, 488, 744, Red), 200);
+    EXPECT_GT(Differing(level, extended, 458, 714, 488, 744), 20);
     EXPECT_GT(Count(Shot("playtest_4_6_victory.png"), 80, 420, 120, 460, Cream), 1500);
 }
 
