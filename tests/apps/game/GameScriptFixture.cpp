@@ -105,23 +105,6 @@ fs::path GameScriptTest::WriteScript(const std::string& name, const std::string&
     return path;
 }
 
-fs::path GameScriptTest::HeadlessScript(const std::string& scriptName) const
-{
-    std::istringstream lines(ScriptText(scriptName));
-    std::string kept;
-    bool skipping = false;
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.rfind("# window only:", 0) == 0)
-            skipping = true;
-        else if (line.rfind("# end of window only", 0) == 0)
-            skipping = false;
-        else if (!skipping)
-            kept += line + "\n";
-    }
-    return WriteScript("headless_" + scriptName, kept);
-}
-
 std::string GameScriptTest::Capture(const std::string& command) const
 {
     std::string out;

@@ -36,9 +36,6 @@ class GameScriptTest : public testing::Test
     // A script from apps/game as text, or a text written to the test's folder as a script file.
     static std::string ScriptText(const std::string& scriptName);
     std::filesystem::path WriteScript(const std::string& name, const std::string& text) const;
-    // A script from apps/game without its "# window only:" ... "# end of window only" parts (steps on what only the
-    // window shows, such as the placeholder ads), written to the test's folder for a headless run.
-    std::filesystem::path HeadlessScript(const std::string& scriptName) const;
     // Standard output of a command run in the test's folder, or empty when it cannot start.
     std::string Capture(const std::string& command) const;
 

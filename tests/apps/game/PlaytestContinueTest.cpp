@@ -56,7 +56,7 @@ TEST_F(PlaytestContinueTest, ALostLevelIsContinuedWithARewardedAdAndWonInTheWind
 
 TEST_F(PlaytestContinueTest, TheSamePlaytestRunsHeadless)
 {
-    ASSERT_EQ(RunScript(HeadlessScript("playtest_3_continue.script").string(), "--headless"), 0) << Log();
+    ASSERT_EQ(RunScript("playtest_3_continue.script", "--headless"), 0) << Log();
     CheckLostContinuedWon();
 }
 
