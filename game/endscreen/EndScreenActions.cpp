@@ -172,6 +172,26 @@ void EndScreenController::HandleDefeatReplay()
     UpdateDefeatContinueButtonState();
 }
 
+Engine::World::Task<bool> EndScreenController::CollectCoinsNotingFailureAsync(Engine::UI::Button* sourceButton,
+                                                                              bool animate, bool& flight)
+{
+    std::exception_ptr failure;
+    try
+    {
+        flight = co_await CollectCoinsAsync(sourceButton, animate);
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return false;
+    // The result that could not be recorded is tried again by a later report; leaving the level goes on.
+    _resultPersisted = false;
+    Log::Warning(std::string(kTag) + "Reporting the result failed: " + DescribeError(failure), this);
+    co_return true;
+}
+
 Engine::World::Task<> EndScreenController::VictoryMainAsync()
 {
     if (_victoryActionInProgress || _victoryNextTransitionPending)
@@ -180,21 +200,8 @@ Engine::World::Task<> EndScreenController::VictoryMainAsync()
     DropStartForReturningSummary();
     FinalizeRewardAmount();
     bool flight = false;
-    std::exception_ptr failure;
-    try
-    {
-        flight = co_await CollectCoinsAsync(victoryMainButton.Get(), true);
-    }
-    catch (...)
-    {
-        failure = std::current_exception();
-    }
-    if (failure)
-    {
-        // The player still gets home; the result that could not be recorded is tried again by a later report.
-        _resultPersisted = false;
-        Log::Warning(std::string(kTag) + "Reporting the result failed: " + DescribeError(failure), this);
-    }
+    // The player still gets home when the result could not be recorded.
+    co_await CollectCoinsNotingFailureAsync(victoryMainButton.Get(), true, flight);
     if (!IsAlive())
         co_return;
     if (flight)
@@ -222,20 +229,8 @@ Engine::World::Task<> EndScreenController::VictoryReplayAsync()
     VictoryReplayRequested.Raise(std::max(_pendingStars, 0), std::max(_pendingCoins, 0));
     // The won stars, best coins and any doubled reward are kept before the level starts again.
     FinalizeRewardAmount();
-    std::exception_ptr failure;
-    try
-    {
-        co_await CollectCoinsAsync(victoryReplayButton.Get(), false);
-    }
-    catch (...)
-    {
-        failure = std::current_exception();
-    }
-    if (failure)
-    {
-        _resultPersisted = false;
-        Log::Warning(std::string(kTag) + "Reporting the result failed: " + DescribeError(failure), this);
-    }
+    bool flight = false;
+    co_await CollectCoinsNotingFailureAsync(victoryReplayButton.Get(), false, flight);
     if (!IsAlive())
         co_return;
     if (!TryRequestReplay())
@@ -251,21 +246,11 @@ Engine::World::Task<> EndScreenController::VictoryNextAsync()
     DropStartForReturningSummary();
     FinalizeRewardAmount();
     bool flight = false;
-    std::exception_ptr failure;
-    try
-    {
-        flight = co_await CollectCoinsAsync(victoryNextButton.Get(), true);
-    }
-    catch (...)
-    {
-        failure = std::current_exception();
-    }
+    const bool reportFailed = co_await CollectCoinsNotingFailureAsync(victoryNextButton.Get(), true, flight);
     if (!IsAlive())
         co_return;
-    if (failure)
+    if (reportFailed)
     {
-        _resultPersisted = false;
-        Log::Warning(std::string(kTag) + "Reporting the result failed: " + DescribeError(failure), this);
         co_await TryShowInterstitialAsync(kMatchFinished, false);
         if (!IsAlive())
             co_return;
@@ -275,6 +260,7 @@ Engine::World::Task<> EndScreenController::VictoryNextAsync()
     }
     if (flight)
         co_await WaitForCoinAnimationCompleteAsync();
+    std::exception_ptr failure;
     try
     {
         co_await VictoryNextAfterCollectAsync();
@@ -427,17 +413,8 @@ Engine::World::Task<> EndScreenController::ReturnButtonAsync()
     if (_lastStars > 0)
     {
         FinalizeRewardAmount();
-        std::exception_ptr failure;
-        try
-        {
-            co_await CollectCoinsAsync(victoryReturnButton.Get(), false);
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
-        if (failure)
-            Log::Warning(std::string(kTag) + "Reporting the result failed: " + DescribeError(failure), this);
+        bool flight = false;
+        co_await CollectCoinsNotingFailureAsync(victoryReturnButton.Get(), false, flight);
         if (!IsAlive())
             co_return;
     }

@@ -248,6 +248,9 @@ class EndScreenController : public Engine::World::Component, public ILevelEndScr
 
     // The pieces of Home, Next and the collection, reachable for the composition's automation and tests.
     Engine::World::Task<bool> CollectCoinsAsync(Engine::UI::Button* sourceButton, bool animate);
+    // Collects as above; a report that throws is logged and left for a later report. Answers whether it threw.
+    Engine::World::Task<bool> CollectCoinsNotingFailureAsync(Engine::UI::Button* sourceButton, bool animate,
+                                                             bool& flight);
     Engine::World::Task<> WaitForCoinAnimationCompleteAsync();
 
     // Which level Next goes to: the one after the current in [start, end]; outside the room the first not
