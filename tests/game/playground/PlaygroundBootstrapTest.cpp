@@ -344,7 +344,9 @@ TEST_F(PlaygroundBootstrapTest, TheLevelSourcesApplyInOrder)
             { AddBootstrap(withCatalogs, [inject](PlaygroundBootstrap& b) { b.injectFallbackLevel = inject; }); });
         EXPECT_EQ(PlayedSeed(), c.expectedSeed);
         if (c.expectedLog != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.logType, c.expectedLog));
+        }
         // Whatever was parked is taken once.
         std::shared_ptr<LevelRuntimeConfig> left;
         EXPECT_FALSE(RuntimeLevelConfigStore::TryConsumeRuntime(left));

@@ -237,7 +237,9 @@ TEST_F(PlaygroundGeneratedUiTest, ABareLevelSceneGetsTheGeneratedHudBoundToItsLe
         auto* label = object->GetComponent<UI::TextLabel>();
         ASSERT_NE(label, nullptr) << piece.path;
         if (piece.text != nullptr)
+        {
             EXPECT_EQ(label->Text(), piece.text) << piece.path;
+        }
         EXPECT_FLOAT_EQ(label->FontSize(), piece.fontSize) << piece.path;
         EXPECT_EQ(label->GetFont(), &Engine::UI::Font::Default()) << piece.path;
     }
