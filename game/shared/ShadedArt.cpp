@@ -20,19 +20,27 @@ SpriteRef Draw(const std::string& textureName, int width, int height, const Shad
     if (auto found = cache.find(textureName); found != cache.end() && found->second.Get() != nullptr)
         return found->second;
     auto texture = Engine::Assets::Asset::Create<Engine::UI::UiTexture>();
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
-    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    // Painted when first drawn or read, and again after the renderer has let the copy go.
+    texture->SetPainter(
+        width, height, Engine::UI::UiTextureFormat::Rgba8,
+        [width, height, shade]
         {
-            const Rgba c = shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
-            pixels[at + 0] = byte(c.r);
-            pixels[at + 1] = byte(c.g);
-            pixels[at + 2] = byte(c.b);
-            pixels[at + 3] = byte(c.a);
-        }
-    texture->SetPixels(width, height, Engine::UI::UiTextureFormat::Rgba8, std::move(pixels));
+            std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+            const auto byte = [](float v)
+            { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const Rgba c = shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                    const size_t at =
+                        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
+                    pixels[at + 0] = byte(c.r);
+                    pixels[at + 1] = byte(c.g);
+                    pixels[at + 2] = byte(c.b);
+                    pixels[at + 3] = byte(c.a);
+                }
+            return pixels;
+        });
     texture->SetName(textureName);
     auto sprite = Engine::UI::Sprite::Create(
         texture.Get(), Engine::Math::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
