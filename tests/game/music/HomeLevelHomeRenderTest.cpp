@@ -2,10 +2,14 @@
 
 #include "framework/ui/UIModule.h"
 #include "game/music/MusicNowPlaying.h"
+#include "game/state/CloudCodeApi.h"
+#include "game/state/LevelProgressStore.h"
+#include "game/state/PlayerStateCache.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/Middleware.h"
 #include "platform/core/DebugCommands.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
 
 #include <algorithm>
 #include <array>
@@ -34,6 +38,10 @@ class HomeLevelHomeRenderTest : public MusicWorld
         Engine::Audio::Middleware::LoadBank("Master", true);
         Engine::Audio::Middleware::LoadBank("Master.strings", true);
         UseRoom({"Env_Base", "Env_Flower", "Env_Pizza", "Env_Ghiaccio"});
+        // The scenes' sound banks, as the game loads them with each scene (the loader registered at the world's start
+        // found no table under the empty resources folder of the world, so it starts again here).
+        DIVovoziDozo::Audio::FmodSceneBankLoader::ResetForTests();
+        DIVovoziDozo::Audio::FmodSceneBankLoader::Register();
         MusicModule::CreateMusicObjects();
         host.Step();
     }
@@ -252,6 +260,59 @@ TEST_F(HomeLevelHomeRenderTest, WalkingIntoTheGardenChangesTheHomeMusicAndItsKey
     for (const Window& w : Windows(0.5))
         if (w.start >= 1.0)
             EXPECT_GT(w.rms, 0.01f) << "silence at " << w.start << " s";
+}
+
+// A player whose first room is finished: the home opens on the garden, a level there plays the garden's level music
+// (in A major, where the first room's is in F major) through the interlude and the level, and back home the garden's
+// home track returns. The scene driver's own rows for the home and the level must not undo the room's choice.
+TEST_F(HomeLevelHomeRenderTest, TheGardensLevelPlaysTheGardensLevelMusicAndItsHomeComesBack)
+{
+    Engine::Prefs::Preferences::ResetForTests();
+    Runtime::LevelProgressData progress = Runtime::LevelProgressStore::LoadLocalOnly();
+    for (int32_t id = 1; id <= 7; ++id)
+        progress.SetStars(id, 3);
+    Runtime::LevelProgressStore::SaveAsync(progress, {}, true);
+    // The server's copy says the same, so the room's check against it keeps the garden.
+    Playground::PlayerStateCache::ResetForTests();
+    Playground::ApplyMatchDeltasResponse won;
+    Playground::CloudProgressSummary summary;
+    for (int32_t id = 1; id <= 7; ++id)
+        won.levels.emplace_back(std::to_string(id), 3);
+    summary.totalStars = 21;
+    summary.lastCompletedLevelId = 7;
+    won.progressSummary = summary;
+    Playground::PlayerStateCache::ApplyMatchResponse(won);
+    capturing = true;
+    AudioMixer::StartCapture();
+    Enter("Main");
+    Play(5.0);
+    ASSERT_NE(Room(), nullptr);
+    ASSERT_NE(Room()->CurrentVariant(), nullptr);
+    EXPECT_EQ(Room()->CurrentVariant()->Id(), "Env_Flower");
+    EXPECT_EQ(CurrentTrack(), "home_garden");
+    // The level's scenes hold no room; the router keeps the environment it saw last.
+    UseRoom({});
+    SceneFlowInterludeContext::SetPendingTarget(DIVovoziDozo::SceneFlow::AppState::Gameplay);
+    Enter("Intermezzo");
+    Play(2.0);
+    Enter("GamePlay");
+    Play(6.0);
+    EXPECT_EQ(CurrentTrack(), "library_garden");
+    EXPECT_TRUE(FmodMusicPlayer::Instance()->Next().TrackId.empty()) << FmodMusicPlayer::Instance()->Next().TrackId;
+    UseRoom({"Env_Base", "Env_Flower", "Env_Pizza", "Env_Ghiaccio"});
+    SceneFlowInterludeContext::SetPendingTarget(DIVovoziDozo::SceneFlow::AppState::Home);
+    Enter("Intermezzo");
+    Play(2.0);
+    Enter("Main");
+    Play(5.0);
+    EXPECT_EQ(CurrentTrack(), "home_garden");
+    rendered = AudioMixer::StopCapture();
+    // The level's settled stretch sounds in A major, not F major.
+    const double level = KeyLean(10.0, 13.0, 57, 53);
+    std::printf("A over F in the garden's level %.2f\n", level);
+    EXPECT_GT(level, 10.0);
+    Engine::Prefs::Preferences::ResetForTests();
+    Playground::PlayerStateCache::ResetForTests();
 }
 
 } // namespace
