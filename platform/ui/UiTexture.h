@@ -25,7 +25,8 @@ enum class UiTextureFormat
 //
 // A picture made in code can be given as a painter instead of pixels: its size is known at once, its pixels are
 // painted the first time something reads them, and once read (uploaded) the copy can be let go, since painting
-// again gives the same pixels. A picture no one draws or reads costs neither the painting nor the memory.
+// again gives the same pixels. A picture no one draws or reads costs neither the painting nor the memory. Painted
+// pictures are read on the main thread only, as every texture edit is.
 class UiTexture : public Assets::Asset
 {
   public:
