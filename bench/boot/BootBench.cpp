@@ -50,7 +50,8 @@ double TexturePixelBytes()
 // The boot of a first launch, from the registrations before the first scene to the home's ready report, headless
 // and unpaced on the manual clock (60 frames a second of game time, run as fast as they compute). The iteration
 // time is the process CPU time; the counters are the frames from the first Boot frame to the home request and to
-// the home's ready report, and the game time the designed waits took meanwhile.
+// the home's ready report, the game time the designed waits took meanwhile, and the picture pixels kept on the CPU
+// at the home.
 void BM_BootToHome(benchmark::State& state)
 {
     double frames = 0.0;

@@ -236,9 +236,17 @@ void Tone(std::vector<float>& out, double startSeconds, double seconds, double f
         {
             const double bend = bendSemitones * std::min(1.0, t / std::max(total, 1e-4));
             const double vib = vibrato * std::min(1.0, t / 0.25) * std::sin(2.0 * kPi * 5.5 * t);
-            phase += 2.0 * kPi * freq * std::pow(2.0, (bend + vib) / 12.0) / kRate;
+            phase += 2.0 * kPi * freq * std::exp2((bend + vib) / 12.0) / kRate;
+            // One sine and cosine a sample; the harmonics follow by the same recurrence as the steady voice.
+            double s1 = std::sin(phase), s0 = 0.0;
+            const double twoCos = 2.0 * std::cos(phase);
             for (size_t k = 0; k < weights.size(); ++k)
-                v += weights[k] * std::sin(phase * static_cast<double>(k + 1));
+            {
+                v += weights[k] * s1;
+                const double s2 = twoCos * s1 - s0;
+                s0 = s1;
+                s1 = s2;
+            }
         }
         Add(out, start + i, gain * env * v, wrap);
     }

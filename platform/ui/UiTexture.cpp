@@ -73,6 +73,7 @@ void UiTexture::Paint() const
     if (painted.size() != ByteCount(_width, _height, _format))
         painted.assign(ByteCount(_width, _height, _format), 0);
     _pixels = std::move(painted);
+    _lastRead = s_releaseRound;
     if (!_pixels.empty())
         Held().insert(this);
 }
@@ -107,14 +108,24 @@ void UiTexture::SetPainter(int width, int height, UiTextureFormat format, Painte
     ++_version;
 }
 
+std::uint64_t UiTexture::s_releaseRound = 1;
+
 void UiTexture::ReleasePaintedPixels()
 {
-    for (const UiTexture* texture : Held())
+    auto& held = Held();
+    for (auto it = held.begin(); it != held.end();)
     {
+        const UiTexture* texture = *it;
+        if (texture->_lastRead == s_releaseRound)
+        {
+            ++it;
+            continue;
+        }
         texture->_pixels.clear();
         texture->_pixels.shrink_to_fit();
+        it = held.erase(it);
     }
-    Held().clear();
+    ++s_releaseRound;
 }
 
 std::size_t UiTexture::PaintedPicturesHeld()

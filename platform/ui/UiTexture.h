@@ -25,7 +25,8 @@ enum class UiTextureFormat
 //
 // A picture made in code can be given as a painter instead of pixels: its size is known at once, its pixels are
 // painted the first time something reads them, and once read (uploaded) the copy can be let go, since painting
-// again gives the same pixels. A picture no one draws or reads costs neither the painting nor the memory.
+// again gives the same pixels. A picture no one draws or reads costs neither the painting nor the memory. Painted
+// pictures are read on the main thread only, as every texture edit is.
 class UiTexture : public Assets::Asset
 {
   public:
@@ -44,8 +45,12 @@ class UiTexture : public Assets::Asset
     // Paints a painted picture's pixels first if they are not in memory.
     const std::vector<std::uint8_t>& Pixels() const
     {
-        if (_painter && _pixels.empty())
-            Paint();
+        if (_painter)
+        {
+            if (_pixels.empty())
+                Paint();
+            _lastRead = s_releaseRound;
+        }
         return _pixels;
     }
     // Starts at 1 and grows with every change of size or pixels.
@@ -65,8 +70,8 @@ class UiTexture : public Assets::Asset
     bool IsPainted() const { return static_cast<bool>(_painter); }
     // Whether the pixels are in memory now: a painted picture's are not until something reads them.
     bool HoldsPixels() const { return !_pixels.empty(); }
-    // Lets go of the pixels of every painted picture that has been read since the last call; the next read paints
-    // them again. Run once a frame has been drawn, when the renderer has taken what it needed.
+    // Lets go of the pixels of the painted pictures no one has read since the last call; the next read paints them
+    // again. Run at the end of every frame: a picture uploaded once goes a frame later, one read every frame stays.
     static void ReleasePaintedPixels();
     // Painted pictures holding their pixels now.
     static std::size_t PaintedPicturesHeld();
@@ -84,7 +89,9 @@ class UiTexture : public Assets::Asset
     UiTextureFormat _format = UiTextureFormat::Rgba8;
     mutable std::vector<std::uint8_t> _pixels;
     Painter _painter;
+    mutable std::uint64_t _lastRead = 0;
     std::uint64_t _version = 1;
+    static std::uint64_t s_releaseRound;
 };
 
 } // namespace Engine::UI

@@ -35,11 +35,18 @@ struct TwoColours
     }
 };
 
+// Two rounds with no reads between: whatever was read before is let go.
+void LetGoOfEverything()
+{
+    UiTexture::ReleasePaintedPixels();
+    UiTexture::ReleasePaintedPixels();
+}
+
 class PaintedTextureTest : public testing::Test
 {
   protected:
-    void SetUp() override { UiTexture::ReleasePaintedPixels(); }
-    void TearDown() override { UiTexture::ReleasePaintedPixels(); }
+    void SetUp() override { LetGoOfEverything(); }
+    void TearDown() override { LetGoOfEverything(); }
 };
 
 TEST_F(PaintedTextureTest, APictureIsPaintedWhenFirstReadAndAgainAfterItsCopyIsLetGo)
@@ -61,7 +68,9 @@ TEST_F(PaintedTextureTest, APictureIsPaintedWhenFirstReadAndAgainAfterItsCopyIsL
     EXPECT_EQ(UiTexture::PaintedPicturesHeld(), 1u);
 
     UiTexture::ReleasePaintedPixels();
-    EXPECT_FALSE(texture.HoldsPixels());
+    EXPECT_TRUE(texture.HoldsPixels()) << "read in this round: kept, so a reader every frame does not repaint";
+    UiTexture::ReleasePaintedPixels();
+    EXPECT_FALSE(texture.HoldsPixels()) << "not read in the next round: let go";
     EXPECT_EQ(UiTexture::PaintedPicturesHeld(), 0u);
     EXPECT_EQ(texture.Pixels(), first) << "painted again, the same pixels";
     EXPECT_EQ(*picture.calls, 2);
@@ -97,7 +106,7 @@ TEST_F(PaintedTextureTest, AnEditedPictureKeepsItsPixels)
         texture.SetPainter(4, 2, UiTextureFormat::Rgba8, picture.Painter());
         c.edit(texture);
         EXPECT_FALSE(texture.IsPainted());
-        UiTexture::ReleasePaintedPixels();
+        LetGoOfEverything();
         ASSERT_TRUE(texture.HoldsPixels());
         EXPECT_EQ(texture.GetPixel(1, 1), (Math::Color32{0, 0, 255, 255})) << "the edit stays";
         EXPECT_EQ(texture.GetPixel(0, 0), (Math::Color32{255, 0, 0, 255})) << "the painted rest stays too";
@@ -111,7 +120,7 @@ TEST_F(PaintedTextureTest, SetPixelsReplacesThePainterAndBadPaintersAreRefused)
     UiTexture texture;
     texture.SetPainter(4, 2, UiTextureFormat::Rgba8, picture.Painter());
     texture.SetPixels(1, 1, UiTextureFormat::Rgba8, {9, 8, 7, 6});
-    UiTexture::ReleasePaintedPixels();
+    LetGoOfEverything();
     EXPECT_EQ(texture.GetPixel(0, 0), (Math::Color32{9, 8, 7, 6}));
     EXPECT_EQ(*picture.calls, 0);
 
@@ -135,7 +144,7 @@ TEST_F(PaintedTextureTest, ACopyAndADestroyedPictureLeaveNothingHeldBehind)
     EXPECT_EQ(UiTexture::PaintedPicturesHeld(), 2u);
     texture.reset();
     EXPECT_EQ(UiTexture::PaintedPicturesHeld(), 1u);
-    UiTexture::ReleasePaintedPixels();
+    LetGoOfEverything();
     EXPECT_FALSE(copy.HoldsPixels());
     EXPECT_EQ(copy.GetPixel(3, 1), (Math::Color32{0, 255, 0, 255}));
 }
@@ -149,9 +158,11 @@ TEST_F(PaintedTextureTest, TheFrameLoopLetsGoOfWhatWasReadDuringTheFrame)
     host.Step();
     EXPECT_EQ(*picture.calls, 0) << "a frame that reads nothing paints nothing";
     texture.Pixels();
-    EXPECT_TRUE(texture.HoldsPixels());
     host.Step();
-    EXPECT_FALSE(texture.HoldsPixels());
+    EXPECT_TRUE(texture.HoldsPixels()) << "read during this frame";
+    host.Step();
+    EXPECT_FALSE(texture.HoldsPixels()) << "not read during the next";
+    EXPECT_EQ(*picture.calls, 1);
 }
 
 } // namespace
