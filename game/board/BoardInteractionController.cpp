@@ -684,9 +684,12 @@ void BoardInteractionController::BeginDrag(const BookDragContext& context, const
     book.SetDragging(true);
     _hasPendingDrag = false;
 
+    // The book keeps the point the finger pressed on, not the point where the drag was recognised: after a slow
+    // frame the first move can arrive far from the press, and measuring from there would leave the book behind
+    // the finger by that distance and drop it short of where it is released.
     Vector3 posePosition;
     Quaternion poseRotation;
-    if (!TryGetPointerPose(pointer, posePosition, poseRotation))
+    if (!TryGetPointerPose(_pressPosition, posePosition, poseRotation))
         posePosition = anchor.Position();
     _dragPositionOffset = book.Transform().Position() - posePosition;
     _dragRotationOffset = Quaternion::Inverse(anchor.Rotation()) * book.Transform().Rotation();
@@ -694,8 +697,8 @@ void BoardInteractionController::BeginDrag(const BookDragContext& context, const
     SetHover(nullptr);
     if (auto* view = boardView.Get())
         view->ClearHighlight();
-    UpdateDropTarget();
-    UpdateDragHover();
+    // Brings the book under the finger as it is now (and takes the target there).
+    UpdateDrag(pointer);
 }
 
 bool BoardInteractionController::TryGetPointerPose(const Vector2& pointer, Vector3& position,

@@ -67,18 +67,16 @@ class DragTargetTest : public InteractionTest, public ::testing::WithParamInterf
         return profile ? LevelGenerator::Generate(seed, profile.Get()) : nullptr;
     }
 
-    void ExpectDragSwaps(const DragCase& drag)
+    void ExpectDragSwaps(const DragCase& drag, int frames = 12)
     {
         const BoardDimensions& dims = stage.Loader->CurrentConfig()->Dimensions();
-        std::cout << "dims " << dims.Shelves() << "x" << dims.RowsPerShelf() << "x" << dims.GetColumns(0) << " lib "
-                  << stage.Loader->CurrentConfig()->LibraryId() << "\n";
         const int32_t from = dims.ToIndex(drag.fromShelf, 0, drag.fromColumn);
         const int32_t to = dims.ToIndex(drag.toShelf, 0, drag.toColumn);
         ASSERT_NE(Book(from), nullptr);
         ASSERT_NE(Book(to), nullptr);
         std::vector<int32_t> expected = Layout();
         std::swap(expected[static_cast<size_t>(from)], expected[static_cast<size_t>(to)]);
-        DragMouse(ScreenOf(from), ScreenOf(to));
+        DragMouse(ScreenOf(from), ScreenOf(to), frames);
         host.Step(30);
         EXPECT_EQ(Layout(), expected) << "drag from slot " << from << " to slot " << to;
     }
@@ -95,6 +93,14 @@ TEST_P(DragTargetTest, TheBookReleasedOverIsTheOneSwappedOnALevelPlayedAfterAnot
     Build(Shipped("LevelGen/Shipped/Level06_ColorTrios", 1222));
     Build(Shipped("LevelGen/Shipped/Level07_ColorsReview", 1259));
     ExpectDragSwaps(GetParam());
+}
+
+// A slow frame can deliver the first move far from the press: the book still follows the finger from where it was
+// grabbed, and lands where it is released.
+TEST_P(DragTargetTest, ADragWhoseFirstMoveComesLateStillSwapsTheBookReleasedOver)
+{
+    Build(Shipped("LevelGen/Shipped/Level07_ColorsReview", 1259));
+    ExpectDragSwaps(GetParam(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstRoomFinale, DragTargetTest, ::testing::ValuesIn(kDrags),
