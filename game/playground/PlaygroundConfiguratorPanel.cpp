@@ -271,7 +271,7 @@ SavedLevelLauncher* PlaygroundConfiguratorPanel::SetupSavedLevelPanel(SceneObjec
     UiRect::Ensure(panel).SetPivot({1.0f, 0.0f});
     auto* launcher = panel.AddComponent<SavedLevelLauncher>();
     // Caption, list, action and outcome one under the other.
-    auto& title = W::HudText(panel, "Title", "Livelli salvati", -8.0f, 40.0f, 24.0f, TextAlignment::MiddleLeft);
+    W::HudText(panel, "Title", "Livelli salvati", -8.0f, 40.0f, 24.0f, TextAlignment::MiddleLeft);
     auto& dropdown = W::Dropdown(panel, "SavedLevelsDropdown", {20.0f, -50.0f});
     auto& load = W::SizedButton(panel, "LoadSavedButton", {0.0f, 42.0f}, {200.0f, 50.0f}, "Gioca salvato");
     if (auto* label = load.Object().GetInChildren<Engine::UI::TextLabel>(Inactive::Include, true))

@@ -361,7 +361,9 @@ TEST_F(GooglePlayGamesAuthTest, TokenRequestsAndTheirRefusals)
         }
         for (const auto& entry : capture.Entries())
             if (!token.Token().empty())
+            {
                 EXPECT_EQ(entry.text.find(token.Token()), std::string::npos) << "no code in the log";
+            }
     }
 }
 
@@ -542,8 +544,10 @@ TEST(GooglePlayGamesRegistration, TheRegistrarFindsTheServiceByNameOrThroughItsF
         EXPECT_EQ(std::dynamic_pointer_cast<GooglePlayGamesAuth>(registered) != nullptr, c.platformChosen);
         EXPECT_EQ(std::dynamic_pointer_cast<GuestAuthService>(registered) != nullptr, !c.platformChosen);
         if (c.platformChosen)
+        {
             EXPECT_NE(dynamic_cast<IExternalAuthTokenProvider*>(registered.get()), nullptr)
                 << "callers find the token provider on the registered service";
+        }
         App::SetPlatformOverride(std::nullopt);
     }
 }

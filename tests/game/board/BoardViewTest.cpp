@@ -193,7 +193,9 @@ TEST_F(BoardViewTest, SwapsPlaceAtOnceOrServeTheQueuedAnimation)
         const bool onAnchorNow = Near(fromA->Transform().Position(), AnchorPosition(*view, c.swap.second));
         EXPECT_EQ(onAnchorNow, !c.animated);
         if (c.animated)
+        {
             EXPECT_TRUE(Near(fromA->Transform().Position(), startA));
+        }
         Engine::World::DestroyNow(view->Object().Transform().Parent()->Object());
         Step();
     }

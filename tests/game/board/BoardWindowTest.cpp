@@ -152,9 +152,11 @@ TEST_F(BoardWindowTest, AColourLevelShowsEachSpineInItsPaletteColour)
         // Nearer its own palette colour than any other of the level's.
         for (int32_t other = 0; other < 4; ++other)
             if (other != own)
+            {
                 EXPECT_LT(HueDistance(pixel, palette->GetEntry(own).BaseColor()),
                           HueDistance(pixel, palette->GetEntry(other).BaseColor()))
                     << "pixel " << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+            }
     }
 }
 
@@ -189,8 +191,10 @@ TEST_F(BoardWindowTest, ASymbolLevelShowsDefaultBodiesWithDifferentSymbols)
         EXPECT_LT(own, 40.0f);
         for (int32_t other = 0; other < palette->Count(); ++other)
             if (palette->GetEntry(other).Name() != fallback.Name())
+            {
                 EXPECT_LT(own, LitDistance(body, palette->GetEntry(other).BaseColor()))
                     << palette->GetEntry(other).Name();
+            }
         // The symbol's ink stands out from the body somewhere in its square.
         int strongest = 0;
         std::vector<Color32> samples;

@@ -259,6 +259,8 @@ TEST_F(CameraScrollTest, ATallBoardStartsOnItsTopShelvesClearOfTheHud)
         EXPECT_LT(topOnScreen, 1920.0f * 0.88f);
         EXPECT_GT(topOnScreen, 1920.0f * 0.5f);
         if (interaction->ScrollEnabled())
+        {
             EXPECT_NEAR(camera->Transform().Position().y, interaction->MaxCameraY(), 0.05f);
+        }
     }
 }

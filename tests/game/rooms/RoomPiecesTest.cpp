@@ -306,7 +306,9 @@ TEST_F(RoomsTest, TheSummaryShowsTheLevelItsRulesAndTheUnlockedBoosters)
         // The first entry for a combination wins; a combination without a picture hides the image.
         EXPECT_EQ(s.picture->Object().ActiveSelf(), c.secondary != 0) << c.level;
         if (c.secondary != 0)
+        {
             EXPECT_EQ(s.picture->GetSprite(), first.Get());
+        }
     }
     s.view->hideComboImageWhenMissing = false;
     s.view->Show(PreLevelSummaryData::Build(3, 60, color, volumes, 0, 0, 0));

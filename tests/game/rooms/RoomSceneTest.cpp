@@ -169,7 +169,9 @@ TEST_P(RoomSceneTest, APlayerPicksAShelfReadsTheSummaryAndStarts)
     EXPECT_EQ(summary->timeExtendCountLabel->Text(), "3");
     EXPECT_TRUE(summary->ruleComboImage->Object().ActiveInHierarchy());
     if (auto shot = Shoot("2-summary"))
+    {
         EXPECT_TRUE(IsCream(*shot, 100, 250));
+    }
 
     std::vector<DIVovoziDozo::SceneFlow::AppState> requests;
     auto token = DIVovoziDozo::EventBus::Subscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(
@@ -193,7 +195,9 @@ TEST_P(RoomSceneTest, FloorTapsWalkTheMascotAndCountForTheReward)
     ASSERT_NE(mascot, nullptr);
     host.Advance(3.0);
     if (auto shot = Shoot("3-walk-start"))
+    {
         EXPECT_FALSE(IsCream(*shot, 270, 480));
+    }
     // Three taps on the floor: the rug, by the door, the front of the room.
     const Vector3 targets[] = {{0.0f, 0.0f, 2.0f}, {1.2f, 0.0f, 7.6f}, {-2.4f, 0.0f, -2.4f}};
     for (size_t i = 0; i < std::size(targets); ++i)

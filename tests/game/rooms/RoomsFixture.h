@@ -37,9 +37,9 @@ struct VariantSpec
     std::string id;
     int32_t start = 1;
     int32_t end = 7;
-    std::string next;
+    std::string next{};
     // Authored level ids of the shelves (renumbered on apply); empty: end - start + 1 shelves.
-    std::vector<int32_t> shelfIds;
+    std::vector<int32_t> shelfIds{};
 };
 
 // A headless world with the room statics emptied, and a small room built in code: a switcher over the given

@@ -479,7 +479,7 @@ TEST(StorePopup, APurchaseLeftUncreditedIsCreditedOnceAfterARestartAndConfirmed)
     // Opening the store again credits nothing more.
     again.RequestClose();
     world.Step(2);
-    StorePopupController& third = world.OpenStore();
+    world.OpenStore();
     world.Settle(240);
     EXPECT_EQ(world.ServerCoins(), 2100);
     EXPECT_EQ(world.events.size(), 1u);
