@@ -67,4 +67,42 @@ float Cover(float distance)
     return std::clamp(0.5f - distance, 0.0f, 1.0f);
 }
 
+Rgba White(float alpha)
+{
+    return Rgba{1.0f, 1.0f, 1.0f, std::clamp(alpha, 0.0f, 1.0f)};
+}
+
+Rgba Mix(Rgba a, Rgba b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+SpriteRef Panel(int width, int height, int radius)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height), r = static_cast<float>(radius);
+    return Draw("HudArt_Panel_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(radius),
+                width, height,
+                [=](float x, float y)
+                { return White(Cover(RoundedBox(x, y, w / 2.0f, h / 2.0f, w / 2.0f - 1.0f, h / 2.0f - 1.0f, r))); });
+}
+
+SpriteRef Shadow(int width, int height, int radius, int blur)
+{
+    const int fullW = width + 2 * blur, fullH = height + 2 * blur;
+    const float w = static_cast<float>(width), h = static_cast<float>(height), r = static_cast<float>(radius);
+    const float b = static_cast<float>(std::max(blur, 1));
+    return Draw("HudArt_Shadow_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(radius) +
+                    "_" + std::to_string(blur),
+                fullW, fullH,
+                [=](float x, float y)
+                {
+                    const float d = RoundedBox(x, y, static_cast<float>(fullW) / 2.0f, static_cast<float>(fullH) / 2.0f,
+                                               w / 2.0f, h / 2.0f, r);
+                    // A smooth falloff from the shape's edge outwards.
+                    const float t = std::clamp(1.0f - (d + b * 0.35f) / b, 0.0f, 1.0f);
+                    return Rgba{0.0f, 0.0f, 0.0f, t * t * (3.0f - 2.0f * t)};
+                });
+}
+
 } // namespace QLX::Playground::ShadedArt
