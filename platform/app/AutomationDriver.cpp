@@ -20,6 +20,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace Engine::App
 {
@@ -463,6 +464,7 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         const double now = Now();
         if (tick == 0)
         {
+            _measureCpuStart = std::clock();
             _measureLast = now;
             _measureWorst = 0.0;
             _measureDrawCalls = 0;
@@ -478,13 +480,17 @@ bool AutomationDriver::Continue(const AutomationCommand& command)
         if (tick < command.frames)
             return false;
         const double elapsed = now - _startTime;
+        // The process's CPU time over every thread (a software rasteriser's included): unlike the frame rate it
+        // hardly moves when other work shares the machine.
+        const double cpu = static_cast<double>(std::clock() - _measureCpuStart) / CLOCKS_PER_SEC;
         Core::Log::Info(Where(command) +
                         Core::Format("measure {0}: {1} frames in {2:0.000} s, {3:0.0} fps, longest frame {4:0.0} ms, "
-                                     "draw calls {5:0.0} a frame (at most {6}; {7} interface batches in the last)",
+                                     "draw calls {5:0.0} a frame (at most {6}; {7} interface batches in the last), "
+                                     "process CPU {8:0.0} ms a frame",
                                      command.text, command.frames, elapsed,
                                      elapsed > 0.0 ? command.frames / elapsed : 0.0, _measureWorst * 1000.0,
                                      static_cast<double>(_measureDrawCalls) / command.frames, _measureDrawCallsMax,
-                                     _measureUiBatches));
+                                     _measureUiBatches, cpu * 1000.0 / command.frames));
         return true;
     }
     case AutomationStep::Screenshot:

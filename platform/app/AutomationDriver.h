@@ -4,6 +4,7 @@
 #include "platform/engine/FrameHooks.h"
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -88,6 +89,7 @@ class AutomationDriver
     std::int64_t _measureDrawCalls = 0;
     int _measureDrawCallsMax = 0;
     int _measureUiBatches = 0;
+    std::clock_t _measureCpuStart = 0;
 };
 
 } // namespace Engine::App

@@ -42,7 +42,7 @@ struct DrawInstance
     Math::Color emission;
     // UV scale (x, y) and offset (z, w).
     Math::Vector4 uvTransform{1, 1, 0, 0};
-    // Layer of the batch's texture array holding this instance's texture.
+    // Layer of the batch's texture array holding this instance's texture (below zero: of its coverage array).
     float layer = 0.0f;
 };
 
@@ -61,8 +61,11 @@ struct DrawBatch
     BatchPass pass = BatchPass::Opaque;
     const Mesh* mesh = nullptr;
     int subMesh = 0;
-    // Index into the frame's texture arrays (see Render::TextureArrays()).
-    int textureArray = 0;
+    // Indices into the frame's texture arrays (see Render::TextureArrays()): the colour textures' array and the
+    // coverage (glyph) textures' array, -1 when the batch samples none of that kind. A vertex or instance layer
+    // below zero reads layer -(layer + 1) of the coverage array as white with that alpha.
+    int textureArray = -1;
+    int coverageArray = -1;
     bool lit = false;
     std::uint32_t firstInstance = 0;
     std::uint32_t instanceCount = 0;

@@ -127,6 +127,45 @@ Math::Color32 ToColor32(const Math::Color& c)
     return Math::Color32(c);
 }
 
+// Sets the array of the slot's kind (colour or coverage) and returns the layer as the shaders read it.
+float LayerOf(const TextureArrays& textures, const TextureArrays::Slot& slot, int& colourArray, int& coverageArray)
+{
+    if (textures.Arrays()[static_cast<std::size_t>(slot.array)].key.format == UI::UiTextureFormat::Alpha8)
+    {
+        coverageArray = slot.array;
+        return -static_cast<float>(slot.layer) - 1.0f;
+    }
+    colourArray = slot.array;
+    return static_cast<float>(slot.layer);
+}
+
+Math::Vector2 MapUv(const Math::Vector4& place, const Math::Vector2& uv)
+{
+    return {uv.x * place.x + place.z, uv.y * place.y + place.w};
+}
+
+// A material's uv transform followed by the texture's place in its layer.
+Math::Vector4 Compose(const Math::Vector4& transform, const Math::Vector4& place)
+{
+    return {transform.x * place.x, transform.y * place.y, transform.z * place.x + place.z,
+            transform.w * place.y + place.w};
+}
+
+// Whether a batch that samples these arrays can also take a draw that samples those.
+bool Compatible(int colour, int coverage, int otherColour, int otherCoverage)
+{
+    return (colour < 0 || otherColour < 0 || colour == otherColour) &&
+           (coverage < 0 || otherCoverage < 0 || coverage == otherCoverage);
+}
+
+bool InUnitRange(float c, float tolerance = 0.0f)
+{
+    return c >= -tolerance && c <= 1.0f + tolerance;
+}
+
+// Far below a texel of an atlas page.
+constexpr float kUvTolerance = 1e-4f;
+
 } // namespace
 
 std::size_t FrameBuilder::KeyHash::operator()(const Key& k) const
@@ -223,12 +262,11 @@ void FrameBuilder::SubmitDecals()
         DrawInstance instance;
         instance.model = decal->Transform().LocalToWorldMatrix() * Math::Matrix4x4::Scale({size.x, size.y, 1.0f});
         instance.color = s.color;
-        instance.uvTransform = s.uvTransform;
-        instance.layer = static_cast<float>(slot.layer);
+        instance.uvTransform = Compose(s.uvTransform, slot.uv);
         Key key;
         key.pass = BatchPass::Decal;
         key.mesh = Mesh::Quad().get();
-        key.textureArray = slot.array;
+        instance.layer = LayerOf(_textures, slot, key.textureArray, key.coverageArray);
         AddToGroup(key, instance);
     }
 }
@@ -418,20 +456,61 @@ void FrameBuilder::AddMesh(const Mesh& mesh, int subMesh, const Material& materi
     instance.model = model;
     instance.color = s.color;
     instance.emission = s.emission;
-    instance.uvTransform = s.uvTransform;
-    instance.layer = static_cast<float>(slot.layer);
+    instance.uvTransform = Compose(s.uvTransform, slot.uv);
     Key key;
     key.pass = PassOf(shader);
     key.mesh = &mesh;
     key.subMesh = subMesh;
-    key.textureArray = slot.array;
+    instance.layer = LayerOf(_textures, slot, key.textureArray, key.coverageArray);
     key.lit = shader.Shading() == ShadingModel::Lit;
     if (key.pass != BatchPass::Transparent)
     {
         AddToGroup(key, instance);
         return;
     }
+    if (!key.lit && &mesh == Mesh::Quad().get() && subMesh == 0 && AddQuadMesh(mesh, instance, key, sort))
+        return;
     _blended.push_back({key, sort.sortingLayer, sort.sortingOrder, DepthOf(sort.center), _sequence++, instance, 0, 0});
+}
+
+bool FrameBuilder::AddQuadMesh(const Mesh& mesh, const DrawInstance& instance, const Key& key, const DrawSortInfo& sort)
+{
+    const auto& positions = mesh.Vertices();
+    const auto& uvs = mesh.Uvs();
+    const auto& triangles = mesh.Triangles(0);
+    static constexpr std::uint32_t kQuadOrder[6] = {0, 1, 2, 2, 3, 0};
+    if (positions.size() != 4 || uvs.size() != 4 || triangles.size() != 6 ||
+        !std::equal(triangles.begin(), triangles.end(), kQuadOrder))
+        return false;
+    const Math::Color& c = instance.color;
+    if (!InUnitRange(c.r) || !InUnitRange(c.g) || !InUnitRange(c.b) || !InUnitRange(c.a))
+        return false;
+    Math::Vector3 world[4];
+    for (int i = 0; i < 4; ++i)
+        world[i] = instance.model.MultiplyPoint3x4(positions[static_cast<std::size_t>(i)]);
+    // Meshes are wound so that the edge cross product points at the viewer from the front; the mesh pass culls
+    // back faces, so a quad seen from behind draws nothing here either.
+    const Math::Vector3 normal = Math::Vector3::Cross(world[1] - world[0], world[2] - world[0]);
+    const Math::Vector3 toViewer =
+        _camera->Orthographic() ? -_camera->Transform().Forward() : _camera->Transform().Position() - world[0];
+    if (Math::Vector3::Dot(normal, toViewer) <= 0.0f)
+        return true;
+    const auto first = static_cast<std::uint32_t>(_frame->vertices.size());
+    const Math::Color32 colour = ToColor32(c);
+    for (int i = 0; i < 4; ++i)
+    {
+        const Math::Vector2& uv = uvs[static_cast<std::size_t>(i)];
+        const Math::Vector2 mapped(uv.x * instance.uvTransform.x + instance.uvTransform.z,
+                                   uv.y * instance.uvTransform.y + instance.uvTransform.w);
+        _frame->vertices.push_back({world[i], mapped, colour, instance.layer});
+    }
+    Key quads = key;
+    quads.geometry = BatchGeometry::Quads;
+    quads.mesh = nullptr;
+    quads.subMesh = 0;
+    _blended.push_back(
+        {quads, sort.sortingLayer, sort.sortingOrder, DepthOf(sort.center), _sequence++, DrawInstance{}, first, 1});
+    return true;
 }
 
 void FrameBuilder::AddQuads(const Material& material, const UI::UiTexture* texture, const WorldQuadVertex* corners,
@@ -442,16 +521,15 @@ void FrameBuilder::AddQuads(const Material& material, const UI::UiTexture* textu
     const Surface s = Resolve(material, nullptr);
     const TextureArrays::Slot slot = _textures.Resolve(texture != nullptr ? texture : s.texture);
     const auto first = static_cast<std::uint32_t>(_frame->vertices.size());
-    const float layer = static_cast<float>(slot.layer);
-    for (std::size_t i = 0; i < quadCount * 4; ++i)
-    {
-        const WorldQuadVertex& c = corners[i];
-        _frame->vertices.push_back({c.position, c.uv, ToColor32(c.color * s.color), layer});
-    }
     Key key;
     key.geometry = BatchGeometry::Quads;
     key.pass = BatchPass::Transparent;
-    key.textureArray = slot.array;
+    const float layer = LayerOf(_textures, slot, key.textureArray, key.coverageArray);
+    for (std::size_t i = 0; i < quadCount * 4; ++i)
+    {
+        const WorldQuadVertex& c = corners[i];
+        _frame->vertices.push_back({c.position, MapUv(slot.uv, c.uv), ToColor32(c.color * s.color), layer});
+    }
     _blended.push_back({key, sort.sortingLayer, sort.sortingOrder, DepthOf(sort.center), _sequence++, DrawInstance{},
                         first, static_cast<std::uint32_t>(quadCount)});
 }
@@ -482,6 +560,7 @@ void FrameBuilder::EmitGroups(BatchPass pass)
         batch.mesh = g.key.mesh;
         batch.subMesh = g.key.subMesh;
         batch.textureArray = g.key.textureArray;
+        batch.coverageArray = g.key.coverageArray;
         batch.lit = g.key.lit;
         batch.firstInstance = static_cast<std::uint32_t>(_frame->instances.size());
         batch.instanceCount = static_cast<std::uint32_t>(g.instances.size());
@@ -507,7 +586,18 @@ void FrameBuilder::EmitBlended()
     Key openKey;
     for (const Blended& item : _blended)
     {
-        if (open == nullptr || !(item.key == openKey))
+        // Quads only need their textures' arrays to agree: one batch may mix colour and coverage textures.
+        const bool joins = open != nullptr && (item.key.geometry == BatchGeometry::Quads
+                                                   ? openKey.geometry == BatchGeometry::Quads &&
+                                                         Compatible(open->textureArray, open->coverageArray,
+                                                                    item.key.textureArray, item.key.coverageArray)
+                                                   : item.key == openKey);
+        if (joins && item.key.geometry == BatchGeometry::Quads)
+        {
+            open->textureArray = std::max(open->textureArray, item.key.textureArray);
+            open->coverageArray = std::max(open->coverageArray, item.key.coverageArray);
+        }
+        if (!joins)
         {
             DrawBatch batch;
             batch.geometry = item.key.geometry;
@@ -515,6 +605,7 @@ void FrameBuilder::EmitBlended()
             batch.mesh = item.key.mesh;
             batch.subMesh = item.key.subMesh;
             batch.textureArray = item.key.textureArray;
+            batch.coverageArray = item.key.coverageArray;
             batch.lit = item.key.lit;
             batch.firstInstance = static_cast<std::uint32_t>(_frame->instances.size());
             batch.firstIndex = static_cast<std::uint32_t>(_frame->indices.size());
@@ -571,11 +662,26 @@ void FrameBuilder::AppendUi(RenderFrame& frame, const UI::UiDrawList& list, std:
         if (command.indexCount == 0 ||
             static_cast<std::size_t>(command.firstIndex) + command.indexCount > indices.size())
             continue;
-        const TextureArrays::Slot slot = _textures.Resolve(command.texture);
         const bool world = command.space == UI::UiDrawSpace::World;
         if (world && !frame.hasUiCamera)
             continue;
-        const bool sameState = open != nullptr && open->textureArray == slot.array && open->worldSpace == world &&
+        // Atlas pages hold a picture only over its own uv square: a command reaching outside it (a tiled raw
+        // image) keeps a layer of its own, where the sampler's clamp gives the edge texels.
+        bool insideUnitSquare = true;
+        for (std::uint32_t i = 0; i < command.indexCount && insideUnitSquare; ++i)
+        {
+            const std::uint32_t index = indices[command.firstIndex + i];
+            if (index < vertices.size())
+                insideUnitSquare =
+                    InUnitRange(vertices[index].uv.x, kUvTolerance) && InUnitRange(vertices[index].uv.y, kUvTolerance);
+        }
+        const TextureArrays::Slot slot =
+            insideUnitSquare ? _textures.ResolveUi(command.texture) : _textures.Resolve(command.texture);
+        int colourArray = -1;
+        int coverageArray = -1;
+        const float layer = LayerOf(_textures, slot, colourArray, coverageArray);
+        const bool sameState = open != nullptr && open->worldSpace == world &&
+                               Compatible(open->textureArray, open->coverageArray, colourArray, coverageArray) &&
                                open->clipEnabled == command.clipEnabled &&
                                (!command.clipEnabled || open->clipRect == command.clipRect);
         if (!sameState)
@@ -583,7 +689,6 @@ void FrameBuilder::AppendUi(RenderFrame& frame, const UI::UiDrawList& list, std:
             DrawBatch batch;
             batch.geometry = BatchGeometry::Quads;
             batch.pass = BatchPass::Ui;
-            batch.textureArray = slot.array;
             batch.firstIndex = static_cast<std::uint32_t>(frame.indices.size());
             batch.clipEnabled = command.clipEnabled;
             batch.clipRect = command.clipRect;
@@ -591,12 +696,17 @@ void FrameBuilder::AppendUi(RenderFrame& frame, const UI::UiDrawList& list, std:
             frame.uiBatches.push_back(batch);
             open = &frame.uiBatches.back();
         }
+        open->textureArray = std::max(open->textureArray, colourArray);
+        open->coverageArray = std::max(open->coverageArray, coverageArray);
         for (std::uint32_t i = 0; i < command.indexCount; ++i)
         {
             const std::uint32_t index = indices[command.firstIndex + i];
             if (index >= vertices.size())
                 continue;
-            frame.vertices[base + index].layer = static_cast<float>(slot.layer);
+            QuadVertex& v = frame.vertices[base + index];
+            // Written from the source each time: a corner shared by two triangles is visited twice.
+            v.uv = MapUv(slot.uv, vertices[index].uv);
+            v.layer = layer;
             frame.indices.push_back(base + index);
             ++open->indexCount;
         }

@@ -58,7 +58,8 @@ class FrameBuilder final : public DrawSink
         BatchPass pass = BatchPass::Opaque;
         const Mesh* mesh = nullptr;
         int subMesh = 0;
-        int textureArray = 0;
+        int textureArray = -1;
+        int coverageArray = -1;
         bool lit = false;
         bool operator==(const Key&) const = default;
     };
@@ -120,6 +121,9 @@ class FrameBuilder final : public DrawSink
     void EmitGroups(BatchPass pass);
     void EmitBlended();
     void AddToGroup(const Key& key, const DrawInstance& instance);
+    // A blended unlit quad mesh drawn as frame quads, so it batches with text and particles between it; false
+    // when it faces away (culled as the mesh would be) or cannot be drawn that way.
+    bool AddQuadMesh(const Mesh& mesh, const DrawInstance& instance, const Key& key, const DrawSortInfo& sort);
     float DepthOf(const Math::Vector3& world) const;
 
     TextureArrays& _textures;

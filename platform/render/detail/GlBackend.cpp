@@ -77,17 +77,21 @@ in vec4 vColor;
 in vec3 vEmission;
 flat in float vLayer;
 uniform sampler2DArray uTexture;
+uniform sampler2DArray uCoverage;
 uniform int uLit;
-uniform int uCoverage;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
 void main()
 {
-    vec4 texel = texture(uTexture, vec3(vUv, vLayer));
-    if (uCoverage == 1)
-        texel = vec4(1.0, 1.0, 1.0, texel.r);
+    // Below zero the layer is one of the coverage (glyph) array's: white with that alpha. The layer is the same
+    // across a triangle, so both branches keep their derivatives.
+    vec4 texel;
+    if (vLayer < 0.0)
+        texel = vec4(1.0, 1.0, 1.0, texture(uCoverage, vec3(vUv, -vLayer - 1.0)).r);
+    else
+        texel = texture(uTexture, vec3(vUv, vLayer));
     vec4 color = vColor * texel;
     if (uLit == 1)
     {
@@ -241,13 +245,14 @@ bool GlBackend::BuildProgram(Program& program, const char* vertex, const char* f
     }
     program.viewProjection = _gl.GetUniformLocation(program.id, "uViewProjection");
     program.texture = _gl.GetUniformLocation(program.id, "uTexture");
-    program.lit = _gl.GetUniformLocation(program.id, "uLit");
     program.coverage = _gl.GetUniformLocation(program.id, "uCoverage");
+    program.lit = _gl.GetUniformLocation(program.id, "uLit");
     program.lightDirection = _gl.GetUniformLocation(program.id, "uLightDirection");
     program.lightColor = _gl.GetUniformLocation(program.id, "uLightColor");
     program.ambient = _gl.GetUniformLocation(program.id, "uAmbient");
     _gl.UseProgram(program.id);
     _gl.Uniform1i(program.texture, 0);
+    _gl.Uniform1i(program.coverage, 1);
     _gl.UseProgram(0);
     return true;
 }
@@ -284,6 +289,72 @@ void GlBackend::SetViewport(int x, int y, int width, int height, int drawableWid
     _drawableHeight = std::max(1, drawableHeight);
 }
 
+namespace
+{
+
+// Fills an outWidth x outHeight block around a picture whose texel (0, 0) lands at (at, at): either the picture
+// repeated, or its edge texels copied outwards, so filtering and mip levels near its edges read what the
+// sampler's repeat or clamp would give on the picture alone.
+void PadPicture(const std::uint8_t* pixels, int width, int height, int bytesPerPixel, int at, bool tiled, int outWidth,
+                int outHeight, std::vector<std::uint8_t>& out)
+{
+    const auto bpp = static_cast<std::size_t>(bytesPerPixel);
+    const auto rowBytes = static_cast<std::size_t>(outWidth) * bpp;
+    out.resize(rowBytes * static_cast<std::size_t>(outHeight));
+    auto fold = [tiled, at](int c, int size)
+    { return tiled ? ((c - at) % size + size) % size : std::clamp(c - at, 0, size - 1); };
+    for (int y = 0; y < outHeight; ++y)
+    {
+        const std::uint8_t* src =
+            pixels + static_cast<std::size_t>(fold(y, height)) * static_cast<std::size_t>(width) * bpp;
+        std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * rowBytes;
+        if (tiled)
+        {
+            for (int x = 0; x < outWidth; x += width)
+                std::memcpy(dst + static_cast<std::size_t>(x) * bpp, src,
+                            static_cast<std::size_t>(std::min(width, outWidth - x)) * bpp);
+            continue;
+        }
+        for (int x = 0; x < at; ++x)
+            std::memcpy(dst + static_cast<std::size_t>(x) * bpp, src, bpp);
+        std::memcpy(dst + static_cast<std::size_t>(at) * bpp, src, static_cast<std::size_t>(width) * bpp);
+        const std::uint8_t* last = src + static_cast<std::size_t>(width - 1) * bpp;
+        for (int x = at + width; x < outWidth; ++x)
+            std::memcpy(dst + static_cast<std::size_t>(x) * bpp, last, bpp);
+    }
+}
+
+} // namespace
+
+void GlBackend::UploadEntry(const TextureArrays::Array& source, const TextureArrays::Entry& entry, const GpuArray& gpu)
+{
+    const UI::UiTexture& texture = *entry.texture;
+    const GLenum format = gpu.alpha ? GL_RED : GL_RGBA;
+    const std::uint8_t* pixels = texture.Pixels().data();
+    switch (source.key.packing)
+    {
+    case TextureArrays::Packing::Exact:
+        _gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, entry.layer, entry.width, entry.height, 1, format,
+                          GL_UNSIGNED_BYTE, pixels);
+        break;
+    case TextureArrays::Packing::Padded:
+        PadPicture(pixels, entry.width, entry.height, texture.BytesPerPixel(), entry.x, entry.tiled, gpu.width,
+                   gpu.height, _padded);
+        _gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, entry.layer, gpu.width, gpu.height, 1, format, GL_UNSIGNED_BYTE,
+                          _padded.data());
+        break;
+    case TextureArrays::Packing::Atlas:
+    {
+        const int g = TextureArrays::kGutter;
+        PadPicture(pixels, entry.width, entry.height, texture.BytesPerPixel(), g, false, entry.width + 2 * g,
+                   entry.height + 2 * g, _padded);
+        _gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, entry.x - g, entry.y - g, entry.layer, entry.width + 2 * g,
+                          entry.height + 2 * g, 1, format, GL_UNSIGNED_BYTE, _padded.data());
+        break;
+    }
+    }
+}
+
 void GlBackend::SyncTextures(const TextureArrays& textures)
 {
     const auto& arrays = textures.Arrays();
@@ -294,7 +365,7 @@ void GlBackend::SyncTextures(const TextureArrays& textures)
         const TextureArrays::Array& source = arrays[i];
         GpuArray& gpu = _arrays[i];
         const bool alpha = source.key.format == UI::UiTextureFormat::Alpha8;
-        const int capacity = static_cast<int>(source.layers.size());
+        const int capacity = source.capacity;
         if (gpu.id == 0 || gpu.width != source.key.width || gpu.height != source.key.height ||
             gpu.capacity != capacity || gpu.alpha != alpha)
         {
@@ -304,9 +375,11 @@ void GlBackend::SyncTextures(const TextureArrays& textures)
             gpu.height = source.key.height;
             gpu.capacity = capacity;
             gpu.alpha = alpha;
-            // Glyph coverage is drawn near 1:1; colour textures shrink with distance and want mip levels.
-            gpu.mipmaps = !alpha && source.key.filter != FilterMode::Point;
-            gpu.layers.assign(static_cast<std::size_t>(capacity), GpuLayer{});
+            // Glyph coverage and the interface's atlas pages are drawn near 1:1; colour textures in the 3D passes
+            // shrink with distance and want mip levels.
+            gpu.mipmaps =
+                !alpha && source.key.filter != FilterMode::Point && source.key.packing != TextureArrays::Packing::Atlas;
+            gpu.entries.clear();
             _gl.BindTexture(GL_TEXTURE_2D_ARRAY, gpu.id);
             _gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, alpha ? GL_R8 : GL_RGBA8, gpu.width, gpu.height, capacity, 0,
                            alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -316,26 +389,29 @@ void GlBackend::SyncTextures(const TextureArrays& textures)
             _gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, Wrap(source.key.wrap));
             _gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, Wrap(source.key.wrap));
         }
+        if (gpu.entries.size() < source.entries.size())
+            gpu.entries.resize(source.entries.size());
         bool changed = false;
-        for (int l = 0; l < capacity; ++l)
+        for (std::size_t e = 0; e < source.entries.size(); ++e)
         {
-            const TextureArrays::Layer& layer = source.layers[static_cast<std::size_t>(l)];
-            GpuLayer& uploaded = gpu.layers[static_cast<std::size_t>(l)];
-            if (layer.texture == nullptr || layer.life == nullptr || !layer.life->alive)
+            const TextureArrays::Entry& entry = source.entries[e];
+            GpuLayer& uploaded = gpu.entries[e];
+            if (entry.texture == nullptr || entry.life == nullptr || !entry.life->alive || entry.layer >= gpu.capacity)
                 continue;
-            const UI::UiTexture& texture = *layer.texture;
-            if (uploaded.texture == &texture && uploaded.life == layer.life && uploaded.version == texture.Version())
+            const UI::UiTexture& texture = *entry.texture;
+            if (uploaded.texture == &texture && uploaded.life == entry.life && uploaded.version == texture.Version())
                 continue;
-            const std::size_t expected = static_cast<std::size_t>(gpu.width) * static_cast<std::size_t>(gpu.height) *
+            const std::size_t expected = static_cast<std::size_t>(entry.width) *
+                                         static_cast<std::size_t>(entry.height) *
                                          static_cast<std::size_t>(texture.BytesPerPixel());
-            if (texture.Width() != gpu.width || texture.Height() != gpu.height || texture.Pixels().size() != expected)
+            if (texture.Width() != entry.width || texture.Height() != entry.height ||
+                texture.Pixels().size() != expected || expected == 0)
                 continue;
             if (!changed)
                 _gl.BindTexture(GL_TEXTURE_2D_ARRAY, gpu.id);
-            _gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, gpu.width, gpu.height, 1, alpha ? GL_RED : GL_RGBA,
-                              GL_UNSIGNED_BYTE, texture.Pixels().data());
+            UploadEntry(source, entry, gpu);
             uploaded.texture = &texture;
-            uploaded.life = layer.life;
+            uploaded.life = entry.life;
             uploaded.version = texture.Version();
             changed = true;
         }
@@ -441,11 +517,17 @@ void GlBackend::UploadFrame(const RenderFrame& frame)
     _gl.BindVertexArray(0);
 }
 
-void GlBackend::BindArray(int index)
+void GlBackend::BindArrays(const DrawBatch& batch)
 {
+    // A batch that samples no texture of a kind leaves that unit as it was: nothing reads it.
+    if (batch.coverageArray >= 0 && static_cast<std::size_t>(batch.coverageArray) < _arrays.size())
+    {
+        _gl.ActiveTexture(GL_TEXTURE1);
+        _gl.BindTexture(GL_TEXTURE_2D_ARRAY, _arrays[static_cast<std::size_t>(batch.coverageArray)].id);
+    }
     _gl.ActiveTexture(GL_TEXTURE0);
-    if (index >= 0 && static_cast<std::size_t>(index) < _arrays.size())
-        _gl.BindTexture(GL_TEXTURE_2D_ARRAY, _arrays[static_cast<std::size_t>(index)].id);
+    if (batch.textureArray >= 0 && static_cast<std::size_t>(batch.textureArray) < _arrays.size())
+        _gl.BindTexture(GL_TEXTURE_2D_ARRAY, _arrays[static_cast<std::size_t>(batch.textureArray)].id);
 }
 
 void GlBackend::ApplyPassState(const DrawBatch& batch)
@@ -563,10 +645,7 @@ void GlBackend::DrawCamera(const RenderFrame& frame, const CameraPass& pass)
             current = program;
         }
         ApplyPassState(batch);
-        BindArray(batch.textureArray);
-        const bool coverage = static_cast<std::size_t>(batch.textureArray) < _arrays.size() &&
-                              _arrays[static_cast<std::size_t>(batch.textureArray)].alpha;
-        _gl.Uniform1i(program->coverage, coverage ? 1 : 0);
+        BindArrays(batch);
         if (batch.geometry == BatchGeometry::Mesh)
             DrawMeshBatch(batch, pass);
         else
@@ -610,10 +689,7 @@ void GlBackend::DrawUiRange(const RenderFrame& frame, std::size_t first, std::si
         {
             _gl.Disable(GL_SCISSOR_TEST);
         }
-        BindArray(batch.textureArray);
-        const bool coverage = static_cast<std::size_t>(batch.textureArray) < _arrays.size() &&
-                              _arrays[static_cast<std::size_t>(batch.textureArray)].alpha;
-        _gl.Uniform1i(_quadProgram.coverage, coverage ? 1 : 0);
+        BindArrays(batch);
         DrawQuadBatch(batch);
     }
     _gl.Disable(GL_SCISSOR_TEST);

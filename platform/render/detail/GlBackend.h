@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/IRenderBackend.h"
+#include "platform/render/TextureArrays.h"
 #include "platform/render/detail/GlApi.h"
 
 #include <cstdint>
@@ -51,8 +52,8 @@ class GlBackend final : public IRenderBackend
         GLuint id = 0;
         GLint viewProjection = -1;
         GLint texture = -1;
-        GLint lit = -1;
         GLint coverage = -1;
+        GLint lit = -1;
         GLint lightDirection = -1;
         GLint lightColor = -1;
         GLint ambient = -1;
@@ -81,7 +82,8 @@ class GlBackend final : public IRenderBackend
         int capacity = 0;
         bool alpha = false;
         bool mipmaps = false;
-        std::vector<GpuLayer> layers;
+        // What each entry of the array last uploaded.
+        std::vector<GpuLayer> entries;
     };
 
     bool Init(std::string& error);
@@ -93,7 +95,8 @@ class GlBackend final : public IRenderBackend
     void DrawMeshBatch(const DrawBatch& batch, const CameraPass& pass);
     void DrawQuadBatch(const DrawBatch& batch);
     void DrawUiRange(const RenderFrame& frame, std::size_t first, std::size_t end);
-    void BindArray(int index);
+    void UploadEntry(const TextureArrays::Array& source, const TextureArrays::Entry& entry, const GpuArray& gpu);
+    void BindArrays(const DrawBatch& batch);
     void ApplyPassState(const DrawBatch& batch);
     void SweepMeshes();
 
@@ -110,6 +113,8 @@ class GlBackend final : public IRenderBackend
     std::size_t _quadIndexCapacity = 0;
     std::unordered_map<const Mesh*, GpuMesh> _meshes;
     std::vector<GpuArray> _arrays;
+    // Scratch for pictures with their edge copies around them.
+    std::vector<std::uint8_t> _padded;
     int _viewportX = 0;
     int _viewportY = 0;
     int _viewportWidth = 1;

@@ -16,8 +16,15 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TextureArrays.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/TextureImage.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace Engine;
@@ -121,39 +128,61 @@ TEST_F(DrawListTest, BooksSharingMeshAndMaterialDrawInOneCallWithTheirOwnColours
     EXPECT_EQ(material->Color(), Color(0.5f, 0.5f, 0.5f, 1));
 }
 
-TEST_F(DrawListTest, DecalTexturesOfOneSizeShareATextureArrayAndADraw)
+TEST_F(DrawListTest, SmallDecalTexturesOfManySizesShareATextureArrayAndADraw)
 {
     camera->Transform().SetPosition({2, 0, -20});
     auto a = Render::Texture::Create(64, 64);
     auto b = Render::Texture::Create(64, 64);
     auto c = Render::Texture::Create(64, 64);
-    auto big = Render::Texture::Create(128, 64);
+    auto wide = Render::Texture::Create(128, 64);
+    auto clamped = Render::Texture::Create(40, 24);
+    clamped->SetWrapMode(Render::TextureWrapMode::Clamp);
+    auto mirrored = Render::Texture::Create(64, 64);
+    mirrored->SetWrapMode(Render::TextureWrapMode::Mirror);
     Decal({0, 0, 0}, a);
     Decal({1, 0, 0}, b, "Decal B");
     Decal({2, 0, 0}, c);
     Decal({3, 0, 0}, a);
-    Decal({4, 0, 0}, big);
+    Decal({4, 0, 0}, wide);
+    Decal({5, 0, 0}, clamped);
+    Decal({6, 0, 0}, mirrored);
     const auto& frame = Frame();
     const auto decals = Batches(frame, BatchPass::Decal);
+    // A mirrored texture cannot be laid into a shared layer: it keeps an array of its own.
     ASSERT_EQ(decals.size(), 2u);
-    EXPECT_EQ(decals[0]->instanceCount, 4u);
+    EXPECT_EQ(decals[0]->instanceCount, 6u);
     EXPECT_EQ(decals[1]->instanceCount, 1u);
     EXPECT_NE(decals[0]->textureArray, decals[1]->textureArray);
     const auto* first = &frame.instances[decals[0]->firstInstance];
     EXPECT_NE(first[0].layer, first[1].layer);
     EXPECT_NE(first[1].layer, first[2].layer);
     EXPECT_EQ(first[0].layer, first[3].layer) << "the same texture keeps its layer";
+    // Each texture's uv square maps onto its part of a 128 x 128 layer: a repeating one from the corner (the layer
+    // holds it tiled), a clamped one a quarter in, amid copies of its edges.
+    const auto expectUv = [](const Render::DrawInstance& instance, Math::Vector4 expected, const char* what)
+    {
+        EXPECT_NEAR(instance.uvTransform.x, expected.x, 1e-6f) << what;
+        EXPECT_NEAR(instance.uvTransform.y, expected.y, 1e-6f) << what;
+        EXPECT_NEAR(instance.uvTransform.z, expected.z, 1e-6f) << what;
+        EXPECT_NEAR(instance.uvTransform.w, expected.w, 1e-6f) << what;
+    };
+    expectUv(first[0], {0.5f, 0.5f, 0, 0}, "64 x 64, repeating");
+    expectUv(first[4], {1.0f, 0.5f, 0, 0}, "128 x 64, repeating");
+    expectUv(first[5], {40.0f / 128, 24.0f / 128, 0.25f, 0.25f}, "40 x 24, clamped");
+    expectUv(frame.instances[decals[1]->firstInstance], {1, 1, 0, 0}, "its own array");
     // The decal quad is width x height on the projector's plane.
     ExpectNear(first[0].model.MultiplyPoint3x4({0.5f, 0.5f, 0}), {0.25f, 0.4f, 0}, 1e-6f);
 
     // A texture that goes frees its layer for the next one.
     const int arrayIndex = decals[0]->textureArray;
-    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 3);
+    const auto& array = Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)];
+    EXPECT_EQ(array.key.packing, Render::TextureArrays::Packing::Padded);
+    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 5);
     World::DestroyNow(*World::FindObject("Decal B"));
     Step();
     b.reset();
     Step();
-    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 2);
+    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 4);
 }
 
 TEST_F(DrawListTest, BlendedDrawsGoBackToFrontAfterSortingOrderAndNeighboursMerge)
@@ -163,7 +192,10 @@ TEST_F(DrawListTest, BlendedDrawsGoBackToFrontAfterSortingOrderAndNeighboursMerg
     auto far = Box({0, 0, 9}, glass, "Far");
     auto middle = Box({0, 0, 5}, glass, "Middle");
     auto tinted = Render::Material::Create(Render::Shader::UnlitTransparent(), "Tinted");
-    tinted->SetMainTexture(Render::Texture::Create(8, 8));
+    // Mirrored: a texture that keeps an array of its own, so its draw cannot join the white ones.
+    auto mirrored = Render::Texture::Create(8, 8);
+    mirrored->SetWrapMode(Render::TextureWrapMode::Mirror);
+    tinted->SetMainTexture(mirrored);
     auto other = Box({0, 0, 3}, tinted, "Other");
     auto first = Box({0, 0, 20}, glass, "Overlay");
     first->SetSortingOrder(1);
@@ -281,8 +313,10 @@ TEST_F(DrawListTest, WorldSpaceLabelsDrawAsGlyphQuadsInTheBlendedPass)
     ASSERT_EQ(blended.size(), 1u);
     EXPECT_EQ(blended[0]->geometry, Render::BatchGeometry::Quads);
     EXPECT_EQ(blended[0]->indexCount, 12u) << "two glyphs";
-    const auto& array = Render::Textures().Arrays().at(static_cast<std::size_t>(blended[0]->textureArray));
+    const auto& array = Render::Textures().Arrays().at(static_cast<std::size_t>(blended[0]->coverageArray));
     EXPECT_EQ(array.key.format, UI::UiTextureFormat::Alpha8) << "glyph coverage from the atlas";
+    EXPECT_EQ(blended[0]->textureArray, -1) << "no colour texture";
+    EXPECT_LT(frame.vertices[frame.indices[blended[0]->firstIndex]].layer, 0.0f) << "a coverage layer";
     // 10 points at 0.1 units per point: glyphs about one unit tall.
     float top = -1e9f;
     float bottom = 1e9f;
@@ -325,4 +359,187 @@ TEST_F(DrawListTest, WhatTheCameraCannotSeeIsNotDrawn)
         World::DestroyNow(box->Object());
         World::DestroyNow(decal->Object());
     }
+}
+
+TEST_F(DrawListTest, BlendedQuadMeshesJoinTheTextBetweenThemAndOnesSeenFromBehindAreCulled)
+{
+    if (!UI::Font::Default().HasFaces())
+        GTEST_SKIP() << "DejaVu Sans is not installed; world-space text cannot be laid out";
+    UI::UiSystem::Install();
+    // Badge backs, their stars and level numbers, alternating back to front, each with its own texture.
+    auto badge = [](const char* name, const Vector3& position, const std::shared_ptr<Render::Texture>& texture,
+                    const Vector3& euler = {})
+    {
+        auto& o = World::SceneObject::Create(name);
+        o.Transform().SetPosition(position);
+        o.Transform().SetEulerAngles(euler);
+        auto* r = o.AddComponent<Render::MeshRenderer>();
+        r->SetMesh(Render::Mesh::Quad());
+        auto material = Render::Material::Create(Render::Shader::UnlitTransparent());
+        material->SetMainTexture(texture);
+        r->SetMaterial(material);
+        return r;
+    };
+    auto back = Render::Texture::Create(128, 128);
+    auto star = Render::Texture::Create(64, 64);
+    badge("Far Back", {0, 0, 6}, back);
+    badge("Far Star", {0, 0, 5}, star);
+    auto& labelObject = World::SceneObject::Create("Number");
+    labelObject.Transform().SetPosition({0, 0, 4});
+    auto* label = labelObject.AddComponent<UI::RichTextLabel>();
+    label->SetText("7");
+    label->SetFontSize(10);
+    badge("Near Back", {0, 0, 3}, back);
+    auto* turned = badge("Seen From Behind", {0, 0, 2}, star, {0, 180, 0});
+
+    const auto& frame = Frame();
+    const auto blended = Batches(frame, BatchPass::Transparent);
+    ASSERT_EQ(blended.size(), 1u) << "quads, glyphs and textures of two sizes in one draw";
+    EXPECT_EQ(blended[0]->geometry, Render::BatchGeometry::Quads);
+    EXPECT_EQ(blended[0]->indexCount, 4u * 6u) << "three quads and one glyph; the one turned away is culled";
+    EXPECT_GE(blended[0]->textureArray, 0);
+    EXPECT_GE(blended[0]->coverageArray, 0);
+    // Back to front: the far back's corners come first, in world space, with uvs inside its part of the layer.
+    const auto& firstCorner = frame.vertices[frame.indices[blended[0]->firstIndex]];
+    EXPECT_NEAR(firstCorner.position.z, 6.0f, 1e-5f);
+    EXPECT_GE(firstCorner.layer, 0.0f);
+    float glyphLayer = 0.0f;
+    for (std::uint32_t i = 0; i < blended[0]->indexCount; ++i)
+    {
+        const auto& v = frame.vertices[frame.indices[blended[0]->firstIndex + i]];
+        EXPECT_GE(v.uv.x, 0.0f);
+        EXPECT_LE(v.uv.x, 1.0f);
+        if (std::abs(v.position.z - 4.0f) < 1e-4f)
+            glyphLayer = v.layer;
+    }
+    EXPECT_LT(glyphLayer, 0.0f) << "the glyph reads the coverage array";
+
+    // Turned to face the camera again, it draws.
+    turned->Object().Transform().SetEulerAngles({0, 0, 0});
+    EXPECT_EQ(Batches(Frame(), BatchPass::Transparent).at(0)->indexCount, 5u * 6u);
+}
+
+namespace
+{
+
+std::shared_ptr<Render::Texture> Solid(int width, int height, Math::Color32 colour,
+                                       Render::TextureWrapMode wrap = Render::TextureWrapMode::Clamp)
+{
+    auto texture = Render::Texture::FromPixels(
+        width, height, std::vector<Math::Color32>(static_cast<std::size_t>(width * height), colour));
+    texture->SetWrapMode(wrap);
+    return texture;
+}
+
+UI::Image& Picture(World::SceneObject& parent, const char* name, UI::UiTexture* texture, Math::Vector2 centre)
+{
+    auto& o = World::SceneObject::Create(name, parent);
+    auto* image = o.AddComponent<UI::Image>();
+    image->SetSprite(UI::Sprite::Create(
+        texture, Math::Rect(0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height()))));
+    auto& rect = UI::UiRect::Ensure(o);
+    rect.SetAnchors({0, 0}, {0, 0});
+    rect.SetSizeOffset({static_cast<float>(texture->Width()), static_cast<float>(texture->Height())});
+    rect.SetAnchorOffset(centre);
+    return *image;
+}
+
+} // namespace
+
+TEST_F(DrawListTest, InterfacePicturesOfManySizesAndTextShareOneBatchInDrawOrder)
+{
+    UI::UiSystem::Install();
+    auto& canvas = World::SceneObject::Create("Canvas");
+    canvas.AddComponent<UI::Canvas>();
+    auto panel = Solid(300, 120, {250, 240, 220, 255});
+    auto icon = Solid(64, 64, {255, 200, 0, 255});
+    auto odd = Solid(37, 19, {0, 160, 0, 255});
+    Picture(canvas, "Panel", panel.get(), {200, 200});
+    Picture(canvas, "Icon", icon.get(), {120, 200});
+    const bool hasFont = UI::Font::Default().HasFaces();
+    if (hasFont)
+    {
+        auto& labelObject = World::SceneObject::Create("Label", canvas);
+        UI::UiRect::Ensure(labelObject).SetSizeOffset({200, 60});
+        auto* label = labelObject.AddComponent<UI::TextLabel>();
+        label->SetText("100");
+        label->SetFontSize(40);
+    }
+    Picture(canvas, "Odd", odd.get(), {300, 200});
+
+    const auto& frame = Frame();
+    ASSERT_EQ(frame.uiBatches.size(), 1u);
+    const auto& batch = frame.uiBatches[0];
+    const auto& arrays = Render::Textures().Arrays();
+    ASSERT_GE(batch.textureArray, 0);
+    EXPECT_EQ(arrays.at(static_cast<std::size_t>(batch.textureArray)).key.packing,
+              Render::TextureArrays::Packing::Atlas);
+    if (hasFont)
+    {
+        ASSERT_GE(batch.coverageArray, 0);
+        EXPECT_EQ(arrays.at(static_cast<std::size_t>(batch.coverageArray)).key.format, UI::UiTextureFormat::Alpha8);
+    }
+    // Painter's order: the panel's quad first, the odd picture's last; each quad's uvs span exactly its picture's
+    // texels in the page.
+    const float page = static_cast<float>(Render::TextureArrays::kPageSize);
+    auto quadUvSpan = [&](std::uint32_t quad)
+    {
+        float lo = 1e9f;
+        float hi = -1e9f;
+        for (std::uint32_t i = 0; i < 6; ++i)
+        {
+            const float u = frame.vertices[frame.indices[batch.firstIndex + quad * 6 + i]].uv.x;
+            lo = std::min(lo, u);
+            hi = std::max(hi, u);
+        }
+        return (hi - lo) * page;
+    };
+    const std::uint32_t quads = batch.indexCount / 6;
+    ASSERT_GE(quads, 3u);
+    EXPECT_NEAR(quadUvSpan(0), 300.0f, 1e-2f) << "panel";
+    EXPECT_NEAR(quadUvSpan(1), 64.0f, 1e-2f) << "icon";
+    EXPECT_NEAR(quadUvSpan(quads - 1), 37.0f, 1e-2f) << "odd size";
+    EXPECT_GE(frame.vertices[frame.indices[batch.firstIndex]].layer, 0.0f);
+
+    // A clipped part of the canvas breaks the batch where it starts and ends, keeping the order.
+    auto& masked = World::SceneObject::Create("Masked", canvas);
+    masked.AddComponent<UI::Image>();
+    masked.AddComponent<UI::Mask>()->SetShowMaskImage(false);
+    UI::UiRect::Ensure(masked).SetSizeOffset({100, 100});
+    Picture(masked, "Clipped", icon.get(), {0, 0});
+    masked.Transform().SetSiblingIndex(1);
+    const auto& clipped = Frame();
+    ASSERT_EQ(clipped.uiBatches.size(), 3u);
+    EXPECT_FALSE(clipped.uiBatches[0].clipEnabled);
+    EXPECT_TRUE(clipped.uiBatches[1].clipEnabled);
+    EXPECT_FALSE(clipped.uiBatches[2].clipEnabled);
+    EXPECT_EQ(clipped.uiBatches[0].textureArray, clipped.uiBatches[1].textureArray);
+}
+
+TEST_F(DrawListTest, InterfaceTexturesThatRepeatOrTileKeepAnArrayOfTheirOwn)
+{
+    UI::UiSystem::Install();
+    auto& canvas = World::SceneObject::Create("Canvas");
+    canvas.AddComponent<UI::Canvas>();
+    auto clamped = Solid(50, 50, {255, 0, 0, 255});
+    auto repeating = Solid(50, 50, {0, 0, 255, 255}, Render::TextureWrapMode::Repeat);
+    Picture(canvas, "Clamped", clamped.get(), {100, 100});
+    Picture(canvas, "Repeating", repeating.get(), {200, 100});
+    auto& tiled = World::SceneObject::Create("Tiled", canvas);
+    auto* raw = tiled.AddComponent<UI::TextureImage>();
+    raw->SetTexture(clamped.get());
+    raw->SetUvRect(Math::Rect(0, 0, 3, 1));
+    UI::UiRect::Ensure(tiled).SetSizeOffset({150, 50});
+    auto another = Solid(30, 30, {0, 255, 0, 255});
+    Picture(canvas, "Another", another.get(), {300, 100});
+
+    const auto& frame = Frame();
+    ASSERT_EQ(frame.uiBatches.size(), 4u);
+    const auto& arrays = Render::Textures().Arrays();
+    const auto packing = [&](const Render::DrawBatch& b)
+    { return arrays.at(static_cast<std::size_t>(b.textureArray)).key.packing; };
+    EXPECT_EQ(packing(frame.uiBatches[0]), Render::TextureArrays::Packing::Atlas);
+    EXPECT_NE(packing(frame.uiBatches[1]), Render::TextureArrays::Packing::Atlas) << "repeats at its edges";
+    EXPECT_NE(packing(frame.uiBatches[2]), Render::TextureArrays::Packing::Atlas) << "uvs beyond its square";
+    EXPECT_EQ(frame.uiBatches[3].textureArray, frame.uiBatches[0].textureArray);
 }

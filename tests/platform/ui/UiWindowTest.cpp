@@ -20,6 +20,7 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/StandalonePointerModule.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextLabel.h"
@@ -385,6 +386,72 @@ TEST_F(UiWindowTest, APaintedPictureStaysOnScreenAfterItsCopyIsLetGoAndWhenItIsU
     EXPECT_FALSE(first->HoldsPixels());
     for (const auto& texture : more)
         EXPECT_FALSE(texture->HoldsPixels());
+}
+
+TEST_F(UiWindowTest, PicturesOfManySizesDrawInOneCallWithTheirOwnEdges)
+{
+    MakeCamera();
+    auto& canvas = MakeOverlayCanvas();
+    // Pictures share pages of a texture atlas: enlarged, their outermost screen pixels must still show their own
+    // edge texels, not a neighbour's in the page.
+    const Color32 red{255, 0, 0, 255};
+    const Color32 blue{0, 0, 255, 255};
+    const Color32 white{255, 255, 255, 255};
+    const Color32 green{0, 200, 0, 255};
+    const Color32 yellow{255, 255, 0, 255};
+    std::vector<Color32> halves(8 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            halves[static_cast<std::size_t>(y * 8 + x)] = x < 4 ? red : blue;
+    std::vector<Color32> framed(6 * 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            framed[static_cast<std::size_t>(y * 6 + x)] = x == 0 || y == 0 || x == 5 || y == 5 ? white : green;
+    std::vector<std::shared_ptr<Render::Texture>> textures = {
+        Render::Texture::FromPixels(8, 4, halves), Render::Texture::FromPixels(6, 6, framed),
+        Render::Texture::FromPixels(10, 2, std::vector<Color32>(20, yellow))};
+    for (auto& texture : textures)
+        texture->SetWrapMode(Render::TextureWrapMode::Clamp);
+    auto picture = [&](const char* name, const Render::Texture& texture, Vector2 centre, Vector2 size)
+    {
+        auto& image = ImageAt(canvas, name, centre, size, Color::White());
+        image.SetSprite(UI::Sprite::Create(
+            const_cast<Render::Texture*>(&texture),
+            Math::Rect(0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height()))));
+    };
+    // 40 canvas pixels (20 screen pixels) per texel.
+    picture("Halves", *textures[0], {300, 1500}, {320, 160});
+    if (UI::Font::Default().HasFaces())
+        LabelIn(ImageAt(canvas, "Caption", {540, 1300}, {600, 100}, Color(0, 0, 0, 0)).Object(), "100", 56,
+                Color::White());
+    picture("Framed", *textures[1], {700, 1500}, {240, 240});
+    picture("Bar", *textures[2], {540, 1000}, {400, 80});
+
+    Frame();
+    const std::string path = (std::filesystem::path(host->DataFolder()) / "pictures.png").string();
+    ASSERT_TRUE(Render::Screenshot(path));
+    Frame();
+    EXPECT_EQ(Render::LastFrameStats().uiBatches, 1) << "pictures of three sizes and text in one draw";
+    std::string error;
+    auto shot = Render::Texture::Load(path, true, &error);
+    ASSERT_NE(shot, nullptr) << error;
+
+    // Canvas points 2 canvas pixels (1 screen pixel) inside each picture's edges.
+    ExpectColor(At(*shot, {142, 1500}), red, "left edge of the halves", 8);
+    ExpectColor(At(*shot, {300 - 80, 1500}), red, "red half");
+    ExpectColor(At(*shot, {300 + 80, 1500}), blue, "blue half");
+    ExpectColor(At(*shot, {457, 1500}), blue, "right edge of the halves", 8);
+    ExpectColor(At(*shot, {300 - 80, 1422}), red, "bottom edge of the red half", 8);
+    ExpectColor(At(*shot, {300 + 80, 1577}), blue, "top edge of the blue half", 8);
+    ExpectColor(At(*shot, {700, 1500}), green, "inside the frame");
+    ExpectColor(At(*shot, {582, 1500}), white, "left edge of the frame", 8);
+    ExpectColor(At(*shot, {817, 1500}), white, "right edge of the frame", 8);
+    ExpectColor(At(*shot, {700, 1382}), white, "bottom edge of the frame", 8);
+    ExpectColor(At(*shot, {700, 1617}), white, "top edge of the frame", 8);
+    ExpectColor(At(*shot, {342, 1000}), yellow, "left end of the bar", 8);
+    ExpectColor(At(*shot, {540, 962}), yellow, "bottom of the bar", 8);
+    ExpectColor(At(*shot, {540, 1037}), yellow, "top of the bar", 8);
+    ExpectColor(At(*shot, {540, 1100}), kClear, "beside the pictures");
 }
 
 TEST_F(UiWindowTest, ATapPushedIntoSdlClicksTheButton)
