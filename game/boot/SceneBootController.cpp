@@ -19,12 +19,12 @@
 #include "game/boot/BootSupport.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/levels/GameplayModeProvider.h"
+#include "game/shared/AppQuit.h"
 #include "game/shared/BootLoginFailurePopup.h"
 #include "game/shared/BootTraceDiagnostics.h"
 #include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
 #include "game/state/PlayerStateLocalMirror.h"
-#include "platform/android/ActivityQuit.h"
 #include "platform/android/Android.h"
 #include "platform/android/JavaClass.h"
 #include "platform/android/JavaObject.h"
@@ -1217,23 +1217,9 @@ void SceneBootController::HandleMandatoryUpdateAction()
 
 void SceneBootController::QuitApplicationForMandatoryUpdate()
 {
-    // On iOS an app does not close itself: the popup closes and the boot stays stopped.
-    if (Engine::App::App::Platform() == Engine::App::AppPlatform::iOS)
-        return;
-    try
-    {
-        // The engine's own quit leaves the Android task in the recent apps, where a stale build could be resumed.
-        const auto posted = Engine::Android::PostActivityQuit(
-            [](const std::string& message)
-            { Log::Warning("[FORCE_UPDATE] Android quit fallback (UI thread): " + message); });
-        if (posted == Engine::Android::ActivityQuitResult::Posted)
-            return;
-    }
-    catch (const std::exception& e)
-    {
-        Log::Warning(std::string("[FORCE_UPDATE] Android quit fallback: ") + e.what(), this);
-    }
-    Engine::App::App::Quit();
+    // On iOS the popup closes and the boot stays stopped.
+    QuitAppForGood(
+        "[FORCE_UPDATE]", [] { Engine::App::App::Quit(); }, false, this);
 }
 
 void SceneBootController::SetHomeRefreshHandler(std::function<void()> handler)

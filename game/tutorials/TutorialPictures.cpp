@@ -590,17 +590,23 @@ void TutorialPictures::RegisterBuiltIns()
         const std::string path = std::string(Folder) + picture.name;
         const std::string texturePath = path + "_Texture";
         const Painter paint = picture.paint;
-        Engine::Assets::Resources::RegisterBuiltIn(
-            texturePath,
-            [paint, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>
-            {
-                Canvas canvas(Width, Height);
-                paint(canvas);
-                auto texture = std::make_shared<Engine::UI::UiTexture>();
-                texture->SetPixels(Width, Height, Engine::UI::UiTextureFormat::Rgba8, canvas.Bytes());
-                texture->SetName(texturePath);
-                return texture;
-            });
+        Engine::Assets::Resources::RegisterBuiltIn(texturePath,
+                                                   [paint, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>
+                                                   {
+                                                       auto texture = std::make_shared<Engine::UI::UiTexture>();
+                                                       // The catalog names every picture; only the one a popup shows
+                                                       // gets painted.
+                                                       texture->SetPainter(Width, Height,
+                                                                           Engine::UI::UiTextureFormat::Rgba8,
+                                                                           [paint]
+                                                                           {
+                                                                               Canvas canvas(Width, Height);
+                                                                               paint(canvas);
+                                                                               return canvas.Bytes();
+                                                                           });
+                                                       texture->SetName(texturePath);
+                                                       return texture;
+                                                   });
         Engine::Assets::Resources::RegisterBuiltIn(
             path,
             [path, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>
