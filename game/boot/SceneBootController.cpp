@@ -138,27 +138,6 @@ template <class T> std::shared_ptr<T> Registered()
     return found;
 }
 
-std::string MessageOf(const std::exception_ptr& error)
-{
-    try
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    catch (const Engine::Core::Error& e)
-    {
-        return e.BaseError().Message();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    catch (...)
-    {
-    }
-    return {};
-}
-
 } // namespace
 
 SceneBootController::SceneBootController() = default;
@@ -1148,7 +1127,7 @@ Routine SceneBootController::ResolveMandatoryUpdatePopupMessageRoutine(ForceUpda
         co_await Engine::World::Wait::NextFrame();
     if (init.IsValid() && init.Exception())
     {
-        const std::string failure = MessageOf(init.Exception());
+        const std::string failure = BootFailureMessage(init.Exception(), "");
         Log::Warning("[BOOT_LOCALIZATION] Mandatory update localization init failed: " + failure, this);
         TraceWarn("FORCE_UPDATE_LOCALE_INIT_FAILED", failure);
         onResolved(message);
@@ -1309,7 +1288,9 @@ Routine SceneBootController::SyncCloudIfNeededRoutine()
         co_await Engine::World::Wait::NextFrame();
     if (thrown || sync.IsFaulted())
     {
-        Log::Warning(std::string(kDbg) + " Cloud sync failed: " + (thrown ? MessageOf(thrown) : FailureOf(sync)), this);
+        Log::Warning(std::string(kDbg) +
+                         " Cloud sync failed: " + (thrown ? BootFailureMessage(thrown, "") : FailureOf(sync)),
+                     this);
         co_return;
     }
     if (sync.IsCanceled())
@@ -1535,7 +1516,7 @@ Routine SceneBootController::ApplyLocaleOptionRoutine(std::string localeCode)
         co_await Engine::World::Wait::NextFrame();
     if (init.IsValid() && init.Exception())
     {
-        const std::string message = MessageOf(init.Exception());
+        const std::string message = BootFailureMessage(init.Exception(), "");
         Log::Warning("[BOOT_LOCALIZATION] Locale init failed: " + message, this);
         TraceWarn("LOCALE_INIT_FAILED", message);
         co_return;

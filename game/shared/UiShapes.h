@@ -33,7 +33,7 @@ using SpriteRef = Engine::Assets::AssetRef<Engine::UI::Sprite>;
 inline constexpr int kPanelRadius = 24;
 inline constexpr int kShadowBlur = 14;
 
-// The sprite in that colour on the object; only a button's face takes raycasts.
+// The sprite in that colour on the object, taking raycasts only when asked.
 Engine::UI::Image& AddImage(Engine::World::SceneObject& object, const SpriteRef& sprite,
                             const Engine::Math::Color& color, bool raycasts = false);
 
