@@ -5,6 +5,7 @@
 #include "platform/core/DebugCommands.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Time.h"
 
 namespace QLX::Audio
 {
@@ -29,7 +30,8 @@ std::string MusicNowPlaying::Describe()
     if (player == nullptr)
         return "[MusicNowPlaying] no music player.";
     return "[MusicNowPlaying] current=" + Slot(player->Current()) + " next=" + Slot(player->Next()) +
-           Engine::Core::Format(" channelVolume={0:0.00} muted={1}", player->ChannelVolume(), player->ChannelMuted());
+           Engine::Core::Format(" channelVolume={0:0.00} muted={1} t={2:0.000}", player->ChannelVolume(),
+                                player->ChannelMuted(), Engine::World::Time::UnscaledGameTimeExact());
 }
 
 void MusicNowPlaying::Register()

@@ -6,8 +6,9 @@ namespace QLX::Audio
 {
 
 // A developer action for test runs and playtests: "Debug/Music/Now Playing" writes what the music player plays at
-// that moment (the track, its fade weight and the middleware's playback state, and the track fading in, if any) as
-// one "[MusicNowPlaying]" log line, so a script can tell that the music followed the room.
+// that moment (the track, its fade weight and the middleware's playback state, and the track fading in, if any) and
+// the unscaled game time as one "[MusicNowPlaying]" log line, so a script can tell that the music followed the room
+// and a test can find that moment in an audio capture.
 class MusicNowPlaying
 {
   public:

@@ -2,6 +2,12 @@
 
 #include "GameScriptFixture.h"
 
+#include "platform/audio/AudioClip.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +62,80 @@ class PlaytestNextRoomTest : public GameScriptTest
         ExpectNoUnexpectedErrors("log.txt");
     }
 
+    // Each "[MusicNowPlaying]" line: the track it names as current and the game time it was written at.
+    std::vector<std::pair<std::string, double>> MusicStops() const
+    {
+        std::vector<std::pair<std::string, double>> stops;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+        {
+            const auto current = line.find("[MusicNowPlaying] current='");
+            const auto time = line.rfind(" t=");
+            if (current == std::string::npos || time == std::string::npos)
+                continue;
+            const auto from = current + std::string("[MusicNowPlaying] current='").size();
+            stops.emplace_back(line.substr(from, line.find('\'', from) - from), std::stod(line.substr(time + 3)));
+        }
+        return stops;
+    }
+
+    // Left-channel samples of the capture from..to seconds.
+    static std::vector<float> Stretch(const Engine::Audio::AudioClip& clip, double from, double to)
+    {
+        const int rate = clip.Frequency();
+        const int begin = std::max(0, static_cast<int>(from * rate));
+        const int end = std::min(clip.Samples(), static_cast<int>(to * rate));
+        std::vector<float> stereo(static_cast<size_t>(std::max(0, end - begin)) * clip.Channels());
+        std::vector<float> left;
+        if (stereo.empty() || !clip.GetData(stereo, begin))
+            return left;
+        for (size_t i = 0; i < stereo.size(); i += static_cast<size_t>(clip.Channels()))
+            left.push_back(stereo[i]);
+        return left;
+    }
+
+    // How much more a stretch sounds of the first major key than of the second: the energy, over the notes C3 to
+    // B5, of the pitch classes only the first scale holds over that of those only the second holds.
+    static double KeyLean(const std::vector<float>& x, int rate, int firstKey, int secondKey)
+    {
+        static const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
+        auto inScale = [](int key, int pc) {
+            return std::any_of(std::begin(kMajor), std::end(kMajor), [&](int step) { return (key + step) % 12 == pc; });
+        };
+        std::array<double, 12> energy{};
+        for (int note = 48; note < 84; ++note)
+        {
+            const double coeff = 2.0 * std::cos(2.0 * M_PI * 440.0 * std::pow(2.0, (note - 69) / 12.0) / rate);
+            double s1 = 0.0;
+            double s2 = 0.0;
+            for (float v : x)
+            {
+                const double s0 = v + coeff * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            energy[note % 12] += s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        }
+        double onlyFirst = 1e-12;
+        double onlySecond = 1e-12;
+        for (int pc = 0; pc < 12; ++pc)
+        {
+            if (inScale(firstKey, pc) && !inScale(secondKey, pc))
+                onlyFirst += energy[pc];
+            if (inScale(secondKey, pc) && !inScale(firstKey, pc))
+                onlySecond += energy[pc];
+        }
+        return onlyFirst / onlySecond;
+    }
+
+    static float Rms(const std::vector<float>& x)
+    {
+        double sum = 0.0;
+        for (float v : x)
+            sum += static_cast<double>(v) * v;
+        return x.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(x.size())));
+    }
+
     // The first room's floor is warm wood; the second's is a pale green.
     static bool Wood(const std::uint8_t* p) { return p[0] > p[1] + 30 && p[1] > p[2]; }
     static bool PaleGreen(const std::uint8_t* p) { return p[1] > p[0] + 10 && p[1] > p[2] + 10 && p[1] > 150; }
@@ -97,10 +177,31 @@ TEST_F(PlaytestNextRoomTest, TheSeventhWinLeadsIntoTheNextRoomAndTheDoorLeadsThe
     EXPECT_GT(Count(level8, 30, 800, 510, 860, Greenish), 10000);
 }
 
-TEST_F(PlaytestNextRoomTest, TheSamePlaytestRunsHeadless)
+// Headless, with everything the mixer played kept: in the two seconds before each stop the music is heard, in the
+// key of the track the player names (the first room's home and level tracks in C and F major, the garden's in E and
+// A major), so the room's music is what sounds, not only what the player holds.
+TEST_F(PlaytestNextRoomTest, TheSamePlaytestRunsHeadlessAndEachRoomSoundsInItsOwnKey)
 {
-    ASSERT_EQ(Run("--headless"), 0) << Log();
+    const std::string wav = (folder / "music.wav").string();
+    ASSERT_EQ(Run("--headless --audio-capture \"" + wav + "\""), 0) << Log();
     CheckTheRoomIsDone();
+    std::string error;
+    const auto clip = Engine::Audio::AudioClip::LoadWav(wav, error);
+    ASSERT_NE(clip, nullptr) << error;
+    // Each track's key, and the key of its counterpart in the other room.
+    const std::map<std::string, std::pair<int, int>> keys = {
+        {"home", {60, 64}}, {"home_garden", {64, 60}}, {"library_warm", {53, 57}}, {"library_garden", {57, 53}}};
+    const auto stops = MusicStops();
+    ASSERT_EQ(stops.size(), 6u) << Log();
+    for (const auto& [track, at] : stops)
+    {
+        SCOPED_TRACE(track + " at " + std::to_string(at) + " s");
+        ASSERT_TRUE(keys.contains(track));
+        const auto heard = Stretch(*clip, at - 2.0, at);
+        ASSERT_GT(heard.size(), static_cast<size_t>(clip->Frequency()));
+        EXPECT_GT(Rms(heard), 0.01f);
+        EXPECT_GT(KeyLean(heard, clip->Frequency(), keys.at(track).first, keys.at(track).second), 10.0);
+    }
 }
 
 } // namespace

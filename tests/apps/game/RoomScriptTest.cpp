@@ -153,7 +153,7 @@ TEST_F(RoomScriptTest, TheOpenDoorLeadsToTheNextRoomInItsOwnEnvironmentInTheWind
 TEST_F(RoomScriptTest, TheDoorScriptRunsHeadless)
 {
     ASSERT_EQ(Run("room_door.script", "--headless"), 0) << Log();
-    EXPECT_NE(Log().find("[Automation] line 19: quit"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("[Automation] line 25: quit"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -256,8 +256,8 @@ TEST_F(EnvironmentMusicRouterTest, TheBootstrapMakesOnePersistentRouterWithTheSh
         << "it outlives scene loads";
 }
 
-// The shipped table as a designer checks it: every track it names is in its catalog, and walking from one of the
-// first rooms into the next changes both the home and the level music.
+// The shipped table as a designer checks it: every track it names is in its catalog, and each of the first three
+// rooms has home and level music of its own.
 TEST_F(EnvironmentMusicRouterTest, TheShippedTableNamesRealTracksAndTheFirstRoomsEachSoundTheirOwn)
 {
     Engine::Assets::Resources::SetRoot(std::string(QLX_ASSETS_DIR) + "/Resources");
@@ -271,16 +271,18 @@ TEST_F(EnvironmentMusicRouterTest, TheShippedTableNamesRealTracksAndTheFirstRoom
         EXPECT_TRUE(shipped->MainCatalog()->TryGetTrack(row.MainTrackId, track)) << row.EnvId;
         EXPECT_TRUE(shipped->GameplayCatalog()->TryGetTrack(row.GameplayTrackId, track)) << row.EnvId;
     }
+    // The first three rooms each in a family of their own.
     const std::vector<std::string> firstRooms = {"Env_Base", "Env_Flower", "Env_Pizza"};
-    for (size_t i = 1; i < firstRooms.size(); ++i)
-    {
-        EnvironmentMusicMap::Entry before;
-        EnvironmentMusicMap::Entry after;
-        ASSERT_TRUE(shipped->TryGetEntry(firstRooms[i - 1], before));
-        ASSERT_TRUE(shipped->TryGetEntry(firstRooms[i], after));
-        EXPECT_NE(before.MainTrackId, after.MainTrackId) << firstRooms[i - 1] << " -> " << firstRooms[i];
-        EXPECT_NE(before.GameplayTrackId, after.GameplayTrackId) << firstRooms[i - 1] << " -> " << firstRooms[i];
-    }
+    for (size_t i = 0; i < firstRooms.size(); ++i)
+        for (size_t j = i + 1; j < firstRooms.size(); ++j)
+        {
+            EnvironmentMusicMap::Entry one;
+            EnvironmentMusicMap::Entry other;
+            ASSERT_TRUE(shipped->TryGetEntry(firstRooms[i], one));
+            ASSERT_TRUE(shipped->TryGetEntry(firstRooms[j], other));
+            EXPECT_NE(one.MainTrackId, other.MainTrackId) << firstRooms[i] << " and " << firstRooms[j];
+            EXPECT_NE(one.GameplayTrackId, other.GameplayTrackId) << firstRooms[i] << " and " << firstRooms[j];
+        }
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST_F(HomeLevelHomeRenderTest, TheMixerOutputChangesTrackFromHomeToTheLevelAndB
 
 // The first three rooms as a player walks them in the main scene: the warm library, the garden, the pizzeria. Each
 // step to the next room changes the home music, and what the mixer renders changes key with it (home in C major,
-// the garden's home track in E major).
+// the garden's home track in E major, the pizzeria's festive one in D major).
 TEST_F(HomeLevelHomeRenderTest, WalkingIntoTheGardenChangesTheHomeMusicAndItsKey)
 {
     capturing = true;
@@ -241,7 +241,7 @@ TEST_F(HomeLevelHomeRenderTest, WalkingIntoTheGardenChangesTheHomeMusicAndItsKey
     }
     Room()->SelectVariantById("Env_Pizza");
     Play(7.0);
-    EXPECT_EQ(CurrentTrack(), "home");
+    EXPECT_EQ(CurrentTrack(), "home_festive");
     rendered = AudioMixer::StopCapture();
 
     const std::string wav = std::string(QLX_TEST_OUTPUT_DIR) + "/rooms_one_to_three.wav";
@@ -251,8 +251,8 @@ TEST_F(HomeLevelHomeRenderTest, WalkingIntoTheGardenChangesTheHomeMusicAndItsKey
     // Settled stretches, clear of the 2 s crossfades: the first room, the garden, the third room.
     const double base = KeyLean(2.5, 6.0, 60, 64);
     const double garden = KeyLean(9.5, 13.0, 64, 60);
-    const double pizza = KeyLean(16.5, 20.0, 60, 64);
-    std::printf("C over E in the first room %.2f, E over C in the garden %.2f, C over E in the third room %.2f\n", base,
+    const double pizza = KeyLean(16.5, 20.0, 62, 64);
+    std::printf("C over E in the first room %.2f, E over C in the garden %.2f, D over E in the third room %.2f\n", base,
                 garden, pizza);
     EXPECT_GT(base, 10.0);
     EXPECT_GT(garden, 10.0);
