@@ -4,7 +4,9 @@
 #include "game/boot/GameScenes.h"
 #include "game/composition/GameModules.h"
 #include "platform/app/TestHost.h"
+#include "platform/assets/AssetRegistry.h"
 #include "platform/core/Clock.h"
+#include "platform/ui/UiTexture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,16 +37,28 @@ double MainThreadCpuSeconds()
     return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
+// Bytes of picture pixels the live textures hold on the CPU.
+double TexturePixelBytes()
+{
+    double bytes = 0.0;
+    for (Engine::Assets::Asset* asset : Engine::Assets::AssetRegistry::Live())
+        if (const auto* texture = dynamic_cast<const Engine::UI::UiTexture*>(asset); texture && texture->HoldsPixels())
+            bytes += static_cast<double>(texture->Pixels().capacity());
+    return bytes;
+}
+
 // The boot of a first launch, from the registrations before the first scene to the home's ready report, headless
 // and unpaced on the manual clock (60 frames a second of game time, run as fast as they compute). The iteration
 // time is the process CPU time; the counters are the frames from the first Boot frame to the home request and to
-// the home's ready report, and the game time the designed waits took meanwhile.
+// the home's ready report, the game time the designed waits took meanwhile, and the picture pixels kept on the CPU
+// at the home.
 void BM_BootToHome(benchmark::State& state)
 {
     double frames = 0.0;
     double requestFrames = 0.0;
     double gameSeconds = 0.0;
     double mainThreadSeconds = 0.0;
+    double pixelBytes = 0.0;
     for (auto _ : state)
     {
         // A fresh process as far as the boot can tell: the buses, registries and statics an earlier boot filled.
@@ -79,6 +93,7 @@ void BM_BootToHome(benchmark::State& state)
         state.SetIterationTime(ProcessCpuSeconds() - cpuStart);
         mainThreadSeconds += MainThreadCpuSeconds() - mainStart;
         gameSeconds += Core::Clock::MonotonicSeconds() - gameStart;
+        pixelBytes += TexturePixelBytes();
         frames += readyFrame;
         requestFrames += requestFrame;
         DIVovoziDozo::EventBus::Unsubscribe<DIVovoziDozo::SceneFlow::SceneTransitionRequestEvent>(request);
@@ -94,6 +109,7 @@ void BM_BootToHome(benchmark::State& state)
     state.counters["frames_to_home_ready"] = frames / n;
     state.counters["game_seconds_waited"] = gameSeconds / n;
     state.counters["main_thread_cpu_ms"] = mainThreadSeconds * 1000.0 / n;
+    state.counters["texture_pixel_mb"] = pixelBytes / (1024.0 * 1024.0) / n;
 }
 BENCHMARK(BM_BootToHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "framework/audio/FmodBankManager.h"
 #include "framework/audio/FmodMusicPlayer.h"
+#include "framework/audio/SceneMusicDriverBase.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/core/Event.h"
@@ -14,13 +15,6 @@
 
 namespace DIVovoziDozo::FMOD
 {
-
-enum class SceneMusicMode : std::int32_t
-{
-    Play = 0,
-    KeepPrevious = 1,
-    Stop = 2,
-};
 
 // Which music each scene plays, keeps or stops, and the bank group that music needs.
 class SceneMusicMap : public Engine::Assets::Asset
@@ -50,18 +44,14 @@ class SceneMusicMap : public Engine::Assets::Asset
     std::vector<Entry> entries;
 };
 
-// Chooses the music by scene: on every scene load it looks the scene up in its map and tells the music player to
-// play, keep or stop, swapping the bank group the music needs. Through the interlude "Intermezzo" the gameplay
-// music plays on between two gameplay scenes; otherwise the interlude already starts it. Persistent singleton.
-class SceneMusicDriver : public Engine::World::Component
+// The framework's music by scene, from a SceneMusicMap: a play lets go of the bank group held until then at once,
+// and a pending play ends with the driver. Persistent singleton.
+class SceneMusicDriver : public SceneMusicDriverBase
 {
   public:
-    static constexpr const char* InterludeScene = "Intermezzo";
+    static SceneMusicDriver* Instance() { return static_cast<SceneMusicDriver*>(_instance.Get()); }
 
-    static SceneMusicDriver* Instance() { return _instance.Get(); }
-
-    Audio::AudioBankGroup* HeldBankGroup() const { return _lastBankGroup.Get(); }
-    bool HasPendingPlay() const { return _pendingPlay.IsRunning(); }
+    Audio::AudioBankGroup* HeldBankGroup() const { return LastBankGroup(); }
 
     static const Engine::Core::FieldList& Fields();
     static void ResetState();
@@ -71,26 +61,17 @@ class SceneMusicDriver : public Engine::World::Component
     bool applyOnStart = true;
 
   protected:
-    void OnCreate() override;
-    void OnEnable() override;
-    void OnStart() override;
+    bool HasMap() const override { return map.Get() != nullptr; }
+    bool TryGetRow(const std::string& sceneName, SceneMusicRow& row) const override;
+    std::string InterludeFallbackScene() const override;
+    float InterludeCrossfadeSeconds() const override;
+    bool AppliesOnStart() const override { return applyOnStart; }
+    Engine::World::Ref<SceneMusicDriverBase>& LiveDriver() const override { return _instance; }
+
     void OnDisable() override;
-    void OnDestroy() override;
 
   private:
-    void HandleScene(const std::string& sceneName, const std::string& previousSceneName);
-    void HandleInterlude(const std::string& previousSceneName);
-    void CancelPendingPlay();
-    void StartDeferredPlay(const SceneMusicMap::Entry& entry, float crossfade);
-    Engine::World::Routine DeferredPlay(SceneMusicMap::Entry entry, float crossfade);
-    static Audio::FmodMusicPlayer* FindPlayer();
-
-    static Engine::World::Ref<SceneMusicDriver> _instance;
-    bool _isDuplicate = false;
-    Engine::World::RoutineHandle _pendingPlay;
-    Engine::Assets::AssetRef<Audio::AudioBankGroup> _lastBankGroup;
-    std::string _lastSceneName;
-    Engine::Core::Subscription _sceneLoaded;
+    static Engine::World::Ref<SceneMusicDriverBase> _instance;
 };
 
 } // namespace DIVovoziDozo::FMOD

@@ -5,6 +5,7 @@
 #include "game/shared/BootTraceDiagnostics.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/audio/MiddlewareSettings.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Destroy.h"
@@ -18,6 +19,27 @@
 
 namespace QLX::Playground
 {
+
+std::string BootFailureMessage(const std::exception_ptr& error, const std::string& whenUnknown)
+{
+    try
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    catch (const Engine::Core::Error& e)
+    {
+        return e.BaseError().Message();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    catch (...)
+    {
+    }
+    return whenUnknown;
+}
 
 using Engine::Core::Log;
 using Engine::UI::RichTextSettings;

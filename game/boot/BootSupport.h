@@ -3,6 +3,9 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
+#include <exception>
+#include <string>
+
 namespace Engine::Core
 {
 class FieldList;
@@ -18,6 +21,9 @@ class SceneFlowBootstrap;
 
 namespace QLX::Playground
 {
+
+// The text a boot step logs for a failure: an engine error's own message, else the exception's, else `whenUnknown`.
+std::string BootFailureMessage(const std::exception_ptr& error, const std::string& whenUnknown = "unknown");
 
 // The rich-text and audio packages keep their settings in singletons that a build can leave empty while the
 // settings asset itself is loaded; run before the first scene and again by the boot, these fill an empty singleton

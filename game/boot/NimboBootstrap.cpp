@@ -1,5 +1,7 @@
 #include "game/boot/NimboBootstrap.h"
 
+#include "game/boot/BootSupport.h"
+
 #include "framework/core/ServicesLocator.h"
 #include "framework/services/ads/AdsServiceRegistrar.h"
 #include "framework/services/ads/IAdsService.h"
@@ -63,27 +65,6 @@ NimboBootstrap::InterstitialOrchestratorProvider& OrchestratorSlot()
 {
     static NimboBootstrap::InterstitialOrchestratorProvider slot;
     return slot;
-}
-
-std::string MessageOf(const std::exception_ptr& error)
-{
-    try
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    catch (const Engine::Core::Error& e)
-    {
-        return e.BaseError().Message();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    catch (...)
-    {
-    }
-    return "unknown";
 }
 
 bool IsCancellation(const std::exception_ptr& error)
@@ -310,7 +291,7 @@ Task<> NimboBootstrap::RunInitializationAsync(bool allowAutoAnonymous)
     }
     if (startFailure)
     {
-        const std::string message = MessageOf(startFailure);
+        const std::string message = BootFailureMessage(startFailure);
         Log::Warning("[Nimbo] Initialize failed: " + message, this);
         Warn("VANTOR_SERVICES_INIT_FAILED", message);
         co_return;
@@ -332,8 +313,8 @@ Task<> NimboBootstrap::RunInitializationAsync(bool allowAutoAnonymous)
         }
         if (failure)
         {
-            Log::Warning("[Nimbo] Anonymous sign-in failed: " + MessageOf(failure), this);
-            Warn("AUTO_ANON_FAILED", MessageOf(failure));
+            Log::Warning("[Nimbo] Anonymous sign-in failed: " + BootFailureMessage(failure), this);
+            Warn("AUTO_ANON_FAILED", BootFailureMessage(failure));
         }
     }
 
@@ -368,7 +349,7 @@ Task<> NimboBootstrap::RunInitializationAsync(bool allowAutoAnonymous)
             failure = std::current_exception();
         }
         if (failure)
-            Log::Warning("[Nimbo] Analytics init failed: " + MessageOf(failure), this);
+            Log::Warning("[Nimbo] Analytics init failed: " + BootFailureMessage(failure), this);
     }
 
     co_await SetUpAdsAsync();
@@ -450,8 +431,8 @@ Task<> NimboBootstrap::SetUpAdsAsync()
     }
     if (failure)
     {
-        Log::Warning("[Nimbo] Ads init failed: " + MessageOf(failure), this);
-        Warn("ADS_INIT_FAILED", MessageOf(failure));
+        Log::Warning("[Nimbo] Ads init failed: " + BootFailureMessage(failure), this);
+        Warn("ADS_INIT_FAILED", BootFailureMessage(failure));
         co_return;
     }
     Mark("ADS_INIT_DONE", "provider=" + provider);
@@ -473,8 +454,8 @@ Task<> NimboBootstrap::RefreshRemoteConfigAsync()
     }
     if (failure)
     {
-        Log::Warning("[Nimbo] Remote config preload failed: " + MessageOf(failure), this);
-        Warn("REMOTE_CONFIG_FAILED", MessageOf(failure));
+        Log::Warning("[Nimbo] Remote config preload failed: " + BootFailureMessage(failure), this);
+        Warn("REMOTE_CONFIG_FAILED", BootFailureMessage(failure));
     }
     Mark("REMOTE_CONFIG_END", Format("alreadyAttempted={0}", _remoteConfigAttempted));
 }
@@ -584,7 +565,7 @@ Task<> NimboBootstrap::RunEconomyPreloadAsync()
         failure = std::current_exception();
     }
     if (failure)
-        Log::Warning("[Nimbo] Economy preload failed: " + MessageOf(failure), this);
+        Log::Warning("[Nimbo] Economy preload failed: " + BootFailureMessage(failure), this);
 }
 
 // ---- External sign-in ----
@@ -648,8 +629,8 @@ Task<bool> NimboBootstrap::SignInWithExternalProviderAsync(TokenProviderPtr toke
     }
     if (tokenFailure)
     {
-        Log::Warning("[Nimbo] External auth token failed: " + MessageOf(tokenFailure), this);
-        Warn("EXTERNAL_TOKEN_FAILED", MessageOf(tokenFailure));
+        Log::Warning("[Nimbo] External auth token failed: " + BootFailureMessage(tokenFailure), this);
+        Warn("EXTERNAL_TOKEN_FAILED", BootFailureMessage(tokenFailure));
         co_await AnonymousFallbackAsync(allowAnonymousFallback);
         co_return false;
     }
@@ -714,8 +695,8 @@ Task<bool> NimboBootstrap::SignInWithExternalProviderAsync(TokenProviderPtr toke
         co_return false;
     }
 
-    Log::Warning("[Nimbo] External sign-in/link failed: " + MessageOf(signInFailure), this);
-    Warn("EXTERNAL_SIGNIN_FAILED", MessageOf(signInFailure));
+    Log::Warning("[Nimbo] External sign-in/link failed: " + BootFailureMessage(signInFailure), this);
+    Warn("EXTERNAL_SIGNIN_FAILED", BootFailureMessage(signInFailure));
     co_await AnonymousFallbackAsync(allowAnonymousFallback);
     co_return false;
 }
@@ -736,7 +717,7 @@ Task<bool> NimboBootstrap::SwitchAccountsAsync(TokenProviderPtr tokenProvider, s
         }
         if (failure)
         {
-            Log::Warning("[Nimbo] External token refresh before switch failed: " + MessageOf(failure), this);
+            Log::Warning("[Nimbo] External token refresh before switch failed: " + BootFailureMessage(failure), this);
             co_return false;
         }
         if (!IsUsable(fresh))
@@ -782,7 +763,7 @@ Task<bool> NimboBootstrap::SwitchAccountsAsync(TokenProviderPtr tokenProvider, s
     }
     if (failure)
     {
-        Log::Warning("[Nimbo] External sign-in after link failure failed: " + MessageOf(failure), this);
+        Log::Warning("[Nimbo] External sign-in after link failure failed: " + BootFailureMessage(failure), this);
         co_return false;
     }
     co_return true;
@@ -804,7 +785,7 @@ Task<> NimboBootstrap::AnonymousFallbackAsync(bool allowAnonymousFallback)
         failure = std::current_exception();
     }
     if (failure)
-        Log::Warning("[Nimbo] Anonymous fallback failed: " + MessageOf(failure), this);
+        Log::Warning("[Nimbo] Anonymous fallback failed: " + BootFailureMessage(failure), this);
 }
 
 // ---- Manual Google Play Games sign-in ----
@@ -849,7 +830,7 @@ Task<NimboBootstrap::GoogleManualSignInResult> NimboBootstrap::RunManualGoogleSi
     {
         if (IsCancellation(failure))
             co_return GoogleManualSignInResult(GoogleManualSignInStatus::Cancelled, "cancelled");
-        co_return GoogleManualSignInResult(GoogleManualSignInStatus::Failed, MessageOf(failure));
+        co_return GoogleManualSignInResult(GoogleManualSignInStatus::Failed, BootFailureMessage(failure));
     }
     if (co_await SignInWithExternalProviderAsync(provider, false))
         co_return GoogleManualSignInResult(GoogleManualSignInStatus::Success, {});

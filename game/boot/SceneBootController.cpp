@@ -19,12 +19,12 @@
 #include "game/boot/BootSupport.h"
 #include "game/boot/NimboBootstrap.h"
 #include "game/levels/GameplayModeProvider.h"
+#include "game/shared/AppQuit.h"
 #include "game/shared/BootLoginFailurePopup.h"
 #include "game/shared/BootTraceDiagnostics.h"
 #include "game/state/LevelProgressStore.h"
 #include "game/state/PlayerStateCache.h"
 #include "game/state/PlayerStateLocalMirror.h"
-#include "platform/android/ActivityQuit.h"
 #include "platform/android/Android.h"
 #include "platform/android/JavaClass.h"
 #include "platform/android/JavaObject.h"
@@ -136,27 +136,6 @@ template <class T> std::shared_ptr<T> Registered()
     std::shared_ptr<T> found;
     ServicesLocator::TryGet(found);
     return found;
-}
-
-std::string MessageOf(const std::exception_ptr& error)
-{
-    try
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    catch (const Engine::Core::Error& e)
-    {
-        return e.BaseError().Message();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    catch (...)
-    {
-    }
-    return {};
 }
 
 } // namespace
@@ -1148,7 +1127,7 @@ Routine SceneBootController::ResolveMandatoryUpdatePopupMessageRoutine(ForceUpda
         co_await Engine::World::Wait::NextFrame();
     if (init.IsValid() && init.Exception())
     {
-        const std::string failure = MessageOf(init.Exception());
+        const std::string failure = BootFailureMessage(init.Exception(), "");
         Log::Warning("[BOOT_LOCALIZATION] Mandatory update localization init failed: " + failure, this);
         TraceWarn("FORCE_UPDATE_LOCALE_INIT_FAILED", failure);
         onResolved(message);
@@ -1217,23 +1196,9 @@ void SceneBootController::HandleMandatoryUpdateAction()
 
 void SceneBootController::QuitApplicationForMandatoryUpdate()
 {
-    // On iOS an app does not close itself: the popup closes and the boot stays stopped.
-    if (Engine::App::App::Platform() == Engine::App::AppPlatform::iOS)
-        return;
-    try
-    {
-        // The engine's own quit leaves the Android task in the recent apps, where a stale build could be resumed.
-        const auto posted = Engine::Android::PostActivityQuit(
-            [](const std::string& message)
-            { Log::Warning("[FORCE_UPDATE] Android quit fallback (UI thread): " + message); });
-        if (posted == Engine::Android::ActivityQuitResult::Posted)
-            return;
-    }
-    catch (const std::exception& e)
-    {
-        Log::Warning(std::string("[FORCE_UPDATE] Android quit fallback: ") + e.what(), this);
-    }
-    Engine::App::App::Quit();
+    // On iOS the popup closes and the boot stays stopped.
+    QuitAppForGood(
+        "[FORCE_UPDATE]", [] { Engine::App::App::Quit(); }, false, this);
 }
 
 void SceneBootController::SetHomeRefreshHandler(std::function<void()> handler)
@@ -1323,7 +1288,9 @@ Routine SceneBootController::SyncCloudIfNeededRoutine()
         co_await Engine::World::Wait::NextFrame();
     if (thrown || sync.IsFaulted())
     {
-        Log::Warning(std::string(kDbg) + " Cloud sync failed: " + (thrown ? MessageOf(thrown) : FailureOf(sync)), this);
+        Log::Warning(std::string(kDbg) +
+                         " Cloud sync failed: " + (thrown ? BootFailureMessage(thrown, "") : FailureOf(sync)),
+                     this);
         co_return;
     }
     if (sync.IsCanceled())
@@ -1549,7 +1516,7 @@ Routine SceneBootController::ApplyLocaleOptionRoutine(std::string localeCode)
         co_await Engine::World::Wait::NextFrame();
     if (init.IsValid() && init.Exception())
     {
-        const std::string message = MessageOf(init.Exception());
+        const std::string message = BootFailureMessage(init.Exception(), "");
         Log::Warning("[BOOT_LOCALIZATION] Locale init failed: " + message, this);
         TraceWarn("LOCALE_INIT_FAILED", message);
         co_return;

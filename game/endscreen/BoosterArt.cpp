@@ -14,15 +14,11 @@ namespace
 using ShadedArt::Cover;
 using ShadedArt::Rgba;
 using ShadedArt::RoundedBox;
+using ShadedArt::White;
 
 BoosterArt::SpriteRef Draw(const std::string& key, int size, const ShadedArt::Shader& shade)
 {
     return ShadedArt::Draw("BoosterArt_" + key + "_" + std::to_string(size), size, size, shade);
-}
-
-Rgba White(float alpha)
-{
-    return Rgba{1.0f, 1.0f, 1.0f, std::clamp(alpha, 0.0f, 1.0f)};
 }
 
 // A plus sign centred at (cx, cy), arms of half length `arm` and half thickness `half`.

@@ -16,6 +16,7 @@
 #include "game/shared/CoinsDisplay.h"
 #include "game/shared/GamePalette.h"
 #include "game/shared/PopupSequencePlayer.h"
+#include "game/shared/UiShapes.h"
 
 #include "framework/audio/AudioRefs.h"
 #include "framework/audio/FmodMusicPlayer.h"
@@ -128,39 +129,23 @@ Engine::Assets::AssetRef<Engine::UI::Sprite> CoinSprite()
     return cached;
 }
 
-Image& AddImage(SceneObject& object, const GamePlayArt::SpriteRef& sprite, const Color& color, bool raycast = false)
-{
-    auto* image = object.AddComponent<Image>();
-    image->SetSprite(sprite);
-    image->SetColor(color);
-    image->SetTakesRaycasts(raycast);
-    return *image;
-}
+using UiShapes::AddImage;
 
 SceneObject& Panel(SceneObject& parent, const char* name, Vector2 anchor, Vector2 offset, Vector2 size)
 {
-    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-    auto& shadow = Place(parent, (std::string(name) + "Shadow").c_str(), anchor, offset + Vector2(0.0f, -6.0f),
-                         size + Vector2(28.0f, 28.0f));
-    AddImage(shadow, GamePlayArt::Shadow(w, h, 24, 14), kShadow);
-    auto& panel = Place(parent, name, anchor, offset, size);
-    AddImage(panel, GamePlayArt::Panel(w, h, 24), kCream, true);
-    return panel;
+    return UiShapes::AddPanel(parent, name, anchor, offset, size, kCream, UiShapes::kPanelRadius, true);
 }
 
 Engine::UI::TextLabel& Label(SceneObject& parent, const char* name, Vector2 offset, Vector2 size,
                              const std::string& text, float fontSize, bool bold, Color color)
 {
-    auto& object = Place(parent, name, {0.5f, 0.5f}, offset, size);
-    return Engine::UI::AddLabel(object, text, fontSize, bold, color);
+    return UiShapes::AddPlacedLabel(parent, name, {0.5f, 0.5f}, offset, size, text, fontSize, bold, color);
 }
 
 Engine::UI::Button& RoundButton(SceneObject& parent, const char* name, const std::string& caption, Vector2 offset,
                                 Vector2 size, Color fill)
 {
-    auto& button = Engine::UI::AddButton(parent, name, caption, {0.5f, 0.5f}, offset, size, fill, 46.0f, kWhite);
-    button.GetComponent<Image>()->SetSprite(GamePlayArt::Panel(static_cast<int>(size.x), static_cast<int>(size.y), 24));
-    return button;
+    return UiShapes::AddPanelButton(parent, name, caption, {0.5f, 0.5f}, offset, size, fill, 46.0f, kWhite);
 }
 
 // A rewarded-ad button: the ad button shows the ad on a click, the gate reports its moments to the end screen.

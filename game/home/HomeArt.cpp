@@ -22,8 +22,10 @@ namespace
 {
 
 using ShadedArt::Cover;
+using ShadedArt::Mix;
 using ShadedArt::Rgba;
 using ShadedArt::Segment;
+using ShadedArt::White;
 
 HomeArt::SpriteRef Draw(const std::string& key, int width, int height, const ShadedArt::Shader& shade)
 {
@@ -33,17 +35,6 @@ HomeArt::SpriteRef Draw(const std::string& key, int width, int height, const Sha
 float Box(float x, float y, float cx, float cy, float hx, float hy, float radius)
 {
     return ShadedArt::RoundedBox(x, y, cx, cy, hx, hy, radius);
-}
-
-Rgba White(float alpha)
-{
-    return {1.0f, 1.0f, 1.0f, alpha};
-}
-
-Rgba Mix(Rgba a, Rgba b, float t)
-{
-    t = std::clamp(t, 0.0f, 1.0f);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 // A small deterministic hash for the spine colours and heights of the backdrop.

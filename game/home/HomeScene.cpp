@@ -12,6 +12,7 @@
 #include "game/play/GameplayExitPopup.h"
 #include "game/shared/GamePalette.h"
 #include "game/shared/QuillmereLocalizedText.h"
+#include "game/shared/UiShapes.h"
 #include "platform/anim/MinMaxValue.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/engine/Component.h"
@@ -56,52 +57,18 @@ const Color kSoftBrown(0.45f, 0.33f, 0.22f, 1.0f);
 const Color kGold(0.91f, 0.63f, 0.18f, 1.0f);
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Color kTrack(0.85f, 0.78f, 0.66f, 1.0f);
-constexpr int kRadius = 24;
-constexpr int kBlur = 14;
+constexpr int kRadius = UiShapes::kPanelRadius;
 
-Image& AddImage(SceneObject& object, const HomeArt::SpriteRef& sprite, const Color& color)
-{
-    auto* image = object.AddComponent<Image>();
-    image->SetSprite(sprite);
-    image->SetColor(color);
-    image->SetTakesRaycasts(false);
-    return *image;
-}
-
-// The soft shadow a panel casts: a sibling drawn before it, 6 px lower.
-void AddShadow(SceneObject& parent, const std::string& name, Vector2 anchor, Vector2 offset, Vector2 size, int radius)
-{
-    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-    auto& object =
-        Place(parent, name, anchor, offset + Vector2(0.0f, -6.0f), size + Vector2(2.0f * kBlur, 2.0f * kBlur));
-    AddImage(object, GamePlayArt::Shadow(w, h, radius, kBlur), kShadow);
-}
+using UiShapes::AddImage;
+using UiShapes::AddShadow;
 
 SceneObject& Panel(SceneObject& parent, const std::string& name, Vector2 anchor, Vector2 offset, Vector2 size,
                    Color color = kCream, int radius = kRadius)
 {
-    AddShadow(parent, name + "Shadow", anchor, offset, size, radius);
-    auto& object = Place(parent, name, anchor, offset, size);
-    AddImage(object, GamePlayArt::Panel(static_cast<int>(size.x), static_cast<int>(size.y), radius), color);
-    return object;
+    return UiShapes::AddPanel(parent, name, anchor, offset, size, color, radius);
 }
 
-Engine::UI::RichTextLabel& RichLabel(SceneObject& parent, const std::string& name, Vector2 anchor, Vector2 offset,
-                                     Vector2 size, const std::string& text, float fontSize, bool bold, Color color,
-                                     Engine::UI::TextAlignment alignment = Engine::UI::TextAlignment::MiddleCenter)
-{
-    auto& object = Place(parent, name, anchor, offset, size);
-    auto* label = object.AddComponent<Engine::UI::RichTextLabel>();
-    label->SetText(text);
-    label->SetFontSize(fontSize);
-    label->SetFontStyle(bold ? Engine::UI::FontStyle::Bold : Engine::UI::FontStyle::Normal);
-    label->SetColor(color);
-    label->SetAlignment(alignment);
-    label->SetTakesRaycasts(false);
-    // Names and figures stay on one line.
-    label->SetWordWrapping(false);
-    return *label;
-}
+using UiShapes::AddRichLabel;
 
 // A plain label whose text comes from the string table and follows the language.
 Engine::UI::TextLabel& LocalLabel(SceneObject& parent, const std::string& name, Vector2 anchor, Vector2 offset,
@@ -182,16 +149,16 @@ void BuildTopBar(SceneObject& canvas, HomeScreenController& home)
     avatarImage->SetTakesRaycasts(false);
     home.avatarImage = avatarImage;
 
-    home.playerNameLabel = &RichLabel(bar, "PlayerName", {0.0f, 0.5f}, {420.0f, 28.0f}, {460.0f, 70.0f}, "Player",
-                                      42.0f, true, kBrown, Engine::UI::TextAlignment::MiddleLeft);
-    home.adsStatusLabel = &RichLabel(bar, "AdsStatus", {0.0f, 0.5f}, {420.0f, -34.0f}, {460.0f, 50.0f}, "Ads active",
-                                     30.0f, false, kSoftBrown, Engine::UI::TextAlignment::MiddleLeft);
+    home.playerNameLabel = &AddRichLabel(bar, "PlayerName", {0.0f, 0.5f}, {420.0f, 28.0f}, {460.0f, 70.0f}, "Player",
+                                         42.0f, true, kBrown, Engine::UI::TextAlignment::MiddleLeft);
+    home.adsStatusLabel = &AddRichLabel(bar, "AdsStatus", {0.0f, 0.5f}, {420.0f, -34.0f}, {460.0f, 50.0f}, "Ads active",
+                                        30.0f, false, kSoftBrown, Engine::UI::TextAlignment::MiddleLeft);
 
     auto& coins = Place(bar, "CoinsPill", {1.0f, 0.5f}, {-190.0f, 0.0f}, {320.0f, 120.0f});
     AddImage(coins, GamePlayArt::Panel(320, 120, 60), kPill);
     Icon(coins, "CoinIcon", {0.0f, 0.5f}, {62.0f, 0.0f}, 96.0f, HomeArt::Coin(128));
     home.coinsLabel =
-        &RichLabel(coins, "CoinsLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {220.0f, 100.0f}, "0", 56.0f, true, kBrown);
+        &AddRichLabel(coins, "CoinsLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {220.0f, 100.0f}, "0", 56.0f, true, kBrown);
     // The bursts each count-up step plays: a ring pulse and a spray of sparks round the coin.
     auto& vfx = Place(coins, "CoinsCounterVFX", {0.0f, 0.5f}, {62.0f, 0.0f}, {96.0f, 96.0f});
     struct Burst
@@ -223,8 +190,8 @@ void BuildStars(SceneObject& canvas, HomeScreenController& home)
 {
     auto& stars = Panel(canvas, "GlobalStars", {1.0f, 1.0f}, {-220.0f, -285.0f}, {300.0f, 110.0f}, kCream, 55);
     Icon(stars, "StarIcon", {0.0f, 0.5f}, {62.0f, 0.0f}, 84.0f, GamePlayArt::Star(96));
-    home.totalStarsGlobalLabel =
-        &RichLabel(stars, "TotalStarsGlobal", {0.5f, 0.5f}, {36.0f, 0.0f}, {200.0f, 100.0f}, "0", 56.0f, true, kBrown);
+    home.totalStarsGlobalLabel = &AddRichLabel(stars, "TotalStarsGlobal", {0.5f, 0.5f}, {36.0f, 0.0f}, {200.0f, 100.0f},
+                                               "0", 56.0f, true, kBrown);
 }
 
 // The title sits in the band under the top bar, left of the star pill, so the room's shelves show clear below it.
@@ -247,11 +214,11 @@ void BuildEnvironmentProgress(SceneObject& canvas, HomeScreenController& home)
     LocalLabel(panel, "Heading", {0.0f, 1.0f}, {300.0f, -46.0f}, {540.0f, 56.0f}, "Home_RoomStars", 36.0f, true,
                kSoftBrown, Engine::UI::TextAlignment::MiddleLeft);
     Icon(panel, "StarIcon", {1.0f, 1.0f}, {-300.0f, -48.0f}, 64.0f, GamePlayArt::Star(96));
-    home.starsOwnedLabel = &RichLabel(panel, "StarsOwned", {1.0f, 1.0f}, {-195.0f, -48.0f}, {130.0f, 70.0f}, "0", 56.0f,
-                                      true, kBrown, Engine::UI::TextAlignment::MiddleRight);
-    RichLabel(panel, "Slash", {1.0f, 1.0f}, {-112.0f, -48.0f}, {40.0f, 70.0f}, "/", 44.0f, false, kSoftBrown);
-    home.totalStarsLabel = &RichLabel(panel, "TotalStars", {1.0f, 1.0f}, {-55.0f, -48.0f}, {90.0f, 70.0f}, "0", 44.0f,
-                                      false, kSoftBrown, Engine::UI::TextAlignment::MiddleLeft);
+    home.starsOwnedLabel = &AddRichLabel(panel, "StarsOwned", {1.0f, 1.0f}, {-195.0f, -48.0f}, {130.0f, 70.0f}, "0",
+                                         56.0f, true, kBrown, Engine::UI::TextAlignment::MiddleRight);
+    AddRichLabel(panel, "Slash", {1.0f, 1.0f}, {-112.0f, -48.0f}, {40.0f, 70.0f}, "/", 44.0f, false, kSoftBrown);
+    home.totalStarsLabel = &AddRichLabel(panel, "TotalStars", {1.0f, 1.0f}, {-55.0f, -48.0f}, {90.0f, 70.0f}, "0",
+                                         44.0f, false, kSoftBrown, Engine::UI::TextAlignment::MiddleLeft);
 
     auto& track = Place(panel, "StarBar", {0.5f, 0.0f}, {0.0f, 66.0f}, {860.0f, 52.0f});
     AddImage(track, GamePlayArt::Panel(860, 52, 26), kTrack);
@@ -472,15 +439,15 @@ void BuildOptionsPopupTemplate(SceneObject& root)
 
     LocalLabel(panel, "AccountLabel", {0.5f, 1.0f}, {0.0f, -720.0f}, {800.0f, 56.0f}, "Options_Account", 40.0f, true,
                kSoftBrown);
-    options->playerIdLabel = &RichLabel(panel, "PlayerIdLabel", {0.5f, 1.0f}, {0.0f, -785.0f}, {880.0f, 56.0f},
-                                        "Player ID: N/A", 28.0f, false, kBrown);
+    options->playerIdLabel = &AddRichLabel(panel, "PlayerIdLabel", {0.5f, 1.0f}, {0.0f, -785.0f}, {880.0f, 56.0f},
+                                           "Player ID: N/A", 28.0f, false, kBrown);
     auto& copy = TextButton(panel, "CopyID", {0.5f, 1.0f}, {0.0f, -880.0f}, {440.0f, 120.0f}, kWood, "", 40.0f);
     // The caption is the popup's to write (copy, or the Google sign-in); a rich label it finds among the children.
     if (auto* text = copy.Object().FindDescendant("Text"))
     {
         text->SetActive(false);
-        auto& caption = RichLabel(copy.Object(), "Caption", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, "Copy ID",
-                                  40.0f, true, kWhite);
+        auto& caption = AddRichLabel(copy.Object(), "Caption", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, "Copy ID",
+                                     40.0f, true, kWhite);
         (void)caption;
     }
     options->copyPlayerIdButton = &copy;

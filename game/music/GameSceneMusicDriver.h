@@ -2,6 +2,7 @@
 
 #include "framework/audio/FmodBankManager.h"
 #include "framework/audio/FmodMusicPlayer.h"
+#include "framework/audio/SceneMusicDriverBase.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/AssetRef.h"
 #include "platform/core/Event.h"
@@ -53,35 +54,18 @@ class SceneMusicMap : public Engine::Assets::Asset
     std::vector<Entry> _entries;
 };
 
-// Gives each scene of the game its music on the shared music player: the row's bank group loads at the scene load,
-// the track is asked for two frames later, and the group the previous track needed is let go once the crossfade
-// and a safety margin are over. Between two levels through the interlude the gameplay music simply runs on. Sits on
-// the music player's object; one per run.
-class SceneMusicDriver : public Engine::World::Component
+// Gives each scene of the game its music on the shared music player. The row's bank group loads at the scene load
+// and the group the previous track needed is let go only once the crossfade and a safety margin are over, so the
+// outgoing track never loses its samples mid-fade. Sits on the music player's object; one per run.
+class SceneMusicDriver : public DIVovoziDozo::FMOD::SceneMusicDriverBase
 {
   public:
-    static constexpr const char* InterludeScene = "Intermezzo";
-    static constexpr const char* GameplayScene = "GamePlay";
-
     SceneMusicDriver();
     ~SceneMusicDriver() override;
 
-    static SceneMusicDriver* Instance() { return _instance.Get(); }
+    static SceneMusicDriver* Instance() { return static_cast<SceneMusicDriver*>(_instance.Get()); }
 
-    // overrideSeconds when 0 or more; else the catalog's default crossfade (0 without a catalog).
-    static float ResolveCrossfadeSeconds(float overrideSeconds, const DIVovoziDozo::Audio::FmodMusicCatalog* catalog);
-    // Makes the catalog the player's and plays the track (blank: the catalog's default); false without a player or
-    // a catalog.
-    static bool TryPlayCatalogTrack(DIVovoziDozo::Audio::FmodMusicPlayer* player,
-                                    DIVovoziDozo::Audio::FmodMusicCatalog* catalog, const std::string& trackId,
-                                    float crossfadeSeconds);
-    static bool IsInterludeScene(const std::string& sceneName);
-    // Leaving a level for the interlude on the way to the next level.
-    static bool IsInterludeBetweenGameplay(const std::string& previousSceneName);
-
-    DIVovoziDozo::Audio::AudioBankGroup* LastBankGroup() const { return _lastBankGroup.Get(); }
     DIVovoziDozo::Audio::AudioBankGroup* PendingReleaseBankGroup() const { return _pendingReleaseBankGroup.Get(); }
-    bool HasPendingPlay() const { return _pendingPlay.IsRunning(); }
     bool HasPendingBankRelease() const { return _pendingBankRelease.IsRunning(); }
 
     static const Engine::Core::FieldList& Fields();
@@ -92,36 +76,30 @@ class SceneMusicDriver : public Engine::World::Component
     float _bankReleaseSafetySeconds = 0.5f;
 
   protected:
+    bool HasMap() const override { return _map.Get() != nullptr; }
+    bool TryGetRow(const std::string& sceneName, DIVovoziDozo::FMOD::SceneMusicRow& row) const override;
+    std::string InterludeFallbackScene() const override;
+    float InterludeCrossfadeSeconds() const override;
+    bool AppliesOnStart() const override { return _applyOnStart; }
+    Engine::World::Ref<SceneMusicDriverBase>& LiveDriver() const override { return _instance; }
+    // The player beside the driver, else the first one found.
+    DIVovoziDozo::Audio::FmodMusicPlayer* ResolvePlayer() override;
+    void MoveBanks(const DIVovoziDozo::FMOD::SceneMusicRow& row, float crossfade) override;
+
     void OnCreate() override;
-    void OnEnable() override;
-    void OnStart() override;
-    void OnDisable() override;
     void OnDestroy() override;
 
   private:
-    void ApplyMap(const std::string& sceneName, const std::string& previousSceneName);
-    void HandleInterlude(const std::string& previousSceneName);
-    DIVovoziDozo::Audio::FmodMusicPlayer* ResolvePlayer();
-    void CancelPendingPlay();
-    void StartDeferredPlay(DIVovoziDozo::Audio::FmodMusicPlayer* player, const SceneMusicMap::Entry& row,
-                           float crossfade);
-    Engine::World::Routine DeferredPlay(Engine::World::Ref<DIVovoziDozo::Audio::FmodMusicPlayer> player,
-                                        SceneMusicMap::Entry row, float crossfade);
     void ScheduleBankRelease(DIVovoziDozo::Audio::AudioBankGroup* group, float delaySeconds);
     void CancelBankRelease();
     Engine::World::Routine DelayedBankRelease(Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioBankGroup> group,
                                               float delaySeconds);
 
-    static Engine::World::Ref<SceneMusicDriver> _instance;
+    static Engine::World::Ref<SceneMusicDriverBase> _instance;
 
-    bool _isDuplicate = false;
-    Engine::World::RoutineHandle _pendingPlay;
     Engine::World::RoutineHandle _pendingBankRelease;
-    Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioBankGroup> _lastBankGroup;
     Engine::Assets::AssetRef<DIVovoziDozo::Audio::AudioBankGroup> _pendingReleaseBankGroup;
-    std::string _lastSceneName;
     Engine::World::Ref<DIVovoziDozo::Audio::FmodMusicPlayer> _player;
-    Engine::Core::Subscription _sceneLoaded;
 };
 
 } // namespace QLX::Audio

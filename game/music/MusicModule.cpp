@@ -3,6 +3,7 @@
 #include "game/music/EnvironmentMusicMap.h"
 #include "game/music/EnvironmentMusicRouter.h"
 #include "game/music/GameSceneMusicDriver.h"
+#include "game/music/MusicNowPlaying.h"
 
 #include "framework/audio/FmodMusicPlayer.h"
 #include "platform/assets/AssetRegistry.h"
@@ -62,6 +63,7 @@ void MusicModule::CreateMusicObjects()
         object.SetActive(true);
     }
     EnvironmentMusicRouter::Bootstrap();
+    MusicNowPlaying::Register();
 }
 
 void MusicModule::ResetStatics()

@@ -28,15 +28,11 @@ using ShadedArt::Cover;
 using ShadedArt::Rgba;
 using ShadedArt::RoundedBox;
 using ShadedArt::Segment;
+using ShadedArt::White;
 
 GamePlayArt::SpriteRef Draw(const std::string& key, int width, int height, const ShadedArt::Shader& shade)
 {
     return ShadedArt::Draw("HudArt_" + key, width, height, shade);
-}
-
-Rgba White(float alpha)
-{
-    return {1.0f, 1.0f, 1.0f, alpha};
 }
 
 // Five-pointed star of outer radius r around (cx, cy), point up: signed distance by polygon edges.
@@ -82,29 +78,12 @@ GamePlayArt::SpriteRef StarOf(const std::string& key, int size, Rgba light, Rgba
 
 GamePlayArt::SpriteRef GamePlayArt::Panel(int width, int height, int radius)
 {
-    const float w = static_cast<float>(width), h = static_cast<float>(height), r = static_cast<float>(radius);
-    return Draw("Panel_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(radius), width,
-                height,
-                [=](float x, float y)
-                { return White(Cover(RoundedBox(x, y, w / 2.0f, h / 2.0f, w / 2.0f - 1.0f, h / 2.0f - 1.0f, r))); });
+    return ShadedArt::Panel(width, height, radius);
 }
 
 GamePlayArt::SpriteRef GamePlayArt::Shadow(int width, int height, int radius, int blur)
 {
-    const int fullW = width + 2 * blur, fullH = height + 2 * blur;
-    const float w = static_cast<float>(width), h = static_cast<float>(height), r = static_cast<float>(radius);
-    const float b = static_cast<float>(std::max(blur, 1));
-    return Draw("Shadow_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(radius) + "_" +
-                    std::to_string(blur),
-                fullW, fullH,
-                [=](float x, float y)
-                {
-                    const float d = RoundedBox(x, y, static_cast<float>(fullW) / 2.0f, static_cast<float>(fullH) / 2.0f,
-                                               w / 2.0f, h / 2.0f, r);
-                    // A smooth falloff from the shape's edge outwards.
-                    const float t = std::clamp(1.0f - (d + b * 0.35f) / b, 0.0f, 1.0f);
-                    return Rgba{0.0f, 0.0f, 0.0f, t * t * (3.0f - 2.0f * t)};
-                });
+    return ShadedArt::Shadow(width, height, radius, blur);
 }
 
 GamePlayArt::SpriteRef GamePlayArt::Ring(int size, int thickness)

@@ -9,6 +9,7 @@
 #include "game/play/ShelfStatusHUD.h"
 
 #include "game/shared/GamePalette.h"
+#include "game/shared/UiShapes.h"
 #include "platform/core/Fields.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
@@ -41,52 +42,15 @@ namespace
 {
 using namespace Palette;
 const Color kTrack(0.85f, 0.78f, 0.66f, 1.0f);
-constexpr int kRadius = 24;
-constexpr int kBlur = 14;
+constexpr int kRadius = UiShapes::kPanelRadius;
+using UiShapes::AddImage;
+using UiShapes::AddShadow;
 
 SceneObject& FullScreen(SceneObject& parent, const char* name)
 {
     auto& object = SceneObject::Create(name, parent);
     Engine::UI::UiRect::Ensure(object).StretchToFill();
     return object;
-}
-
-Image& AddImage(SceneObject& object, const GamePlayArt::SpriteRef& sprite, const Color& color)
-{
-    auto* image = object.AddComponent<Image>();
-    image->SetSprite(sprite);
-    image->SetColor(color);
-    image->SetTakesRaycasts(false);
-    return *image;
-}
-
-// The soft shadow a panel casts: a sibling drawn before it, 6 px lower.
-Image& AddShadow(SceneObject& parent, const char* name, Vector2 anchor, Vector2 offset, Vector2 size)
-{
-    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-    auto& object =
-        Place(parent, name, anchor, offset + Vector2(0.0f, -6.0f), size + Vector2(2.0f * kBlur, 2.0f * kBlur));
-    return AddImage(object, GamePlayArt::Shadow(w, h, kRadius, kBlur), kShadow);
-}
-
-// A cream rounded panel with its shadow.
-SceneObject& Panel(SceneObject& parent, const char* name, Vector2 anchor, Vector2 offset, Vector2 size,
-                   int radius = kRadius)
-{
-    AddShadow(parent, (std::string(name) + "Shadow").c_str(), anchor, offset, size);
-    auto& object = Place(parent, name, anchor, offset, size);
-    AddImage(object, GamePlayArt::Panel(static_cast<int>(size.x), static_cast<int>(size.y), radius), kCream);
-    return object;
-}
-
-Engine::UI::TextLabel& Label(SceneObject& parent, const char* name, Vector2 anchor, Vector2 offset, Vector2 size,
-                             const std::string& text, float fontSize, bool bold, Color color,
-                             Engine::UI::TextAlignment alignment = Engine::UI::TextAlignment::MiddleCenter)
-{
-    auto& object = Place(parent, name, anchor, offset, size);
-    auto& label = Engine::UI::AddLabel(object, text, fontSize, bold, color);
-    label.SetAlignment(alignment);
-    return label;
 }
 
 // One pill of the bottom bar: an icon and its count.
@@ -97,7 +61,8 @@ Engine::UI::TextLabel& Pill(SceneObject& bar, const char* name, float x, const G
     AddImage(pill, GamePlayArt::Panel(320, 84, 42), Color(0.93f, 0.87f, 0.76f, 1.0f));
     auto& iconObject = Place(pill, "Icon", {0.0f, 0.5f}, {48.0f, 0.0f}, {60.0f, 60.0f});
     AddImage(iconObject, icon, kWood);
-    return Label(pill, "Label", {0.5f, 0.5f}, {30.0f, 0.0f}, {240.0f, 84.0f}, text, 36.0f, true, kBrown);
+    return UiShapes::AddPlacedLabel(pill, "Label", {0.5f, 0.5f}, {30.0f, 0.0f}, {240.0f, 84.0f}, text, 36.0f, true,
+                                    kBrown);
 }
 
 void BuildTimer(SceneObject& runtime)
@@ -108,7 +73,8 @@ void BuildTimer(SceneObject& runtime)
     AddImage(timerObject, GamePlayArt::Panel(340, 130, kRadius), kCream);
     auto& clock = Place(timerObject, "Clock", {0.0f, 0.5f}, {62.0f, 0.0f}, {72.0f, 72.0f});
     AddImage(clock, GamePlayArt::Clock(96), kBrown);
-    Label(timerObject, "TimerLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {230.0f, 120.0f}, "00:00", 64.0f, true, kBrown);
+    UiShapes::AddPlacedLabel(timerObject, "TimerLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {230.0f, 120.0f}, "00:00", 64.0f,
+                             true, kBrown);
     auto* timer = timerObject.AddComponent<Runtime::HUDTimer>();
     // The panel is the countdown's background: cream while there is time, then the warning and danger colours.
     timer->startColor = kCream;
@@ -118,11 +84,9 @@ Engine::UI::Button& RoundButton(SceneObject& parent, const char* name, const std
                                 Color fill)
 {
     const Vector2 size(340.0f, 130.0f);
-    AddShadow(parent, (std::string(name) + " Shadow").c_str(), {0.5f, 0.5f}, offset, size);
-    auto& button = Engine::UI::AddButton(parent, name, caption, {0.5f, 0.5f}, offset, size, fill, 48.0f,
-                                         Color(1.0f, 1.0f, 1.0f, 1.0f));
-    button.GetComponent<Image>()->SetSprite(GamePlayArt::Panel(340, 130, kRadius));
-    return button;
+    AddShadow(parent, std::string(name) + " Shadow", {0.5f, 0.5f}, offset, size);
+    return UiShapes::AddPanelButton(parent, name, caption, {0.5f, 0.5f}, offset, size, fill, 48.0f,
+                                    Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 // The leave popup as a template: a dimmed screen, a cream panel, a question, the line that belongs to the action
@@ -136,12 +100,13 @@ void BuildExitPopupTemplate(SceneObject& root)
     Engine::UI::UiRect::Ensure(dim).StretchToFill();
     dim.AddComponent<Image>()->SetColor(Color(0.0f, 0.0f, 0.0f, 0.55f));
     const Vector2 size(880.0f, 620.0f);
-    auto& panel = Panel(root, "Panel", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
-    Label(panel, "Title", {0.5f, 0.5f}, {0.0f, 190.0f}, {800.0f, 90.0f}, "Uscire dal livello?", 64.0f, true, kBrown);
-    auto& leaveLine = Label(panel, "BodyGameplay", {0.5f, 0.5f}, {0.0f, 50.0f}, {800.0f, 130.0f},
-                            "Il livello in corso andr\xC3\xA0 perso.", 40.0f, false, kBrown);
-    auto& quitLine = Label(panel, "BodyQuit", {0.5f, 0.5f}, {0.0f, 50.0f}, {800.0f, 130.0f}, "Vuoi chiudere il gioco?",
-                           40.0f, false, kBrown);
+    auto& panel = UiShapes::AddPanel(root, "Panel", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    UiShapes::AddPlacedLabel(panel, "Title", {0.5f, 0.5f}, {0.0f, 190.0f}, {800.0f, 90.0f}, "Uscire dal livello?",
+                             64.0f, true, kBrown);
+    auto& leaveLine = UiShapes::AddPlacedLabel(panel, "BodyGameplay", {0.5f, 0.5f}, {0.0f, 50.0f}, {800.0f, 130.0f},
+                                               "Il livello in corso andr\xC3\xA0 perso.", 40.0f, false, kBrown);
+    auto& quitLine = UiShapes::AddPlacedLabel(panel, "BodyQuit", {0.5f, 0.5f}, {0.0f, 50.0f}, {800.0f, 130.0f},
+                                              "Vuoi chiudere il gioco?", 40.0f, false, kBrown);
     RoundButton(panel, "Button - Cancel", "Annulla", {-200.0f, -180.0f}, kWood);
     RoundButton(panel, "Button - Quit", "Esci", {200.0f, -180.0f}, kRed);
     auto* switcher = root.AddComponent<ExitPopupLayoutSwitcher>();
@@ -174,7 +139,7 @@ void BuildExit(SceneObject& runtime, GamePlayHud::Roots& roots)
 void BuildScore(SceneObject& runtime, ScoringConfig* scoring)
 {
     const Vector2 size(300.0f, 200.0f);
-    auto& panel = Panel(runtime, "ScorePanel", {1.0f, 1.0f}, {-170.0f, -130.0f}, size);
+    auto& panel = UiShapes::AddPanel(runtime, "ScorePanel", {1.0f, 1.0f}, {-170.0f, -130.0f}, size);
     constexpr float kRing = 220.0f;
     constexpr int kThickness = 26;
     // The ring's centre sits high in the panel so its lower half, the gauge, fits inside.
@@ -238,7 +203,8 @@ void BuildShelfStatus(SceneObject& runtime)
     auto& root = Place(runtime, "ShelfStatus", {0.0f, 1.0f}, {310.0f, -212.0f}, {580.0f, 60.0f});
     auto& tile = Place(root, "TileTemplate", {0.0f, 1.0f}, {0.0f, 0.0f}, {100.0f, 44.0f});
     AddImage(tile, GamePlayArt::Panel(100, 44, 14), ShelfStatusHUD::UnknownColor);
-    Label(tile, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {100.0f, 44.0f}, "", 28.0f, true, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    UiShapes::AddPlacedLabel(tile, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {100.0f, 44.0f}, "", 28.0f, true,
+                             Color(1.0f, 1.0f, 1.0f, 1.0f));
     auto* hud = root.AddComponent<ShelfStatusHUD>();
     hud->Configure(&root, &tile);
 }
@@ -246,20 +212,21 @@ void BuildShelfStatus(SceneObject& runtime)
 void BuildQoL(SceneObject& runtime)
 {
     const Vector2 size(1040.0f, 170.0f);
-    auto& bar = Panel(runtime, "QoLBar", {0.5f, 0.0f}, {0.0f, 100.0f}, size);
+    auto& bar = UiShapes::AddPanel(runtime, "QoLBar", {0.5f, 0.0f}, {0.0f, 100.0f}, size);
     auto& hint = Pill(bar, "Hints", -340.0f, GamePlayArt::Bulb(96), "Hint: 0");
     auto& undo = Pill(bar, "Undos", 0.0f, GamePlayArt::Undo(96), "Undo: 0");
     auto& smart = Pill(bar, "SmartSwap", 340.0f, GamePlayArt::Swap(96), "Smart-Swap: OFF");
     smart.SetFontSize(30.0f);
-    auto& rules = Label(bar, "Rules", {0.5f, 0.5f}, {0.0f, -50.0f}, {1000.0f, 50.0f}, "", 30.0f, false, kBrown);
+    auto& rules = UiShapes::AddPlacedLabel(bar, "Rules", {0.5f, 0.5f}, {0.0f, -50.0f}, {1000.0f, 50.0f}, "", 30.0f,
+                                           false, kBrown);
 
     // The message floats over the board, just above the bar.
     const Vector2 messageSize(900.0f, 96.0f);
     auto& shadow = AddShadow(runtime, "MessageShadow", {0.5f, 0.0f}, {0.0f, 300.0f}, messageSize);
     auto& messageObject = Place(runtime, "Message", {0.5f, 0.0f}, {0.0f, 300.0f}, messageSize);
     auto& backdrop = AddImage(messageObject, GamePlayArt::Panel(900, 96, 48), Color(0.24f, 0.16f, 0.10f, 0.88f));
-    auto& message = Label(messageObject, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, messageSize, "", 40.0f, true,
-                          Color(1.0f, 1.0f, 1.0f, 1.0f));
+    auto& message = UiShapes::AddPlacedLabel(messageObject, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, messageSize, "", 40.0f,
+                                             true, Color(1.0f, 1.0f, 1.0f, 1.0f));
     auto* toast = messageObject.AddComponent<MessageBackdrop>();
     toast->label = &message;
     toast->backdrop = &backdrop;

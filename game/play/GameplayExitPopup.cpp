@@ -8,12 +8,8 @@
 #include "framework/ui/UICanvasLayer.h"
 #include "framework/ui/UICoreRoot.h"
 #include "framework/ui/UIPopupModalScope.h"
+#include "game/shared/AppQuit.h"
 
-#include "platform/android/Android.h"
-#include "platform/android/JavaClass.h"
-#include "platform/android/JavaError.h"
-#include "platform/android/JavaObject.h"
-#include "platform/android/JavaRunnable.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Fields.h"
@@ -30,7 +26,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <exception>
 
 namespace QLX::Playground
 {
@@ -299,49 +294,7 @@ void GameplayExitPopup::OnDestroy()
 
 void GameplayExitPopup::QuitApp()
 {
-    if (Engine::App::App::Platform() == Engine::App::AppPlatform::iOS)
-        return;
-    using namespace Engine::Android;
-    try
-    {
-        const JavaObject activity = JavaClass(Android::PlayerClassName).GetStatic<JavaObject>("currentActivity");
-        if (activity.IsNull())
-        {
-            QuitApplication();
-            return;
-        }
-        activity.Call("runOnUiThread",
-                      JavaRunnable(
-                          [activity]
-                          {
-                              try
-                              {
-                                  const int32_t sdk =
-                                      JavaClass("android.os.Build$VERSION").GetStatic<int32_t>("SDK_INT");
-                                  activity.Call(sdk >= 21 ? "finishAndRemoveTask" : "finish");
-                                  const JavaClass process("android.os.Process");
-                                  process.CallStatic("killProcess", process.CallStatic<int32_t>("myPid"));
-                                  JavaClass("java.lang.System").CallStatic("exit", int32_t{0});
-                              }
-                              catch (const std::exception& error)
-                              {
-                                  Log::Warning(std::string("[GameplayExitPopup] Android quit fallback (UI thread): ") +
-                                               error.what());
-                                  try
-                                  {
-                                      activity.Call("finish");
-                                  }
-                                  catch (const std::exception&)
-                                  {
-                                  }
-                              }
-                          }));
-    }
-    catch (const std::exception& error)
-    {
-        Log::Warning(std::string("[GameplayExitPopup] Android quit fallback: ") + error.what(), this);
-        QuitApplication();
-    }
+    QuitAppForGood("[GameplayExitPopup]", QuitApplication, true, this);
 }
 
 // Opener -----------------------------------------------------------------------------------------------------------

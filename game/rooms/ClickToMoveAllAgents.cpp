@@ -4,8 +4,6 @@
 #include "platform/anim/NavAgent.h"
 #include "platform/anim/NavMesh.h"
 #include "platform/core/Fields.h"
-#include "platform/input/Mouse.h"
-#include "platform/input/Touchscreen.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
@@ -36,34 +34,14 @@ void ClickToMoveAllAgents::OnCreate()
 
 void ClickToMoveAllAgents::OnDisable()
 {
-    _pendingRelease = false;
+    _release.Clear();
 }
 
 void ClickToMoveAllAgents::OnUpdate()
 {
-    if (_pendingRelease)
-    {
-        _pendingRelease = false;
-        HandleRelease(_pendingReleasePos);
-    }
-    bool released = false;
-    if (auto* mouse = Engine::Input::Mouse::Current())
-    {
-        _screenPos = mouse->Position().ReadValue();
-        released = mouse->LeftButton().WasReleasedThisFrame();
-    }
-    if (!released)
-        if (auto* touch = Engine::Input::Touchscreen::Current())
-        {
-            if (touch->PrimaryTouch().IsInProgress() || touch->PrimaryTouch().Press().WasReleasedThisFrame())
-                _screenPos = touch->PrimaryTouch().Position().ReadValue();
-            released = touch->PrimaryTouch().Press().WasReleasedThisFrame();
-        }
-    if (released)
-    {
-        _pendingRelease = true;
-        _pendingReleasePos = _screenPos;
-    }
+    if (Engine::Math::Vector2 pending; _release.TakePending(pending))
+        HandleRelease(pending);
+    _release.Poll();
     // With no agent there is no speed to show; the animator keeps what it had.
     if (auto* animator = _animator.Get(); animator != nullptr && !agents.empty())
         if (auto* first = agents.front().Get())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/rooms/DeferredPointerRelease.h"
+
 #include "platform/engine/Component.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Ref.h"
@@ -51,7 +53,5 @@ class ClickToMoveAllAgents final : public Engine::World::Component
 
   private:
     Engine::World::Ref<Engine::Anim::Animator> _animator;
-    Engine::Math::Vector2 _screenPos;
-    bool _pendingRelease = false;
-    Engine::Math::Vector2 _pendingReleasePos;
+    DeferredPointerRelease _release;
 };

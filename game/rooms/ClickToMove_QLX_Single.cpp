@@ -15,8 +15,6 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
-#include "platform/input/Mouse.h"
-#include "platform/input/Touchscreen.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiEventSystem.h"
@@ -86,37 +84,15 @@ void ClickToMove_QLX_Single::OnCreate()
 
 void ClickToMove_QLX_Single::OnDisable()
 {
-    _pendingRelease = false;
+    _release.Clear();
 }
 
 void ClickToMove_QLX_Single::OnUpdate()
 {
-    // The pointer as the board's input map reads it: the mouse, else the primary touch; a release is handled in
-    // the frame step after it was seen.
-    if (_pendingRelease)
-    {
-        _pendingRelease = false;
-        HandleRelease(_pendingReleasePos);
-    }
-    bool released = false;
-    if (auto* mouse = Engine::Input::Mouse::Current())
-    {
-        _screenPos = mouse->Position().ReadValue();
-        released = mouse->LeftButton().WasReleasedThisFrame();
-    }
-    if (!released)
-        if (auto* touch = Engine::Input::Touchscreen::Current())
-        {
-            if (touch->PrimaryTouch().IsInProgress() || touch->PrimaryTouch().Press().WasReleasedThisFrame())
-                _screenPos = touch->PrimaryTouch().Position().ReadValue();
-            released = touch->PrimaryTouch().Press().WasReleasedThisFrame();
-        }
-    if (released)
-    {
-        _pendingRelease = true;
-        _pendingReleasePos = _screenPos;
-        Debug(Format("PrimaryRelease captured screenPos={0}.", Describe(_screenPos)));
-    }
+    if (Engine::Math::Vector2 pending; _release.TakePending(pending))
+        HandleRelease(pending);
+    if (_release.Poll())
+        Debug(Format("PrimaryRelease captured screenPos={0}.", Describe(_release.ScreenPos())));
 
     Engine::Anim::NavAgent* navAgent = agent.Get();
     if (!_pendingFaceCamera || navAgent == nullptr || navAgent->PathPending())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/rooms/DeferredPointerRelease.h"
+
 #include "platform/engine/Component.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Ref.h"
@@ -81,9 +83,7 @@ class ClickToMove_QLX_Single final : public Engine::World::Component
     Engine::World::Routine TurnRoutine(bool lock);
     void Debug(const std::string& line) const;
 
-    Engine::Math::Vector2 _screenPos;
-    bool _pendingRelease = false;
-    Engine::Math::Vector2 _pendingReleasePos;
+    DeferredPointerRelease _release;
     bool _pendingFaceCamera = false;
     bool _lockRotationAfterFace = false;
     Engine::World::RoutineHandle _turnRoutine;

@@ -358,6 +358,12 @@ bool RoomLevelSelector::IsUnlocked(int32_t levelId) const
     return levelId == StartLevelId() || _progress.GetStars(levelId - 1) >= 1;
 }
 
+void RoomLevelSelector::SetExitDoor(RoomExitDoor* door)
+{
+    roomExitDoor = door;
+    RefreshDoor();
+}
+
 void RoomLevelSelector::RefreshDoor()
 {
     RoomExitDoor* door = roomExitDoor.Get();

@@ -109,6 +109,10 @@ class RoomLevelSelector final : public Engine::World::Component
     void HandlePlayPressed();
     void HandleFloorClick(const Engine::Math::Vector3& clickWorldPosition);
     void SetOpenPreLevelOnPlay(bool enabled) { openPreLevelScreen = enabled; }
+    // Hands over the exit door of the room on show (a room whose variants each carry their own door does so when a
+    // variant is applied): the door takes the room's lock state at once, since the room's own refresh ran before
+    // it knew the door.
+    void SetExitDoor(RoomExitDoor* door);
     Engine::World::Task<> ReportLevelResultAsync(int32_t levelId, int32_t stars);
 
     bool IsUnlocked(int32_t levelId) const;

@@ -108,6 +108,13 @@ void RoomVariantSwitcher::Refresh()
         BootTraceDiagnostics::Mark(kSource, "REFRESH_SKIPPED", "Component inactive.", this);
         return;
     }
+    if (_applyDepth > 0)
+    {
+        // The variant being applied is the one this refresh would resolve or a newer choice (the server's, the
+        // map's, the door's): it stands.
+        BootTraceDiagnostics::Mark(kSource, "REFRESH_SKIPPED", "Apply in progress.", this);
+        return;
+    }
     CacheVariants();
     BootTraceDiagnostics::Mark(kSource, "REFRESH", Format("variantsCount={0}", VariantsCount()), this);
     ApplyWhenReady();
@@ -289,6 +296,12 @@ void RoomVariantSwitcher::ApplyVariant(RoomVariantId* variant)
     }
     if (variant == nullptr)
         variant = _variants.front().Get();
+    struct Depth
+    {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(_applyDepth);
     for (const auto& v : _variants)
         if (v)
             v->Object().SetActive(v.Get() == variant);

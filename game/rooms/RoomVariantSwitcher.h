@@ -102,6 +102,11 @@ class RoomVariantSwitcher final : public Engine::World::Component
     std::vector<Engine::World::Ref<RoomVariantId>> _orderedVariants;
     Engine::World::Ref<RoomVariantId> _currentVariant;
     bool _applied = false;
+    // Depth of ApplyVariant calls on the stack. Switching a variant on enables its exit door, and a door that is
+    // enabled asks for a refresh: answered there and then, that inner apply would finish first and the outer one
+    // would then raise the variant it started with, after the inner one's, so the home, the lamps and the music
+    // would go back to a stale room.
+    int _applyDepth = 0;
     Engine::World::RoutineHandle _advanceRoutine;
     Engine::World::RoutineHandle _variantCloudRefreshRoutine;
 

@@ -581,6 +581,23 @@ const std::vector<PictureDef>& Pictures()
     return pictures;
 }
 
+// The catalog names every picture, so each is loaded with it; only the one a popup shows gets painted.
+std::shared_ptr<Engine::Assets::Asset> PaintedTexture(const Painter& paint, const std::string& name)
+{
+    constexpr int w = TutorialPictures::Width;
+    constexpr int h = TutorialPictures::Height;
+    auto texture = std::make_shared<Engine::UI::UiTexture>();
+    texture->SetPainter(w, h, Engine::UI::UiTextureFormat::Rgba8,
+                        [paint]
+                        {
+                            Canvas canvas(w, h);
+                            paint(canvas);
+                            return canvas.Bytes();
+                        });
+    texture->SetName(name);
+    return texture;
+}
+
 } // namespace
 
 void TutorialPictures::RegisterBuiltIns()
@@ -590,17 +607,8 @@ void TutorialPictures::RegisterBuiltIns()
         const std::string path = std::string(Folder) + picture.name;
         const std::string texturePath = path + "_Texture";
         const Painter paint = picture.paint;
-        Engine::Assets::Resources::RegisterBuiltIn(
-            texturePath,
-            [paint, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>
-            {
-                Canvas canvas(Width, Height);
-                paint(canvas);
-                auto texture = std::make_shared<Engine::UI::UiTexture>();
-                texture->SetPixels(Width, Height, Engine::UI::UiTextureFormat::Rgba8, canvas.Bytes());
-                texture->SetName(texturePath);
-                return texture;
-            });
+        Engine::Assets::Resources::RegisterBuiltIn(texturePath,
+                                                   [paint, texturePath] { return PaintedTexture(paint, texturePath); });
         Engine::Assets::Resources::RegisterBuiltIn(
             path,
             [path, texturePath]() -> std::shared_ptr<Engine::Assets::Asset>

@@ -10,10 +10,11 @@
 namespace Engine::Android
 {
 
-ActivityQuitResult PostActivityQuit(std::function<void(const std::string& message)> onUiThreadFailure)
+ActivityQuitResult PostActivityQuit(std::function<void(const std::string& message)> onUiThreadFailure,
+                                    bool quietWithoutRuntime)
 {
     // Without a Java runtime there is no activity to ask, which is not a failure worth a warning on the desktop.
-    if (!Android::IsAvailable())
+    if (quietWithoutRuntime && !Android::IsAvailable())
         return ActivityQuitResult::NoActivity;
     const JavaObject activity = JavaClass(Android::PlayerClassName).GetStatic<JavaObject>("currentActivity");
     if (activity.IsNull())

@@ -17,7 +17,9 @@ enum class ActivityQuitResult
 // How an Android app closes itself for good: on the activity's UI thread, finishAndRemoveTask (SDK 21 and later)
 // or finish, then Process.killProcess(myPid) and System.exit(0). A failure inside that work is handed to
 // `onUiThreadFailure` and the activity is finished instead. Reaching the activity or posting the work throws
-// JavaError.
-ActivityQuitResult PostActivityQuit(std::function<void(const std::string& message)> onUiThreadFailure);
+// JavaError. Without a Java runtime at all the answer is NoActivity, or, when `quietWithoutRuntime` is false, the
+// JavaError of the first bridge call, for callers that report every quit which did not go through the activity.
+ActivityQuitResult PostActivityQuit(std::function<void(const std::string& message)> onUiThreadFailure,
+                                    bool quietWithoutRuntime = true);
 
 } // namespace Engine::Android

@@ -141,7 +141,7 @@ void AudioSource::Play()
               [&](detail::SourceState& s)
               {
                   s.Clip = _clip ? _clip->Data() : nullptr;
-                  s.Main = detail::Voice{s.Clip, 0.0, _loop, s.Clip == nullptr};
+                  s.Main = detail::Voice{s.Clip, 0.0, _loop, s.Clip == nullptr, nullptr};
                   s.HasLastGain = false;
                   s.State = s.Clip || !s.OneShots.empty() ? detail::SourcePlayState::Playing
                                                           : detail::SourcePlayState::Stopped;
@@ -184,16 +184,17 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
     if (!clip)
         return;
     Push();
-    WithState(_id,
-              [&](detail::SourceState& s)
-              {
-                  s.OneShots.push_back({detail::Voice{clip->Data(), 0.0, false, false}, Finite(volumeScale, 1.0f)});
-                  if (s.State == detail::SourcePlayState::Stopped)
-                  {
-                      s.State = detail::SourcePlayState::Playing;
-                      s.HasLastGain = false;
-                  }
-              });
+    WithState(
+        _id,
+        [&](detail::SourceState& s)
+        {
+            s.OneShots.push_back({detail::Voice{clip->Data(), 0.0, false, false, nullptr}, Finite(volumeScale, 1.0f)});
+            if (s.State == detail::SourcePlayState::Stopped)
+            {
+                s.State = detail::SourcePlayState::Playing;
+                s.HasLastGain = false;
+            }
+        });
 }
 
 bool AudioSource::IsPlaying() const

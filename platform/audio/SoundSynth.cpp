@@ -236,9 +236,17 @@ void Tone(std::vector<float>& out, double startSeconds, double seconds, double f
         {
             const double bend = bendSemitones * std::min(1.0, t / std::max(total, 1e-4));
             const double vib = vibrato * std::min(1.0, t / 0.25) * std::sin(2.0 * kPi * 5.5 * t);
-            phase += 2.0 * kPi * freq * std::pow(2.0, (bend + vib) / 12.0) / kRate;
+            phase += 2.0 * kPi * freq * std::exp2((bend + vib) / 12.0) / kRate;
+            // One sine and cosine a sample; the harmonics follow by the same recurrence as the steady voice.
+            double s1 = std::sin(phase), s0 = 0.0;
+            const double twoCos = 2.0 * std::cos(phase);
             for (size_t k = 0; k < weights.size(); ++k)
-                v += weights[k] * std::sin(phase * static_cast<double>(k + 1));
+            {
+                v += weights[k] * s1;
+                const double s2 = twoCos * s1 - s0;
+                s0 = s1;
+                s1 = s2;
+            }
         }
         Add(out, start + i, gain * env * v, wrap);
     }
@@ -463,9 +471,193 @@ void UiClick(const SynthRecipe& r, std::vector<float>& s)
     EdgeFade(s, 0.004);
 }
 
-// A calm loop: a soft pad on the chords, a plucked arpeggio and a round bass. The loop is seamless: tails that
-// ring past the end are folded back onto its start.
-void Music(const SynthRecipe& r, std::vector<float>& s)
+} // namespace
+
+// One note of a track: a sustained tone (harmonics of one phasor) or a struck one (decaying partials).
+struct SynthScore
+{
+    struct Partial
+    {
+        double Omega;
+        // Per-sample decay as a natural log, so the level at any offset is one exp away.
+        double LogDecay;
+        double Amplitude;
+    };
+    struct Note
+    {
+        bool Struck = false;
+        std::int64_t Start = 0;
+        std::int64_t Count = 0;
+        double Gain = 0.0;
+        // Sustained: phasor step, harmonic weights and the envelope in seconds.
+        double Omega = 0.0;
+        std::vector<double> Weights;
+        double AttackSeconds = 0.0;
+        double HoldSeconds = 0.0;
+        double ReleaseSeconds = 0.0;
+        // Struck: attack in samples and the partials.
+        double AttackSamples = 0.0;
+        std::vector<Partial> Partials;
+    };
+
+    std::int64_t Frames = 0;
+    std::vector<Note> Notes;
+    // One-pole low-pass coefficient and how many samples of run-up let it settle as it would over a whole loop.
+    double FilterA = 1.0;
+    std::int64_t FilterRunUp = 0;
+};
+
+namespace
+{
+
+constexpr double kLevelFloor = 1e-6;
+
+// Adds the notes sounding in frames [base, base + count) of the loop, tails past the end folded onto its start.
+void RenderRaw(const SynthScore& score, std::int64_t base, std::int64_t count, double* out)
+{
+    const std::int64_t n = score.Frames;
+    for (const SynthScore::Note& note : score.Notes)
+    {
+        // Every turn of the loop the note's span may touch.
+        std::int64_t k = note.Start >= base + count ? (note.Start - base - count) / n + 1 : 0;
+        for (;; ++k)
+        {
+            const std::int64_t from = base + k * n;
+            if (from >= note.Start + note.Count)
+                break;
+            const std::int64_t first = std::max<std::int64_t>(0, from - note.Start);
+            const std::int64_t last = std::min(note.Count, from + count - note.Start);
+            if (first >= last)
+                continue;
+            double* dst = out + (note.Start + first - from);
+            if (note.Struck)
+            {
+                struct Phasor
+                {
+                    double Re, Im, C, S, Amp;
+                };
+                Phasor ph[8];
+                int partials = 0;
+                for (const SynthScore::Partial& p : note.Partials)
+                {
+                    const double level = std::exp(p.LogDecay * static_cast<double>(first));
+                    const double angle = p.Omega * static_cast<double>(first);
+                    const double d = std::exp(p.LogDecay);
+                    ph[partials++] = {level * std::cos(angle), level * std::sin(angle), d * std::cos(p.Omega),
+                                      d * std::sin(p.Omega), p.Amplitude};
+                }
+                for (std::int64_t i = first; i < last; ++i)
+                {
+                    double v = 0.0;
+                    for (int q = 0; q < partials; ++q)
+                    {
+                        Phasor& p = ph[q];
+                        v += p.Amp * p.Im;
+                        const double re = p.Re * p.C - p.Im * p.S;
+                        p.Im = p.Re * p.S + p.Im * p.C;
+                        p.Re = re;
+                    }
+                    const double a =
+                        static_cast<double>(i) < note.AttackSamples ? static_cast<double>(i) / note.AttackSamples : 1.0;
+                    *dst++ += note.Gain * a * v;
+                }
+            }
+            else
+            {
+                const double rc = std::cos(note.Omega);
+                const double rs = std::sin(note.Omega);
+                double re = std::cos(note.Omega * static_cast<double>(first));
+                double im = std::sin(note.Omega * static_cast<double>(first));
+                for (std::int64_t i = first; i < last; ++i)
+                {
+                    const double t = static_cast<double>(i) / kRate;
+                    double env = 1.0;
+                    if (t < note.AttackSeconds)
+                        env = t / note.AttackSeconds;
+                    if (t > note.HoldSeconds)
+                        env *= std::max(0.0, 1.0 - (t - note.HoldSeconds) / std::max(note.ReleaseSeconds, 1e-4));
+                    // Harmonics by the Chebyshev recurrence: sin(k x) from sin((k-1) x) and sin((k-2) x).
+                    double v = 0.0;
+                    double s1 = im, s0 = 0.0;
+                    const double twoCos = 2.0 * re;
+                    for (double w : note.Weights)
+                    {
+                        v += w * s1;
+                        const double s2 = twoCos * s1 - s0;
+                        s0 = s1;
+                        s1 = s2;
+                    }
+                    const double nr = re * rc - im * rs;
+                    im = re * rs + im * rc;
+                    re = nr;
+                    *dst++ += note.Gain * env * v;
+                }
+            }
+        }
+    }
+}
+
+// Keeps a loud track's peaks under 0.9 without a whole-loop pass: unity up to 0.8, then a smooth knee.
+float Knee(double x)
+{
+    const double m = std::fabs(x);
+    if (m <= 0.8)
+        return static_cast<float>(x);
+    const double y = 0.8 + 0.1 * std::tanh((m - 0.8) / 0.1);
+    return static_cast<float>(x < 0.0 ? -y : y);
+}
+
+// A sustained note with a soft attack and release: harmonics fall off by 1/k^tilt.
+void ScoreTone(SynthScore& score, double startSeconds, double seconds, double freq, int harmonics, double tilt,
+               double gain, double attackSeconds, double releaseSeconds)
+{
+    SynthScore::Note note;
+    note.Start = static_cast<std::int64_t>(StartSample(startSeconds));
+    note.Count = static_cast<std::int64_t>(TakeWork(SamplesFor(seconds + releaseSeconds)));
+    for (int k = 1; k <= harmonics && freq * k < kRate * 0.45; ++k)
+        note.Weights.push_back(1.0 / std::pow(static_cast<double>(k), tilt));
+    note.Omega = 2.0 * kPi * freq / kRate;
+    note.Gain = gain;
+    note.AttackSeconds = attackSeconds;
+    note.HoldSeconds = seconds;
+    note.ReleaseSeconds = releaseSeconds;
+    if (note.Count > 0 && !note.Weights.empty())
+        score.Notes.push_back(std::move(note));
+}
+
+// A struck tone that ends where its loudest partial has decayed below hearing.
+void ScoreStrike(SynthScore& score, double startSeconds, double freq, const std::vector<Partial>& partials, double gain,
+                 double lengthSeconds)
+{
+    SynthScore::Note note;
+    note.Struck = true;
+    note.Start = static_cast<std::int64_t>(StartSample(startSeconds));
+    note.Count = static_cast<std::int64_t>(TakeWork(SamplesFor(lengthSeconds)));
+    note.Gain = gain;
+    note.AttackSamples = 0.002 * kRate;
+    double total = 0.0;
+    double slowest = -1e300;
+    for (const Partial& p : partials)
+    {
+        const double w = 2.0 * kPi * freq * p.Ratio / kRate;
+        if (w >= kPi || note.Partials.size() == 8)
+            continue;
+        const double logDecay = -1.0 / (std::max(p.Decay, 1e-4) * kRate);
+        note.Partials.push_back({w, logDecay, p.Amplitude});
+        total += std::fabs(p.Amplitude) * std::sqrt(2.0);
+        slowest = std::max(slowest, logDecay);
+    }
+    if (total < kLevelFloor || note.Partials.empty())
+        return;
+    const double audible = std::ceil(std::log(kLevelFloor / total) / slowest);
+    note.Count = std::min(note.Count, static_cast<std::int64_t>(std::min(audible, 1.0e12)));
+    if (note.Count > 0)
+        score.Notes.push_back(std::move(note));
+}
+
+// A calm loop: a soft pad on the chords, a plucked arpeggio and a round bass, laid out as notes. The loop is
+// seamless: tails that ring past the end are folded back onto its start.
+std::shared_ptr<SynthScore> ComposeMusic(const SynthRecipe& r)
 {
     static const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
     static const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
@@ -477,8 +669,10 @@ void Music(const SynthRecipe& r, std::vector<float>& s)
     const double barsPerChord = std::max(1.0, r.Number("barsPerChord", 2.0));
     const double gain = r.Number("gain", 1.5);
     const double barSeconds = beat * 4.0;
-    s.assign(SamplesFor(barSeconds * bars), 0.0f);
+    auto score = std::make_shared<SynthScore>();
+    score->Frames = static_cast<std::int64_t>(SamplesFor(barSeconds * bars));
     Noise rng(static_cast<uint32_t>(r.Number("seed", 1)));
+    tWorkLeft = kWorkSamplesPerRender;
 
     auto degreeNote = [&](int degree, int octave)
     {
@@ -496,13 +690,13 @@ void Music(const SynthRecipe& r, std::vector<float>& s)
         for (int k = 0; k < 3; ++k)
         {
             const double note = degreeNote(degree + 2 * k, 0);
-            Tone(s, start, len, MidiToHz(note), 3, 2.5, 0.045 * gain, 0.9, 0.9, 0.0, 0.0, true);
-            Tone(s, start, len, MidiToHz(note) * 1.004, 2, 3.0, 0.03 * gain, 1.1, 0.9, 0.0, 0.0, true);
+            ScoreTone(*score, start, len, MidiToHz(note), 3, 2.5, 0.045 * gain, 0.9, 0.9);
+            ScoreTone(*score, start, len, MidiToHz(note) * 1.004, 2, 3.0, 0.03 * gain, 1.1, 0.9);
         }
         // Bass on beats 1 and 3 of each bar.
         for (double t = 0.0; t < len - 1e-9; t += beat * 2.0)
-            Strike(s, start + t, MidiToHz(degreeNote(degree, -1)), {{1.0, 1.0, 0.5}, {2.0, 0.25, 0.25}}, 0.11 * gain,
-                   beat * 2.2, true);
+            ScoreStrike(*score, start + t, MidiToHz(degreeNote(degree, -1)), {{1.0, 1.0, 0.5}, {2.0, 0.25, 0.25}},
+                        0.11 * gain, beat * 2.2);
         // Arpeggio in eighths over the chord tones, in a seeded order.
         const int steps = static_cast<int>(std::round(len / (beat * 0.5)));
         for (int i = 0; i < steps; ++i)
@@ -512,12 +706,23 @@ void Music(const SynthRecipe& r, std::vector<float>& s)
             const int tone = static_cast<int>(rng.Next() % 4u);
             const double note = degreeNote(degree + 2 * (tone % 3), 1) + (tone == 3 ? 12.0 : 0.0);
             const double vel = 0.6 + 0.4 * rng.Unit();
-            Strike(s, start + i * beat * 0.5, MidiToHz(note), {{1.0, 1.0, 0.45}, {2.0, 0.3, 0.22}, {3.0, 0.12, 0.12}},
-                   0.05 * gain * vel, 1.2, true);
+            ScoreStrike(*score, start + i * beat * 0.5, MidiToHz(note),
+                        {{1.0, 1.0, 0.45}, {2.0, 0.3, 0.22}, {3.0, 0.12, 0.12}}, 0.05 * gain * vel, 1.2);
         }
     }
-    LowPass(s, r.Number("cutoff", 3800.0), true);
-    Limit(s, 0.9);
+    score->FilterA = 1.0 - std::exp(-2.0 * kPi * r.Number("cutoff", 3800.0) / kRate);
+    // After this many samples the filter has forgotten where it started to within a part in a billion.
+    score->FilterRunUp =
+        std::min(score->Frames, static_cast<std::int64_t>(std::ceil(21.0 / std::max(score->FilterA, 1e-9))));
+    return score;
+}
+
+void Music(const SynthRecipe& r, std::vector<float>& s)
+{
+    SynthStream stream(ComposeMusic(r));
+    s.resize(static_cast<size_t>(stream.Frames()));
+    for (std::int64_t i = 0; i < stream.Frames(); ++i)
+        s[static_cast<size_t>(i)] = stream.At(i);
 }
 
 // Test and utility recipes: plain signals whose values are known exactly.
@@ -568,6 +773,94 @@ bool SoundSynth::TryRender(const SynthRecipe& recipe, std::vector<float>& sample
     if (recipe.Name != "constant" && recipe.Name != "sine" && recipe.Name != "silence")
         Limit(samples, 0.9);
     return true;
+}
+
+std::shared_ptr<const SynthScore> SynthStream::Compose(const SynthRecipe& recipe)
+{
+    if (recipe.Name != "music")
+        return nullptr;
+    return ComposeMusic(recipe);
+}
+
+std::int64_t SynthStream::Frames(const SynthScore& score)
+{
+    return score.Frames;
+}
+
+SynthStream::SynthStream(std::shared_ptr<const SynthScore> score) : _score(std::move(score)) {}
+
+SynthStream::~SynthStream() = default;
+
+std::int64_t SynthStream::Frames() const
+{
+    return _score ? _score->Frames : 0;
+}
+
+float SynthStream::At(std::int64_t frame)
+{
+    const std::int64_t n = Frames();
+    if (n <= 0 || frame < 0 || frame >= n)
+        return 0.0f;
+    if (_current.Holds(frame))
+        return _current.Samples[static_cast<size_t>(frame - _current.Base)];
+    if (_previous.Holds(frame))
+        return _previous.Samples[static_cast<size_t>(frame - _previous.Base)];
+    // Reading on in order (a faster pitch skips ahead a little): render on from where the last block ended.
+    for (int ahead = 0; ahead < 3 && _current.Base >= 0; ++ahead)
+    {
+        RenderNext();
+        if (_current.Holds(frame))
+            return _current.Samples[static_cast<size_t>(frame - _current.Base)];
+    }
+    StartAt(frame / BlockFrames * BlockFrames);
+    return _current.Samples[static_cast<size_t>(frame - _current.Base)];
+}
+
+void SynthStream::RenderNext()
+{
+    const std::int64_t end = _current.Base + static_cast<std::int64_t>(_current.Samples.size());
+    RenderBlock(end >= _score->Frames ? 0 : end);
+}
+
+void SynthStream::RenderBlock(std::int64_t base)
+{
+    const std::int64_t count = std::min<std::int64_t>(BlockFrames, _score->Frames - base);
+    _raw.assign(static_cast<size_t>(count), 0.0);
+    RenderRaw(*_score, base, count, _raw.data());
+    std::swap(_previous, _current);
+    _current.Base = base;
+    _current.Samples.resize(static_cast<size_t>(count));
+    const double a = _score->FilterA;
+    double y = _filter;
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        y += a * (_raw[static_cast<size_t>(i)] - y);
+        _current.Samples[static_cast<size_t>(i)] = Knee(y);
+    }
+    _filter = y;
+    ++_blocksRendered;
+}
+
+void SynthStream::StartAt(std::int64_t base)
+{
+    // The filter runs up over the samples before the block (the loop's end when it starts at the top), so a
+    // stream that starts anywhere sounds as one that had played through to there.
+    const std::int64_t n = _score->Frames;
+    const std::int64_t runUp = _score->FilterRunUp;
+    double y = 0.0;
+    for (std::int64_t done = 0; done < runUp;)
+    {
+        const std::int64_t from = ((base - runUp + done) % n + n) % n;
+        const std::int64_t count = std::min({runUp - done, n - from, static_cast<std::int64_t>(BlockFrames)});
+        _raw.assign(static_cast<size_t>(count), 0.0);
+        RenderRaw(*_score, from, count, _raw.data());
+        for (double x : _raw)
+            y += _score->FilterA * (x - y);
+        done += count;
+    }
+    _filter = y;
+    RenderBlock(base);
+    _previous = {};
 }
 
 bool SoundSynth::IsKnownRecipe(const std::string& name)

@@ -16,6 +16,7 @@
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiGroup.h"
+#include "platform/ui/UiTexture.h"
 #include "platform/ui/UiTweenComponentTargets.h"
 #include "platform/ui/detail/UiTypes.h"
 
@@ -32,6 +33,7 @@ struct Hooks
     World::FrameHookId events = 0;
     World::FrameHookId layout = 0;
     World::FrameHookId render = 0;
+    World::FrameHookId release = 0;
 };
 
 Hooks& TheHooks()
@@ -247,6 +249,10 @@ void UiSystem::Install()
     if (!HookAlive(hooks.render))
         hooks.render = World::FrameHooks::Add(
             World::FramePhase::Render, [] { BuildDrawList(TheFrameList()); }, -1000);
+    // By the end of a frame the renderer has uploaded what it drew: the pictures painted for it need no CPU copy.
+    if (!HookAlive(hooks.release))
+        hooks.release =
+            World::FrameHooks::Add(World::FramePhase::EndOfFrame, [] { UiTexture::ReleasePaintedPixels(); });
 }
 
 void UiSystem::UpdateCanvases()

@@ -8,6 +8,7 @@
 #include "game/rooms/content/RoomArt.h"
 #include "game/shared/GamePalette.h"
 #include "game/shared/QuillmereLocalizedText.h"
+#include "game/shared/UiShapes.h"
 
 #include "platform/core/Fields.h"
 #include "platform/engine/SceneObject.h"
@@ -54,14 +55,7 @@ std::vector<std::string>& Registered()
     return environments;
 }
 
-Image& Picture(SceneObject& object, const GamePlayArt::SpriteRef& sprite, const Color& color, bool raycasts = false)
-{
-    auto* image = object.AddComponent<Image>();
-    image->SetSprite(sprite);
-    image->SetColor(color);
-    image->SetTakesRaycasts(raycasts);
-    return *image;
-}
+using UiShapes::AddImage;
 
 void TexturePicture(SceneObject& object, const std::shared_ptr<Engine::Render::Texture>& texture, const Color& color)
 {
@@ -80,16 +74,7 @@ void TexturePicture(SceneObject& object, const std::shared_ptr<Engine::Render::T
 Engine::UI::RichTextLabel& Label(SceneObject& parent, const std::string& name, Vector2 offset, Vector2 size,
                                  const std::string& text, float fontSize, const Color& color)
 {
-    auto& object = Place(parent, name, {0.5f, 0.5f}, offset, size);
-    auto* label = object.AddComponent<Engine::UI::RichTextLabel>();
-    label->SetText(text);
-    label->SetFontSize(fontSize);
-    label->SetFontStyle(Engine::UI::FontStyle::Bold);
-    label->SetColor(color);
-    label->SetAlignment(Engine::UI::TextAlignment::MiddleCenter);
-    label->SetWordWrapping(false);
-    label->SetTakesRaycasts(false);
-    return *label;
+    return UiShapes::AddRichLabel(parent, name, {0.5f, 0.5f}, offset, size, text, fontSize, true, color);
 }
 
 Color Darker(Color c, float f)
@@ -102,13 +87,13 @@ void BuildActiveFace(SceneObject& icon, const std::string& envId, int32_t number
 {
     const auto& look = Runtime::EnvironmentLooks::For(envId);
     auto& face = Place(icon, "Active", {0.5f, 0.5f}, {0.0f, 0.0f}, {kIcon - 28.0f, kIcon - 28.0f});
-    Picture(face, GamePlayArt::Panel(392, 392, 44), look.wall);
+    AddImage(face, GamePlayArt::Panel(392, 392, 44), look.wall);
     auto& floor = Place(face, "Floor", {0.5f, 0.0f}, {0.0f, 92.0f}, {360.0f, 160.0f});
-    Picture(floor, GamePlayArt::Panel(360, 160, 36), look.floor);
+    AddImage(floor, GamePlayArt::Panel(360, 160, 36), look.floor);
     auto& door = Place(face, "Door", {0.5f, 0.5f}, {110.0f, 40.0f}, {80.0f, 130.0f});
-    Picture(door, GamePlayArt::Panel(80, 130, 14), Darker(look.carcass, 0.8f));
+    AddImage(door, GamePlayArt::Panel(80, 130, 14), Darker(look.carcass, 0.8f));
     auto& disc = Place(face, "NumberDisc", {0.5f, 0.5f}, {-40.0f, 10.0f}, {170.0f, 170.0f});
-    Picture(disc, GamePlayArt::Panel(170, 170, 85), kCream);
+    AddImage(disc, GamePlayArt::Panel(170, 170, 85), kCream);
     Label(disc, "Number", {0.0f, 0.0f}, {170.0f, 170.0f}, std::to_string(number), 100.0f, kBrown);
 }
 
@@ -116,7 +101,7 @@ void BuildActiveFace(SceneObject& icon, const std::string& envId, int32_t number
 void BuildInactiveFace(SceneObject& icon, int32_t number)
 {
     auto& face = Place(icon, "Inactive", {0.5f, 0.5f}, {0.0f, 0.0f}, {kIcon - 28.0f, kIcon - 28.0f});
-    Picture(face, GamePlayArt::Panel(392, 392, 44), kGrey);
+    AddImage(face, GamePlayArt::Panel(392, 392, 44), kGrey);
     auto& lock = Place(face, "Padlock", {0.5f, 0.5f}, {0.0f, 30.0f}, {170.0f, 170.0f});
     TexturePicture(lock, RoomArt::Padlock(), Color::White());
     Label(face, "Number", {0.0f, -120.0f}, {200.0f, 100.0f}, std::to_string(number), 80.0f, kDarkGrey);
@@ -133,10 +118,10 @@ void BuildIcon(SceneObject& parent, const std::string& envId, int32_t index, int
     const float y = (static_cast<float>(rows - 1) * 0.5f - static_cast<float>(row)) * kPitchY;
     auto& shadow = Place(parent, MapScreen::IconName(envId) + " Shadow", {0.5f, 0.5f}, {x, y - 8.0f},
                          {kIcon + 28.0f, kIcon + 28.0f});
-    Picture(shadow, GamePlayArt::Shadow(static_cast<int>(kIcon), static_cast<int>(kIcon), 56, 14),
-            Color(0.0f, 0.0f, 0.0f, 0.30f));
+    AddImage(shadow, GamePlayArt::Shadow(static_cast<int>(kIcon), static_cast<int>(kIcon), 56, 14),
+             Color(0.0f, 0.0f, 0.0f, 0.30f));
     auto& icon = Place(parent, MapScreen::IconName(envId), {0.5f, 0.5f}, {x, y}, {kIcon, kIcon});
-    auto& frame = Picture(icon, GamePlayArt::Panel(static_cast<int>(kIcon), static_cast<int>(kIcon), 56), kWood, true);
+    auto& frame = AddImage(icon, GamePlayArt::Panel(static_cast<int>(kIcon), static_cast<int>(kIcon), 56), kWood, true);
     auto* button = icon.AddComponent<Engine::UI::Button>();
     button->SetTargetGraphic(&frame);
     icon.AddComponent<MapEnvironmentIconId>()->envId = envId;
@@ -210,7 +195,7 @@ void BuildMapScreen(SceneObject& root, const std::vector<std::string>& environme
     title.AddComponent<Localization::QuillmereLocalizedText>()->entryKey = "Home_Map";
 
     auto& close = Place(root, "CloseButton", {1.0f, 1.0f}, {-120.0f, -230.0f}, {130.0f, 130.0f});
-    auto& closeImage = Picture(close, GamePlayArt::Panel(130, 130, 65), kRed, true);
+    auto& closeImage = AddImage(close, GamePlayArt::Panel(130, 130, 65), kRed, true);
     auto* closeButton = close.AddComponent<Engine::UI::Button>();
     closeButton->SetTargetGraphic(&closeImage);
     auto& cross = Place(close, "X", {0.5f, 0.5f}, {0.0f, 0.0f}, {130.0f, 130.0f});

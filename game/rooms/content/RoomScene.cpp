@@ -939,10 +939,10 @@ RoomScene::Result RoomScene::AddRoom(const Options& options)
     switcher->VariantApplied.Add(
         [selectorRef = Engine::World::Ref<RoomLevelSelector>(selector)](RoomVariantId* variant)
         {
+            // The selector refreshed the door while the previous variant's was still its own; this one's lock state
+            // is set here.
             if (auto* s = selectorRef.Get(); s != nullptr && variant != nullptr)
-            {
-                s->roomExitDoor = variant->Object().GetInChildren<RoomExitDoor>(Engine::World::Inactive::Include);
-            }
+                s->SetExitDoor(variant->Object().GetInChildren<RoomExitDoor>(Engine::World::Inactive::Include));
         });
     result.selector = selector;
     result.switcher = switcher;

@@ -269,6 +269,14 @@ std::vector<std::shared_ptr<ClipData>> RenderEventClips(const std::string& folde
         {
             clip->Name = source.Recipe.Name;
             clip->Frequency = SoundSynth::SampleRate;
+            // A long loop is kept as its notes and rendered as it plays; it takes nothing from the budget.
+            if (auto score = SynthStream::Compose(source.Recipe))
+            {
+                clip->ScoreFrames = SynthStream::Frames(*score);
+                clip->Score = std::move(score);
+                clips.push_back(std::move(clip));
+                continue;
+            }
             SoundSynth::TryRender(source.Recipe, clip->Samples);
             // A small manifest can name many long clips: the bank renders at most its budget of samples in all.
             const auto rendered = static_cast<std::int64_t>(clip->Samples.size());

@@ -1,5 +1,7 @@
 #include "platform/audio/detail/MixerState.h"
 
+#include "platform/audio/SoundSynth.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +73,56 @@ std::string ParentBusPath(const std::string& busPath)
     return busPath.substr(0, slash);
 }
 
+namespace
+{
+
+// A streamed clip is mono; its stream renders ahead as the position moves on.
+bool MixStreamedVoice(Voice& v, float* acc, int frames, double rate, float l0, float r0, float l1, float r1)
+{
+    if (!v.Stream)
+        v.Stream = std::make_shared<SynthStream>(v.Clip->Score);
+    SynthStream& stream = *v.Stream;
+    const int64_t length = stream.Frames();
+    if (length <= 0)
+    {
+        v.Ended = true;
+        return false;
+    }
+    const float step = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
+    for (int i = 0; i < frames; ++i)
+    {
+        if (v.Position >= static_cast<double>(length))
+        {
+            if (!v.Loop)
+            {
+                v.Ended = true;
+                return false;
+            }
+            v.Position = std::fmod(v.Position, static_cast<double>(length));
+        }
+        const int64_t i0 = static_cast<int64_t>(v.Position);
+        const float frac = static_cast<float>(v.Position - static_cast<double>(i0));
+        const float a0 = stream.At(i0);
+        float value = a0;
+        if (frac != 0.0f)
+        {
+            int64_t i1 = i0 + 1;
+            if (i1 >= length)
+                i1 = v.Loop ? 0 : length - 1;
+            value = a0 + (stream.At(i1) - a0) * frac;
+        }
+        const float t = static_cast<float>(i) * step;
+        const float gl = l0 == l1 ? l0 : l0 + (l1 - l0) * t;
+        const float gr = r0 == r1 ? r0 : r0 + (r1 - r0) * t;
+        acc[2 * i] += value * gl;
+        acc[2 * i + 1] += value * gr;
+        v.Position += rate;
+    }
+    return true;
+}
+
+} // namespace
+
 bool MixVoice(Voice& v, float* acc, int frames, double rate, float l0, float r0, float l1, float r1)
 {
     if (v.Ended || !v.Clip || v.Clip->Destroyed)
@@ -85,6 +137,8 @@ bool MixVoice(Voice& v, float* acc, int frames, double rate, float l0, float r0,
         v.Ended = true;
         return false;
     }
+    if (c.Score)
+        return MixStreamedVoice(v, acc, frames, rate, l0, r0, l1, r1);
     const int ch = c.Channels;
     const float* data = c.Samples.data();
     const float step = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
@@ -352,7 +406,11 @@ void MixerState::RenderInstanceLocked(EventInstanceState& inst, float* acc, int 
         anyPlays = MixVoice(v, acc, frames, rate, l0, r0, inst.LastL, inst.LastR) || anyPlays;
     }
     if (!anyPlays || (inst.State == InstanceState::Stopping && inst.Fade <= 0.0f))
+    {
+        // A stopped instance keeps nothing it played: a streamed track's buffers go with its voices.
         inst.State = InstanceState::Stopped;
+        inst.Layers.clear();
+    }
 }
 
 void MixerState::SweepLocked()
@@ -386,7 +444,7 @@ void MixerState::MakeLayersLocked(EventInstanceState& inst)
 {
     inst.Layers.clear();
     for (const auto& clip : inst.Def->Clips)
-        inst.Layers.push_back(Voice{clip, 0.0, inst.Def->Loop, false});
+        inst.Layers.push_back(Voice{clip, 0.0, inst.Def->Loop, false, nullptr});
 }
 
 MixerState& Mixer()

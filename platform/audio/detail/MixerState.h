@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+namespace Engine::Audio
+{
+struct SynthScore;
+class SynthStream;
+} // namespace Engine::Audio
+
 // The one mixer's state. Every field is guarded by MixerState::Mutex: the main thread changes it through the
 // public audio classes, the device thread (or the null output on the main thread) renders from it.
 namespace Engine::Audio::detail
@@ -19,16 +25,24 @@ struct Vec3
     float Z = 0.0f;
 };
 
-// Interleaved sample data of a clip; shared by the clip and every voice that plays it.
+// Interleaved sample data of a clip; shared by the clip and every voice that plays it. A streamed clip holds its
+// score instead (mono), and each voice playing it renders the samples as it goes.
 struct ClipData
 {
     std::string Name;
     std::vector<float> Samples;
+    std::shared_ptr<const SynthScore> Score;
+    int64_t ScoreFrames = 0;
     int Channels = 1;
     int Frequency = 48000;
     bool Destroyed = false;
 
-    int64_t Frames() const { return Channels > 0 ? static_cast<int64_t>(Samples.size()) / Channels : 0; }
+    int64_t Frames() const
+    {
+        if (Score)
+            return ScoreFrames;
+        return Channels > 0 ? static_cast<int64_t>(Samples.size()) / Channels : 0;
+    }
 };
 
 // A cursor playing one clip.
@@ -38,6 +52,8 @@ struct Voice
     double Position = 0.0;
     bool Loop = false;
     bool Ended = false;
+    // The rendering of a streamed clip, made when the voice first sounds; it goes with the voice.
+    std::shared_ptr<SynthStream> Stream;
 };
 
 struct OneShot

@@ -14,7 +14,7 @@ namespace Engine::Audio::detail
 namespace
 {
 
-// Two workers: enough to render a bank of music tracks in parallel without crowding the main thread's core.
+// Two workers: enough to render a bank of sounds in parallel without crowding the main thread's core.
 constexpr int kWorkers = 2;
 
 struct Job

@@ -1,55 +1,32 @@
 #include "XvfbDisplay.h"
 
+#include "GameScriptFixture.h"
+
 #include "platform/render/Texture.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-
 // The designers' tools as the game executable opens them: the environment preview stepped through every
 // environment, and the options' Editor Mode button from the home into the configurator; in a window and headless.
-class DeveloperToolsScriptTest : public testing::Test
+class DeveloperToolsScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("qlx_devtools_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     int Run(const std::string& script, const std::string& arguments)
     {
-        const std::string command = "cd '" + folder.string() +
-                                    "' && ASAN_OPTIONS=detect_leaks=0 '" QLX_GAME_EXE "' --data-dir '" +
-                                    (folder / "data").string() + "' --script '" QLX_GAME_SCRIPTS "/" + script + "' " +
-                                    arguments + " > '" + (folder / "log.txt").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(folder / "log.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int code = RunGame("--script '" QLX_GAME_SCRIPTS "/" + script + "' " + arguments);
+        output = Log();
+        ExpectNoUnexpectedErrors("log.txt");
+        return code;
     }
 
+    // Read as the engine's textures, whose rows count from the bottom.
     std::shared_ptr<Engine::Render::Texture> Shot(const std::string& name) const
     {
         std::string error;
@@ -101,7 +78,6 @@ class DeveloperToolsScriptTest : public testing::Test
         return shots;
     }
 
-    fs::path folder;
     std::string output;
 };
 

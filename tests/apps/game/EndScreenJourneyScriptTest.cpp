@@ -1,61 +1,31 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
 // The end of a level on the whole way a new player takes, in the game executable: the boot, the home over the
 // room, a shelf, its summary, the level; a win doubled with a rewarded ad and collected through Next into the
 // second level's summary; a lost level continued with an ad and won; the game started again on the same data.
-class EndScreenJourneyScriptTest : public testing::Test
+class EndScreenJourneyScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() /
-                 ("qlx_end_screen_journey_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override
-    {
-        if (std::getenv("QLX_KEEP_SHOTS") == nullptr)
-            fs::remove_all(folder);
-    }
-
-    // Each run keeps its own log; the data folder is shared, as a player's device keeps it between launches.
+    // Each run keeps its own log; the data folder is shared, as a player's device keeps it between launches. A run
+    // that logs an error no one expects fails the test.
     int Run(const std::string& script, const std::string& extra)
     {
         logName = script + ".log";
-        const std::string command = "cd \"" + folder.string() +
-                                    "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE
-                                    "\" --screen 540x960 --data-dir \"" +
-                                    (folder / "data").string() + "\" --script \"" QLX_GAME_SCRIPTS "/" + script +
-                                    "\" " + extra + " > \"" + (folder / logName).string() + "\" 2>&1";
-        return std::system(command.c_str());
+        const int code = RunScript(script, extra, logName);
+        ExpectNoUnexpectedErrors(logName, kExpectedErrors);
+        return code;
     }
 
-    std::string Log() const
-    {
-        std::ifstream in(folder / logName);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Log() const { return GameScriptTest::Log(logName); }
 
     // The last answer of the game's server to a match: the wallet and the stars it holds for the player.
     static std::string LastMatchAnswer(const std::string& log)
@@ -66,38 +36,13 @@ class EndScreenJourneyScriptTest : public testing::Test
         return log.substr(at, log.find('\n', at) - at);
     }
 
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
-    }
-
-    using Test = std::function<bool(const std::uint8_t*)>;
-    // Pixels of a rectangle (top-left origin) that pass the test.
-    static int Count(const DecodedImage& image, int x0, int y0, int x1, int y1, const Test& test)
-    {
-        int count = 0;
-        for (int y = y0; y < y1 && y < static_cast<int>(image.height); ++y)
-            for (int x = x0; x < x1 && x < static_cast<int>(image.width); ++x)
-                count += test(&image.rgba[(static_cast<size_t>(y) * image.width + x) * 4]) ? 1 : 0;
-        return count;
-    }
-
-    // The popups' cream panels.
-    static bool Cream(const std::uint8_t* p) { return p[0] > 235 && p[1] > 225 && p[2] > 205 && p[2] < 235; }
-    // Stars and coins.
-    static bool Gold(const std::uint8_t* p) { return p[0] > 220 && p[1] > 150 && p[1] < 235 && p[2] < 110; }
     // The star not won.
     static bool Grey(const std::uint8_t* p)
     {
         return p[0] > 150 && p[0] < 215 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 16;
     }
     static bool Red(const std::uint8_t* p) { return p[0] > 170 && p[1] < 110 && p[2] < 100; }
-    // Play buttons.
+    // Play buttons, a little stricter than the other screens' green.
     static bool Green(const std::uint8_t* p) { return p[1] > 150 && p[0] < 110 && p[2] < 110; }
     // The booster buttons' faces at full colour: purple, blue and green (greyed out, they wash into the wood).
     static bool Vivid(const std::uint8_t* p)
@@ -108,11 +53,11 @@ class EndScreenJourneyScriptTest : public testing::Test
         return purple || blue || green;
     }
     // The booster column at the right edge.
-    static int ColumnVivid(const DecodedImage& image) { return Count(image, 462, 520, 540, 800, Vivid); }
+    static int ColumnVivid(const Image& image) { return Count(image, 462, 520, 540, 800, Vivid); }
     // The placeholder ad's dark slate panel.
     static bool Slate(const std::uint8_t* p) { return p[0] < 50 && p[1] < 55 && p[2] > 45 && p[2] < 80; }
 
-    fs::path folder;
+    static inline const std::vector<std::string> kExpectedErrors = {};
     std::string logName;
 };
 

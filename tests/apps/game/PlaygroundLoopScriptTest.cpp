@@ -1,13 +1,8 @@
 #include "tests/platform/render/XvfbDisplay.h"
 
-#include "platform/render/detail/ImageCodec.h"
+#include "GameScriptFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,43 +10,19 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using Engine::Render::detail::DecodedImage;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The designer's whole loop through the game executable: the configurator, a generated level solved by mouse drags,
 // the save popup, the way back, the saved list, the same level again and both shares; in a window and headless.
-class PlaygroundLoopScriptTest : public testing::Test
+class PlaygroundLoopScriptTest : public GameScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("qlx_playground_loop_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     int Run(const std::string& extra)
     {
-        const std::string command =
-            "cd \"" + folder.string() +
-            "\" && ASAN_OPTIONS=detect_leaks=0 \"" QLX_GAME_EXE "\" --dev --screen 540x960 --data-dir \"" +
-            (folder / "data").string() +
-            "\" --scene ConfigPlayground --script \"" QLX_GAME_SCRIPTS "/playground_loop.script\" " + extra + " > \"" +
-            (folder / "log.txt").string() + "\" 2>&1";
-        return std::system(command.c_str());
+        return RunScript("playground_loop.script", "--dev --scene ConfigPlayground " + extra);
     }
 
-    std::string Log() const { return ReadFile(folder / "log.txt"); }
-
     // Every step left its line in the log, in the loop's order.
-    void ExpectTheLoopInTheLog() const
+    void ExpectTheLoopInTheLog()
     {
         const std::string log = Log();
         const char* steps[] = {
@@ -71,25 +42,16 @@ class PlaygroundLoopScriptTest : public testing::Test
             ASSERT_NE(found, std::string::npos) << "missing after the previous step: " << step << "\n" << log;
             at = found;
         }
-        EXPECT_TRUE(fs::exists(folder / "data" / "EditorLevels" / "SCENA_001_LEVEL_001.qlx"));
-        EXPECT_TRUE(fs::exists(folder / "data" / "Shared" / "SCENA_001_LEVEL_001.qlx"));
+        EXPECT_TRUE(fs::exists(DataDir() / "EditorLevels" / "SCENA_001_LEVEL_001.qlx"));
+        EXPECT_TRUE(fs::exists(DataDir() / "Shared" / "SCENA_001_LEVEL_001.qlx"));
         EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
         EXPECT_EQ(log.find("[PlaygroundBootstrap] Assegna"), std::string::npos);
         EXPECT_EQ(log.find("non trovato sotto"), std::string::npos) << "a piece of the editor HUD is missing";
-    }
-
-    DecodedImage Shot(const char* name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(Engine::Render::detail::DecodeImage(bytes, image, error)) << name << ": " << error;
-        return image;
+        ExpectNoUnexpectedErrors("log.txt");
     }
 
     // Pixels of a region (x, y from the top left) of a colour family.
-    template <class Pick> static int Count(const DecodedImage& image, int x0, int y0, int x1, int y1, Pick pick)
+    template <class Pick> static int Count(const Image& image, int x0, int y0, int x1, int y1, Pick pick)
     {
         int count = 0;
         for (int y = y0; y < y1; ++y)
@@ -105,8 +67,6 @@ class PlaygroundLoopScriptTest : public testing::Test
 
     static bool Green(int r, int g, int b) { return g > r + 60 && g > b + 20; }
     static bool White(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
-
-    fs::path folder;
 };
 
 TEST_F(PlaygroundLoopScriptTest, TheDesignerLoopRunsInTheWindow)

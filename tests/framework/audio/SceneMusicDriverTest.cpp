@@ -4,6 +4,7 @@
 #include "framework/audio/FmodMusicPlayer.h"
 #include "framework/audio/SceneMusicDriver.h"
 #include "framework/sceneflow/SceneFlowInterludeContext.h"
+#include "platform/engine/Destroy.h"
 #include "platform/engine/Find.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Scenes.h"
@@ -149,6 +150,25 @@ TEST_F(SceneMusicDriverTest, EntriesMatchIgnoringCaseAndASecondDriverGoes)
     host.Step();
     EXPECT_EQ(SceneMusicDriver::Instance(), driver);
     EXPECT_EQ(Engine::World::FindAll<SceneMusicDriver>(Engine::World::Inactive::Include).size(), 1u);
+}
+
+TEST_F(SceneMusicDriverTest, ADriverOnItsWayOutLeavesThePlaceToTheNextOne)
+{
+    Engine::World::Destroy(driver->Object());
+    auto& next = Engine::World::SceneObject::Create("NextMusic");
+    auto* successor = next.AddComponent<SceneMusicDriver>();
+    host.Step();
+    EXPECT_EQ(SceneMusicDriver::Instance(), successor);
+    EXPECT_EQ(Engine::World::FindAll<SceneMusicDriver>(Engine::World::Inactive::Include).size(), 1u);
+}
+
+TEST_F(SceneMusicDriverTest, AWhiteSpaceTrackIsTheCatalogsDefault)
+{
+    map->entries.push_back({"Lobby", SceneMusicMode::Play, catalog, "  ", menuGroup});
+    Engine::World::Scenes::Register("Lobby", [](Engine::World::Scene&) {});
+    Enter("Lobby");
+    host.Step(2);
+    EXPECT_EQ(CurrentTrack(), "menu");
 }
 
 } // namespace

@@ -43,15 +43,9 @@ class BoardWindowTest : public BoardViewTest
         if (!display->Ready())
             GTEST_SKIP() << "No X server for the windowed test: " << display->Error();
         Engine::Render::RenderModule::Install();
-        Engine::Render::RenderWindow::Options options;
-        options.width = 540;
-        options.height = 960;
-        options.resizable = false;
-        options.vsync = false;
-        options.pace = false;
         std::string error;
         QLX_LEAKS_IGNORED_HERE;
-        window = Engine::Render::RenderWindow::Open(options, error);
+        window = OpenTestWindow(error);
         if (window == nullptr)
             GTEST_SKIP() << "No OpenGL 3.3 window under Xvfb: " << error;
         KeepGraphicsDriverLoaded();

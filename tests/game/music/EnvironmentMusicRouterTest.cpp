@@ -256,5 +256,32 @@ TEST_F(EnvironmentMusicRouterTest, TheBootstrapMakesOnePersistentRouterWithTheSh
         << "it outlives scene loads";
 }
 
+// The shipped table as a designer checks it: every track it names is in its catalog, and walking from one of the
+// first rooms into the next changes both the home and the level music.
+TEST_F(EnvironmentMusicRouterTest, TheShippedTableNamesRealTracksAndTheFirstRoomsEachSoundTheirOwn)
+{
+    Engine::Assets::Resources::SetRoot(std::string(QLX_ASSETS_DIR) + "/Resources");
+    auto shipped = Engine::Assets::Resources::Load<EnvironmentMusicMap>(EnvironmentMusicRouter::ResourcesPath);
+    ASSERT_TRUE(shipped);
+    ASSERT_TRUE(shipped->MainCatalog());
+    ASSERT_TRUE(shipped->GameplayCatalog());
+    FmodMusicCatalog::MusicTrack track;
+    for (const auto& row : shipped->entries)
+    {
+        EXPECT_TRUE(shipped->MainCatalog()->TryGetTrack(row.MainTrackId, track)) << row.EnvId;
+        EXPECT_TRUE(shipped->GameplayCatalog()->TryGetTrack(row.GameplayTrackId, track)) << row.EnvId;
+    }
+    const std::vector<std::string> firstRooms = {"Env_Base", "Env_Flower", "Env_Pizza"};
+    for (size_t i = 1; i < firstRooms.size(); ++i)
+    {
+        EnvironmentMusicMap::Entry before;
+        EnvironmentMusicMap::Entry after;
+        ASSERT_TRUE(shipped->TryGetEntry(firstRooms[i - 1], before));
+        ASSERT_TRUE(shipped->TryGetEntry(firstRooms[i], after));
+        EXPECT_NE(before.MainTrackId, after.MainTrackId) << firstRooms[i - 1] << " -> " << firstRooms[i];
+        EXPECT_NE(before.GameplayTrackId, after.GameplayTrackId) << firstRooms[i - 1] << " -> " << firstRooms[i];
+    }
+}
+
 } // namespace
 } // namespace QLX::Audio::Testing

@@ -1,11 +1,18 @@
 #include "MusicTestWorld.h"
 
 #include "framework/ui/UIModule.h"
+#include "game/music/MusicNowPlaying.h"
+#include "game/state/CloudCodeApi.h"
+#include "game/state/LevelProgressStore.h"
+#include "game/state/PlayerStateCache.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/Middleware.h"
+#include "platform/core/DebugCommands.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +38,10 @@ class HomeLevelHomeRenderTest : public MusicWorld
         Engine::Audio::Middleware::LoadBank("Master", true);
         Engine::Audio::Middleware::LoadBank("Master.strings", true);
         UseRoom({"Env_Base", "Env_Flower", "Env_Pizza", "Env_Ghiaccio"});
+        // The scenes' sound banks, as the game loads them with each scene (the loader registered at the world's start
+        // found no table under the empty resources folder of the world, so it starts again here).
+        DIVovoziDozo::Audio::FmodSceneBankLoader::ResetForTests();
+        DIVovoziDozo::Audio::FmodSceneBankLoader::Register();
         MusicModule::CreateMusicObjects();
         host.Step();
     }
@@ -45,6 +56,8 @@ class HomeLevelHomeRenderTest : public MusicWorld
             host.Step();
             // The synthesis of a first instance runs on the workers; the music waits silent until it is done.
             Engine::Audio::Middleware::FlushSampleLoading();
+            if (capturing)
+                continue;
             const std::vector<float> block = AudioMixer::Render(perFrame);
             rendered.insert(rendered.end(), block.begin(), block.end());
         }
@@ -79,7 +92,62 @@ class HomeLevelHomeRenderTest : public MusicWorld
         return out;
     }
 
+    // Energy of each pitch class (C = 0 .. B = 11) in the left channel over [from, to) seconds of the render: the
+    // notes from C3 to B5 each measured by a Goertzel filter. It tells a track's key whatever its loop position.
+    std::array<double, 12> PitchClasses(double from, double to) const
+    {
+        std::array<double, 12> energy{};
+        const int rate = AudioMixer::SampleRate();
+        const size_t first = static_cast<size_t>(from * rate);
+        const size_t last = std::min(static_cast<size_t>(to * rate), rendered.size() / 2);
+        for (int note = 48; note < 84; ++note)
+        {
+            const double hz = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+            const double coeff = 2.0 * std::cos(2.0 * 3.14159265358979 * hz / rate);
+            double s1 = 0.0;
+            double s2 = 0.0;
+            for (size_t f = first; f < last; ++f)
+            {
+                const double s0 = rendered[f * 2] + coeff * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            energy[note % 12] += s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        }
+        return energy;
+    }
+
+    // How much more a stretch of the render sounds of the first key than of the second: the energy of the pitch
+    // classes only the first major scale holds over that of those only the second holds.
+    double KeyLean(double from, double to, int firstKey, int secondKey) const
+    {
+        static const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
+        auto inScale = [](int key, int pc)
+        {
+            for (int step : kMajor)
+                if ((key + step) % 12 == pc)
+                    return true;
+            return false;
+        };
+        const auto energy = PitchClasses(from, to);
+        double onlyFirst = 1e-12;
+        double onlySecond = 1e-12;
+        for (int pc = 0; pc < 12; ++pc)
+        {
+            const bool a = inScale(firstKey, pc);
+            const bool b = inScale(secondKey, pc);
+            if (a && !b)
+                onlyFirst += energy[pc];
+            if (b && !a)
+                onlySecond += energy[pc];
+        }
+        return onlyFirst / onlySecond;
+    }
+
     std::vector<float> rendered;
+    // The frames' own output as the mixer records it, in place of an extra render per frame: contiguous audio,
+    // which a key needs.
+    bool capturing = false;
 };
 
 TEST_F(HomeLevelHomeRenderTest, TheMixerOutputChangesTrackFromHomeToTheLevelAndBack)
@@ -143,6 +211,108 @@ TEST_F(HomeLevelHomeRenderTest, TheMixerOutputChangesTrackFromHomeToTheLevelAndB
     }
     for (const double calm : {2.0, 9.5, 16.5})
         EXPECT_GT(mean(calm, calm + 3.0, &Window::rms), 0.8f * steady) << "from " << calm << " s";
+}
+
+// The first three rooms as a player walks them in the main scene: the warm library, the garden, the pizzeria. Each
+// step to the next room changes the home music, and what the mixer renders changes key with it (home in C major,
+// the garden's home track in E major).
+TEST_F(HomeLevelHomeRenderTest, WalkingIntoTheGardenChangesTheHomeMusicAndItsKey)
+{
+    capturing = true;
+    AudioMixer::StartCapture();
+    Enter("Main");
+    Play(6.0);
+    ASSERT_NE(Room(), nullptr);
+    ASSERT_NE(Room()->CurrentVariant(), nullptr);
+    EXPECT_EQ(Room()->CurrentVariant()->Id(), "Env_Base");
+    EXPECT_EQ(CurrentTrack(), "home");
+    Room()->SelectVariantById("Env_Flower");
+    Play(7.0);
+    EXPECT_EQ(CurrentTrack(), "home_garden");
+    {
+        // What a playtest script reads back through the developer action.
+        Engine::Core::Log::ScopedCapture log;
+        ASSERT_TRUE(Engine::Core::DebugCommands::Run(MusicNowPlaying::Command));
+        const auto lines = log.Entries();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines.front().text.find("[MusicNowPlaying] current='home_garden' weight=1.00 state=Playing next=''"),
+                  std::string::npos)
+            << lines.front().text;
+    }
+    Room()->SelectVariantById("Env_Pizza");
+    Play(7.0);
+    EXPECT_EQ(CurrentTrack(), "home");
+    rendered = AudioMixer::StopCapture();
+
+    const std::string wav = std::string(QLX_TEST_OUTPUT_DIR) + "/rooms_one_to_three.wav";
+    std::string error;
+    ASSERT_TRUE(AudioMixer::WriteWav(wav, rendered, AudioMixer::SampleRate(), error)) << error;
+
+    // Settled stretches, clear of the 2 s crossfades: the first room, the garden, the third room.
+    const double base = KeyLean(2.5, 6.0, 60, 64);
+    const double garden = KeyLean(9.5, 13.0, 64, 60);
+    const double pizza = KeyLean(16.5, 20.0, 60, 64);
+    std::printf("C over E in the first room %.2f, E over C in the garden %.2f, C over E in the third room %.2f\n", base,
+                garden, pizza);
+    EXPECT_GT(base, 10.0);
+    EXPECT_GT(garden, 10.0);
+    EXPECT_GT(pizza, 10.0);
+    for (const Window& w : Windows(0.5))
+        if (w.start >= 1.0)
+            EXPECT_GT(w.rms, 0.01f) << "silence at " << w.start << " s";
+}
+
+// A player whose first room is finished: the home opens on the garden, a level there plays the garden's level music
+// (in A major, where the first room's is in F major) through the interlude and the level, and back home the garden's
+// home track returns. The scene driver's own rows for the home and the level must not undo the room's choice.
+TEST_F(HomeLevelHomeRenderTest, TheGardensLevelPlaysTheGardensLevelMusicAndItsHomeComesBack)
+{
+    Engine::Prefs::Preferences::ResetForTests();
+    Runtime::LevelProgressData progress = Runtime::LevelProgressStore::LoadLocalOnly();
+    for (int32_t id = 1; id <= 7; ++id)
+        progress.SetStars(id, 3);
+    Runtime::LevelProgressStore::SaveAsync(progress, {}, true);
+    // The server's copy says the same, so the room's check against it keeps the garden.
+    Playground::PlayerStateCache::ResetForTests();
+    Playground::ApplyMatchDeltasResponse won;
+    Playground::CloudProgressSummary summary;
+    for (int32_t id = 1; id <= 7; ++id)
+        won.levels.emplace_back(std::to_string(id), 3);
+    summary.totalStars = 21;
+    summary.lastCompletedLevelId = 7;
+    won.progressSummary = summary;
+    Playground::PlayerStateCache::ApplyMatchResponse(won);
+    capturing = true;
+    AudioMixer::StartCapture();
+    Enter("Main");
+    Play(5.0);
+    ASSERT_NE(Room(), nullptr);
+    ASSERT_NE(Room()->CurrentVariant(), nullptr);
+    EXPECT_EQ(Room()->CurrentVariant()->Id(), "Env_Flower");
+    EXPECT_EQ(CurrentTrack(), "home_garden");
+    // The level's scenes hold no room; the router keeps the environment it saw last.
+    UseRoom({});
+    SceneFlowInterludeContext::SetPendingTarget(DIVovoziDozo::SceneFlow::AppState::Gameplay);
+    Enter("Intermezzo");
+    Play(2.0);
+    Enter("GamePlay");
+    Play(6.0);
+    EXPECT_EQ(CurrentTrack(), "library_garden");
+    EXPECT_TRUE(FmodMusicPlayer::Instance()->Next().TrackId.empty()) << FmodMusicPlayer::Instance()->Next().TrackId;
+    UseRoom({"Env_Base", "Env_Flower", "Env_Pizza", "Env_Ghiaccio"});
+    SceneFlowInterludeContext::SetPendingTarget(DIVovoziDozo::SceneFlow::AppState::Home);
+    Enter("Intermezzo");
+    Play(2.0);
+    Enter("Main");
+    Play(5.0);
+    EXPECT_EQ(CurrentTrack(), "home_garden");
+    rendered = AudioMixer::StopCapture();
+    // The level's settled stretch sounds in A major, not F major.
+    const double level = KeyLean(10.0, 13.0, 57, 53);
+    std::printf("A over F in the garden's level %.2f\n", level);
+    EXPECT_GT(level, 10.0);
+    Engine::Prefs::Preferences::ResetForTests();
+    Playground::PlayerStateCache::ResetForTests();
 }
 
 } // namespace

@@ -183,6 +183,55 @@ TEST_F(RoomMapTest, TheCompleteRoomCommandGivesEveryLevelOfTheRoomThreeStarsAndO
     EXPECT_EQ(Runtime::LevelProgressRuntime::PendingLevelId(), 3);
 }
 
+// Back from winning the first room's last level (the server holds it, the device's copy ends at level 6), the room
+// opens on the garden; the map takes the player back to the finished first room, whose own door is then open and
+// leads on to the garden, whose door stays shut.
+TEST_F(RoomMapTest, AFinishedRoomPickedOnTheMapHasItsOwnDoorOpenAndItLeadsOn)
+{
+    SeedStars(Uniform(1, 6, 3));
+    ApplyMatchDeltasResponse won;
+    CloudProgressSummary summary;
+    for (int32_t id = 1; id <= 7; ++id)
+        won.levels.emplace_back(std::to_string(id), 3);
+    summary.totalStars = 21;
+    summary.lastCompletedLevelId = 7;
+    won.progressSummary = summary;
+    PlayerStateCache::ApplyMatchResponse(won);
+    OpenRoom();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_NE(switcher->CurrentVariant(), nullptr);
+    EXPECT_EQ(switcher->CurrentVariant()->Id(), "Env_Flower");
+    auto doorOf = [](const std::string& env)
+    {
+        // The other variants are switched off, so the door is looked up among inactive objects too.
+        for (RoomExitDoor* door : Engine::World::FindAll<RoomExitDoor>(Engine::World::Inactive::Include))
+            if (door->Transform().Parent() != nullptr &&
+                door->Transform().Parent()->Object().Name() == "Variant_" + env)
+                return door;
+        return static_cast<RoomExitDoor*>(nullptr);
+    };
+    RoomExitDoor* baseDoor = doorOf("Env_Base");
+    RoomExitDoor* flowerDoor = doorOf("Env_Flower");
+    ASSERT_NE(baseDoor, nullptr);
+    ASSERT_NE(flowerDoor, nullptr);
+    EXPECT_EQ(selector->roomExitDoor.Get(), flowerDoor);
+    EXPECT_FALSE(flowerDoor->IsUnlocked());
+
+    switcher->SelectVariantById("Env_Base");
+    host.Step(5);
+    EXPECT_EQ(selector->roomExitDoor.Get(), baseDoor);
+    EXPECT_TRUE(baseDoor->IsUnlocked());
+    ASSERT_NE(baseDoor->doorCollider.Get(), nullptr);
+    EXPECT_TRUE(baseDoor->doorCollider->Enabled());
+
+    baseDoor->Enter();
+    host.Step(30);
+    EXPECT_EQ(switcher->CurrentVariant()->Id(), "Env_Flower");
+    EXPECT_EQ(selector->roomExitDoor.Get(), flowerDoor);
+    EXPECT_FALSE(flowerDoor->IsUnlocked());
+    EXPECT_FALSE(flowerDoor->doorCollider->Enabled());
+}
+
 TEST_F(RoomsTest, TheDoorLoadsItsNamedSceneAtTheGateKeepingTheHudAndOnlyThen)
 {
     Engine::World::Scenes::Register("DoorTargetScene",

@@ -3,6 +3,8 @@
 #include "game/ads/AdsVantorInputBlocker.h"
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
+
 namespace QLX::Playground::Testing
 {
 namespace
@@ -219,6 +221,48 @@ TEST_F(RoomsTest, TheDoorAdvancesOnlyAtTheGateAndNeverFromTheLastRoom)
         host.Step(10);
         EXPECT_EQ(switcher->CurrentVariant()->Id(), c.after);
         EXPECT_EQ(applied, std::string(c.after) == "Env_Base" || c.selectSecond ? 0 : 1);
+    }
+}
+
+// Back from winning the room's last level: the device's copy still ends at level 6, the server's at level 7. The
+// room from the device's copy may show first, but once the server's room is applied no older one comes back, and
+// what is switched on is what was announced last.
+TEST_F(RoomsTest, ARoomFromTheServerIsNeverFollowedByAStaleOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool doorPerVariant;
+    };
+    const std::vector<Case> cases = {{"one door beside the room", false}, {"a door in every variant", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Engine::Prefs::Preferences::ResetForTests();
+        PlayerStateCache::ResetForTests();
+        SeedStars(Stars({3, 3, 3, 3, 3, 3}));
+        ApplyMatchDeltasResponse won;
+        CloudProgressSummary summary;
+        for (int32_t id = 1; id <= 7; ++id)
+            won.levels.emplace_back(std::to_string(id), 3);
+        summary.totalStars = 21;
+        summary.lastCompletedLevelId = 7;
+        won.progressSummary = summary;
+        PlayerStateCache::ApplyMatchResponse(won);
+        doorPerVariant = c.doorPerVariant;
+        std::vector<std::string> applied;
+        BuildRoom(kTwoRooms, [&applied](RoomVariantSwitcher& s)
+                  { s.VariantApplied.Add([&applied](RoomVariantId* v) { applied.push_back(v->Id()); }); });
+        host.Step(5);
+        ASSERT_FALSE(applied.empty());
+        EXPECT_EQ(applied.back(), "Env_Flower");
+        const auto firstFlower = std::find(applied.begin(), applied.end(), "Env_Flower");
+        EXPECT_EQ(std::find(firstFlower, applied.end(), "Env_Base"), applied.end())
+            << "announced: " << testing::PrintToString(applied);
+        ASSERT_NE(switcher->CurrentVariant(), nullptr);
+        EXPECT_EQ(switcher->CurrentVariant()->Id(), "Env_Flower");
+        for (auto* v : variants)
+            EXPECT_EQ(v->Object().ActiveSelf(), v->Id() == "Env_Flower") << v->Id();
     }
 }
 

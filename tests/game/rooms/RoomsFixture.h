@@ -141,6 +141,13 @@ class RoomsTest : public testing::Test
                 shelf.Transform().SetLocalPosition({static_cast<float>(i), 0.0f, 0.0f});
                 shelf.AddComponent<ShelfLevelNode>()->levelId = ids[i];
             }
+            if (doorPerVariant)
+            {
+                // As the shipped room has it: each variant its own door, enabled when the variant is switched on.
+                SceneObject& variantDoor = SceneObject::Create("ExitDoor", root);
+                variantDoor.AddComponent<Engine::Physics::BoxCollider>();
+                variantDoor.AddComponent<RoomExitDoor>()->variantSwitcher = switcher;
+            }
             variants.push_back(variant);
         }
         door->variantSwitcher = switcher;
@@ -163,6 +170,7 @@ class RoomsTest : public testing::Test
     }
 
     Engine::App::TestHost host;
+    bool doorPerVariant = false;
     Engine::World::SceneObject* roomObject = nullptr;
     RoomVariantSwitcher* switcher = nullptr;
     RoomLevelSelector* selector = nullptr;

@@ -2,10 +2,14 @@
 // Shared by the test programs that open a real OpenGL window under Xvfb. Include it from exactly one source file
 // per test program: it defines the program's leak-check suppressions.
 
+#include "platform/render/RenderWindow.h"
+
 #include <cstddef>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <memory>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -31,4 +35,18 @@ inline void KeepGraphicsDriverLoaded()
             return 0;
         },
         nullptr);
+}
+
+// The phone-shaped 540x960 window the windowed tests draw into: fixed size, no vsync and no pacing, so a frame is
+// drawn as soon as the test steps it. Null, with the reason in `error`, when no OpenGL 3.3 window can be had.
+inline std::unique_ptr<Engine::Render::RenderWindow> OpenTestWindow(std::string& error)
+{
+    Engine::Render::RenderWindow::Options options;
+    options.width = 540;
+    options.height = 960;
+    options.resizable = false;
+    options.vsync = false;
+    options.pace = false;
+    QLX_LEAKS_IGNORED_HERE;
+    return Engine::Render::RenderWindow::Open(options, error);
 }

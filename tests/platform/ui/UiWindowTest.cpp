@@ -28,6 +28,7 @@
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiTexture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -323,6 +324,68 @@ TEST_F(UiWindowTest, EveryWidgetDrawsIntoTheWindow)
         EXPECT_GT(CountIn(*shot, {540, 560}, {600, 90}, dark), 50) << "the input field shows its text";
         EXPECT_GT(CountIn(*shot, {270, 1150}, {320, 140}, dark), 50) << "the button label";
     }
+}
+
+// A picture painted in code, 64 x 64: its left half the colour given, its right half white.
+std::shared_ptr<UI::UiTexture> PaintedPicture(Color32 colour, int& paints)
+{
+    auto texture = std::make_shared<UI::UiTexture>();
+    texture->SetPainter(64, 64, UI::UiTextureFormat::Rgba8,
+                        [colour, &paints]
+                        {
+                            ++paints;
+                            std::vector<std::uint8_t> px;
+                            for (int y = 0; y < 64; ++y)
+                                for (int x = 0; x < 64; ++x)
+                                {
+                                    const Color32 c = x < 32 ? colour : Color32{255, 255, 255, 255};
+                                    px.insert(px.end(), {c.r, c.g, c.b, c.a});
+                                }
+                            return px;
+                        });
+    return texture;
+}
+
+TEST_F(UiWindowTest, APaintedPictureStaysOnScreenAfterItsCopyIsLetGoAndWhenItIsUploadedAgain)
+{
+    MakeCamera();
+    auto& canvas = MakeOverlayCanvas();
+    int firstPaints = 0;
+    auto first = PaintedPicture({255, 0, 0, 255}, firstPaints);
+    auto firstSprite = UI::Sprite::Create(first.get(), Math::Rect(0, 0, 64, 64));
+    ImageAt(canvas, "First", {270, 1400}, {400, 400}, Color::White()).SetSprite(firstSprite);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(firstPaints, 1) << "painted once for its upload";
+    EXPECT_FALSE(first->HoldsPixels()) << "the CPU copy goes once the picture is on the GPU";
+
+    // More pictures of the same size: the renderer may rebuild where it keeps them and upload the first again.
+    std::vector<std::shared_ptr<UI::UiTexture>> more;
+    std::vector<Assets::AssetRef<UI::Sprite>> sprites;
+    int morePaints = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        more.push_back(PaintedPicture({0, 0, 255, 255}, morePaints));
+        sprites.push_back(UI::Sprite::Create(more.back().get(), Math::Rect(0, 0, 64, 64)));
+        ImageAt(canvas, "More" + std::to_string(i), {150.0f + 150.0f * static_cast<float>(i), 600}, {120, 120},
+                Color::White())
+            .SetSprite(sprites.back());
+    }
+    Frame();
+    const std::string path = (std::filesystem::path(host->DataFolder()) / "painted.png").string();
+    ASSERT_TRUE(Render::Screenshot(path));
+    Frame();
+    std::string error;
+    auto shot = Render::Texture::Load(path, true, &error);
+    ASSERT_NE(shot, nullptr) << error;
+    ExpectColor(At(*shot, {170, 1400}), {255, 0, 0, 255}, "the first picture's painted left half");
+    ExpectColor(At(*shot, {370, 1400}), {255, 255, 255, 255}, "the first picture's right half");
+    ExpectColor(At(*shot, {120, 600}), {0, 0, 255, 255}, "a later picture");
+    ExpectColor(At(*shot, {930, 600}), {255, 255, 255, 255}, "the last later picture's right half");
+    EXPECT_EQ(morePaints, 6);
+    EXPECT_FALSE(first->HoldsPixels());
+    for (const auto& texture : more)
+        EXPECT_FALSE(texture->HoldsPixels());
 }
 
 TEST_F(UiWindowTest, PicturesOfManySizesDrawInOneCallWithTheirOwnEdges)
