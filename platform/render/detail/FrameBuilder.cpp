@@ -19,6 +19,7 @@
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiTexture.h"
 
 #include <algorithm>
 #include <climits>
@@ -127,16 +128,40 @@ Math::Color32 ToColor32(const Math::Color& c)
     return Math::Color32(c);
 }
 
-// Sets the array of the slot's kind (colour or coverage) and returns the layer as the shaders read it.
-float LayerOf(const TextureArrays& textures, const TextureArrays::Slot& slot, int& colourArray, int& coverageArray)
+// Where a draw's texture is, as the batches and shaders read it.
+struct Placed
 {
+    float layer = 0.0f;
+    int colourArray = -1;
+    int coverageArray = -1;
+    Math::Vector4 uv{1, 1, 0, 0};
+};
+
+enum class Usage
+{
+    Scene,
+    Interface,
+    // Interface drawing that reaches outside the texture's uv square: no atlas page.
+    InterfaceOwnArray,
+};
+
+Placed PlaceTexture(TextureArrays& textures, const UI::UiTexture* texture, Usage usage)
+{
+    Placed placed;
+    const TextureArrays::Slot slot =
+        usage == Usage::Interface ? textures.ResolveUi(texture) : textures.Resolve(texture);
+    placed.uv = slot.uv;
     if (textures.Arrays()[static_cast<std::size_t>(slot.array)].key.format == UI::UiTextureFormat::Alpha8)
     {
-        coverageArray = slot.array;
-        return -static_cast<float>(slot.layer) - 1.0f;
+        placed.coverageArray = slot.array;
+        placed.layer = -static_cast<float>(slot.layer) - 1.0f;
     }
-    colourArray = slot.array;
-    return static_cast<float>(slot.layer);
+    else
+    {
+        placed.colourArray = slot.array;
+        placed.layer = static_cast<float>(slot.layer);
+    }
+    return placed;
 }
 
 Math::Vector2 MapUv(const Math::Vector4& place, const Math::Vector2& uv)
@@ -258,15 +283,17 @@ void FrameBuilder::SubmitDecals()
         if (!InFrustum(decal->Transform().Position(), radius))
             continue;
         const Surface s = Resolve(*material, nullptr);
-        const TextureArrays::Slot slot = _textures.Resolve(s.texture);
+        const Placed placed = PlaceTexture(_textures, s.texture, Usage::Scene);
         DrawInstance instance;
         instance.model = decal->Transform().LocalToWorldMatrix() * Math::Matrix4x4::Scale({size.x, size.y, 1.0f});
         instance.color = s.color;
-        instance.uvTransform = Compose(s.uvTransform, slot.uv);
+        instance.uvTransform = Compose(s.uvTransform, placed.uv);
+        instance.layer = placed.layer;
         Key key;
         key.pass = BatchPass::Decal;
         key.mesh = Mesh::Quad().get();
-        instance.layer = LayerOf(_textures, slot, key.textureArray, key.coverageArray);
+        key.textureArray = placed.colourArray;
+        key.coverageArray = placed.coverageArray;
         AddToGroup(key, instance);
     }
 }
@@ -451,17 +478,19 @@ void FrameBuilder::AddMesh(const Mesh& mesh, int subMesh, const Material& materi
         return;
     const Shader& shader = material.Shader();
     const Surface s = Resolve(material, block);
-    const TextureArrays::Slot slot = _textures.Resolve(s.texture);
+    const Placed placed = PlaceTexture(_textures, s.texture, Usage::Scene);
     DrawInstance instance;
     instance.model = model;
     instance.color = s.color;
     instance.emission = s.emission;
-    instance.uvTransform = Compose(s.uvTransform, slot.uv);
+    instance.uvTransform = Compose(s.uvTransform, placed.uv);
+    instance.layer = placed.layer;
     Key key;
     key.pass = PassOf(shader);
     key.mesh = &mesh;
     key.subMesh = subMesh;
-    instance.layer = LayerOf(_textures, slot, key.textureArray, key.coverageArray);
+    key.textureArray = placed.colourArray;
+    key.coverageArray = placed.coverageArray;
     key.lit = shader.Shading() == ShadingModel::Lit;
     if (key.pass != BatchPass::Transparent)
     {
@@ -519,16 +548,17 @@ void FrameBuilder::AddQuads(const Material& material, const UI::UiTexture* textu
     if (_pass == nullptr || quadCount == 0 || corners == nullptr)
         return;
     const Surface s = Resolve(material, nullptr);
-    const TextureArrays::Slot slot = _textures.Resolve(texture != nullptr ? texture : s.texture);
+    const Placed placed = PlaceTexture(_textures, texture != nullptr ? texture : s.texture, Usage::Scene);
     const auto first = static_cast<std::uint32_t>(_frame->vertices.size());
     Key key;
     key.geometry = BatchGeometry::Quads;
     key.pass = BatchPass::Transparent;
-    const float layer = LayerOf(_textures, slot, key.textureArray, key.coverageArray);
+    key.textureArray = placed.colourArray;
+    key.coverageArray = placed.coverageArray;
     for (std::size_t i = 0; i < quadCount * 4; ++i)
     {
         const WorldQuadVertex& c = corners[i];
-        _frame->vertices.push_back({c.position, MapUv(slot.uv, c.uv), ToColor32(c.color * s.color), layer});
+        _frame->vertices.push_back({c.position, MapUv(placed.uv, c.uv), ToColor32(c.color * s.color), placed.layer});
     }
     _blended.push_back({key, sort.sortingLayer, sort.sortingOrder, DepthOf(sort.center), _sequence++, DrawInstance{},
                         first, static_cast<std::uint32_t>(quadCount)});
@@ -675,11 +705,11 @@ void FrameBuilder::AppendUi(RenderFrame& frame, const UI::UiDrawList& list, std:
                 insideUnitSquare =
                     InUnitRange(vertices[index].uv.x, kUvTolerance) && InUnitRange(vertices[index].uv.y, kUvTolerance);
         }
-        const TextureArrays::Slot slot =
-            insideUnitSquare ? _textures.ResolveUi(command.texture) : _textures.Resolve(command.texture);
-        int colourArray = -1;
-        int coverageArray = -1;
-        const float layer = LayerOf(_textures, slot, colourArray, coverageArray);
+        const Placed placed =
+            PlaceTexture(_textures, command.texture, insideUnitSquare ? Usage::Interface : Usage::InterfaceOwnArray);
+        const int colourArray = placed.colourArray;
+        const int coverageArray = placed.coverageArray;
+        const float layer = placed.layer;
         const bool sameState = open != nullptr && open->worldSpace == world &&
                                Compatible(open->textureArray, open->coverageArray, colourArray, coverageArray) &&
                                open->clipEnabled == command.clipEnabled &&
@@ -705,7 +735,7 @@ void FrameBuilder::AppendUi(RenderFrame& frame, const UI::UiDrawList& list, std:
                 continue;
             QuadVertex& v = frame.vertices[base + index];
             // Written from the source each time: a corner shared by two triangles is visited twice.
-            v.uv = MapUv(slot.uv, vertices[index].uv);
+            v.uv = MapUv(placed.uv, vertices[index].uv);
             v.layer = layer;
             frame.indices.push_back(base + index);
             ++open->indexCount;

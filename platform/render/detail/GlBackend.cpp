@@ -7,6 +7,7 @@
 #include "platform/render/TextureArrays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -16,7 +17,10 @@ namespace Engine::Render::detail
 namespace
 {
 
-const char* kMeshVertex = R"(#version 330 core
+// The mesh programs share one source: lit per vertex (PIXEL_LIT undefined) wherever that shades exactly as per
+// pixel (unlit meshes, and lit ones whose every triangle has one normal: boxes, planes, quads), which spares a
+// software rasteriser the normal's interpolation and the lighting per fragment; lit per pixel for curved meshes.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -29,39 +33,52 @@ layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvTransform;
 layout(location = 10) in float iLayer;
 uniform mat4 uViewProjection;
+uniform int uLit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+#ifdef PIXEL_LIT
 out vec3 vNormal;
+#endif
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vEmission;
+flat out vec3 vEmission;
 flat out float vLayer;
 void main()
 {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     // Normals through the inverse scale: right for any rotation and scale without skew.
     vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-12)));
+    vec3 normal = mat3(model) * (aNormal / max(s2, vec3(1e-12)));
     vUv = aUv * iUvTransform.xy + iUvTransform.zw;
     vColor = iColor;
-    vEmission = iEmission.rgb;
+#ifdef PIXEL_LIT
+    vNormal = normal;
+#else
+    if (uLit == 1)
+    {
+        float diffuse = max(dot(normalize(normal), -uLightDirection), 0.0);
+        vColor.rgb *= uAmbient + uLightColor * diffuse;
+    }
+#endif
+    vEmission = uLit == 1 ? iEmission.rgb : vec3(0.0);
     vLayer = iLayer;
     gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
 }
 )";
 
-const char* kQuadVertex = R"(#version 330 core
+const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aLayer;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vEmission;
+flat out vec3 vEmission;
 flat out float vLayer;
 void main()
 {
-    vNormal = vec3(0.0, 0.0, -1.0);
     vUv = aUv;
     vColor = aColor;
     vEmission = vec3(0.0);
@@ -70,18 +87,19 @@ void main()
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
+#ifdef PIXEL_LIT
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmission;
-flat in float vLayer;
-uniform sampler2DArray uTexture;
-uniform sampler2DArray uCoverage;
-uniform int uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+#endif
+in vec2 vUv;
+in vec4 vColor;
+flat in vec3 vEmission;
+flat in float vLayer;
+uniform sampler2DArray uTexture;
+uniform sampler2DArray uCoverage;
 out vec4 fragColor;
 void main()
 {
@@ -93,15 +111,47 @@ void main()
     else
         texel = texture(uTexture, vec3(vUv, vLayer));
     vec4 color = vColor * texel;
-    if (uLit == 1)
-    {
-        vec3 n = normalize(vNormal);
-        float diffuse = max(dot(n, -uLightDirection), 0.0);
-        color.rgb = color.rgb * (uAmbient + uLightColor * diffuse) + vEmission;
-    }
+#ifdef PIXEL_LIT
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    color.rgb = color.rgb * (uAmbient + uLightColor * diffuse);
+#endif
+    color.rgb += vEmission;
     fragColor = color;
 }
 )";
+
+// The shaders' common head: the version and the lighting variant.
+std::string ShaderSource(const char* body, bool pixelLit)
+{
+    std::string source = "#version 330 core\n";
+    if (pixelLit)
+        source += "#define PIXEL_LIT 1\n";
+    return source + body;
+}
+
+// Whether each triangle's corners share one normal, so lighting per vertex equals lighting per pixel.
+bool IsFaceted(const Mesh& mesh)
+{
+    const auto& normals = mesh.Normals();
+    if (normals.size() != mesh.Vertices().size())
+        return true;
+    for (int s = 0; s < mesh.SubMeshCount(); ++s)
+    {
+        const auto& triangles = mesh.Triangles(s);
+        for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Math::Vector3& a = normals[triangles[t]];
+            for (std::size_t k = 1; k < 3; ++k)
+            {
+                const Math::Vector3& b = normals[triangles[t + k]];
+                if (std::abs(a.x - b.x) > 1e-5f || std::abs(a.y - b.y) > 1e-5f || std::abs(a.z - b.z) > 1e-5f)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
 
 constexpr GLuint kInstanceAttribute = 3;
 
@@ -165,8 +215,9 @@ bool GlBackend::Init(std::string& error)
     }
     if (const GLubyte* name = _gl.GetString(GL_RENDERER))
         _rendererName = reinterpret_cast<const char*>(name);
-    if (!BuildProgram(_meshProgram, kMeshVertex, kFragment, error) ||
-        !BuildProgram(_quadProgram, kQuadVertex, kFragment, error))
+    if (!BuildProgram(_meshProgram, ShaderSource(kMeshVertex, false), ShaderSource(kFragment, false), error) ||
+        !BuildProgram(_pixelLitProgram, ShaderSource(kMeshVertex, true), ShaderSource(kFragment, true), error) ||
+        !BuildProgram(_quadProgram, ShaderSource(kQuadVertex, false), ShaderSource(kFragment, false), error))
         return false;
 
     _gl.GenBuffers(1, &_instanceBuffer);
@@ -200,11 +251,13 @@ bool GlBackend::Init(std::string& error)
     return true;
 }
 
-bool GlBackend::BuildProgram(Program& program, const char* vertex, const char* fragment, std::string& error)
+bool GlBackend::BuildProgram(Program& program, const std::string& vertex, const std::string& fragment,
+                             std::string& error)
 {
-    auto compile = [this, &error](GLenum kind, const char* source) -> GLuint
+    auto compile = [this, &error](GLenum kind, const std::string& text) -> GLuint
     {
         const GLuint shader = _gl.CreateShader(kind);
+        const char* source = text.c_str();
         _gl.ShaderSource(shader, 1, &source, nullptr);
         _gl.CompileShader(shader);
         GLint ok = 0;
@@ -275,6 +328,8 @@ GlBackend::~GlBackend()
             _gl.DeleteBuffers(1, &buffer);
     if (_meshProgram.id != 0)
         _gl.DeleteProgram(_meshProgram.id);
+    if (_pixelLitProgram.id != 0)
+        _gl.DeleteProgram(_pixelLitProgram.id);
     if (_quadProgram.id != 0)
         _gl.DeleteProgram(_quadProgram.id);
 }
@@ -452,6 +507,7 @@ GlBackend::GpuMesh* GlBackend::MeshFor(const Mesh& mesh)
     }
     gpu.life = mesh.Life();
     gpu.version = mesh.Version();
+    gpu.faceted = IsFaceted(mesh);
 
     const auto& positions = mesh.Vertices();
     const auto& normals = mesh.Normals();
@@ -559,11 +615,10 @@ void GlBackend::ApplyPassState(const DrawBatch& batch)
     }
 }
 
-void GlBackend::DrawMeshBatch(const DrawBatch& batch, const CameraPass&)
+void GlBackend::DrawMeshBatch(const DrawBatch& batch, const Program& program, GpuMesh* gpu)
 {
-    if (batch.mesh == nullptr || batch.instanceCount == 0)
+    if (gpu == nullptr || batch.instanceCount == 0)
         return;
-    GpuMesh* gpu = MeshFor(*batch.mesh);
     if (batch.subMesh < 0 || static_cast<std::size_t>(batch.subMesh) >= gpu->subMeshFirst.size())
         return;
     const std::uint32_t count = gpu->subMeshCount[static_cast<std::size_t>(batch.subMesh)];
@@ -585,7 +640,7 @@ void GlBackend::DrawMeshBatch(const DrawBatch& batch, const CameraPass&)
     _gl.VertexAttribPointer(kInstanceAttribute + 7, 1, GL_FLOAT, GL_FALSE, stride,
                             Offset(base + offsetof(DrawInstance, layer)));
     // Without a light the light colour is black: lit surfaces then show the ambient alone.
-    _gl.Uniform1i(_meshProgram.lit, batch.lit ? 1 : 0);
+    _gl.Uniform1i(program.lit, batch.lit ? 1 : 0);
     _gl.DrawElementsInstanced(
         GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
         Offset(gpu->subMeshFirst[static_cast<std::size_t>(batch.subMesh)] * sizeof(std::uint32_t)),
@@ -626,7 +681,7 @@ void GlBackend::DrawCamera(const RenderFrame& frame, const CameraPass& pass)
     const Math::Matrix4x4 viewProjection = pass.projection * pass.view;
     const SceneLighting& light = pass.lighting;
     const Math::Color lightColor = light.hasLight ? light.color : Math::Color::Black();
-    for (const Program* program : {&_meshProgram, &_quadProgram})
+    for (const Program* program : {&_meshProgram, &_pixelLitProgram, &_quadProgram})
     {
         _gl.UseProgram(program->id);
         _gl.UniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
@@ -638,7 +693,11 @@ void GlBackend::DrawCamera(const RenderFrame& frame, const CameraPass& pass)
     const Program* current = nullptr;
     for (const DrawBatch& batch : pass.batches)
     {
-        const Program* program = batch.geometry == BatchGeometry::Mesh ? &_meshProgram : &_quadProgram;
+        const bool mesh = batch.geometry == BatchGeometry::Mesh;
+        if (mesh && batch.mesh == nullptr)
+            continue;
+        GpuMesh* gpu = mesh ? MeshFor(*batch.mesh) : nullptr;
+        const Program* program = !mesh ? &_quadProgram : batch.lit && !gpu->faceted ? &_pixelLitProgram : &_meshProgram;
         if (program != current)
         {
             _gl.UseProgram(program->id);
@@ -646,8 +705,8 @@ void GlBackend::DrawCamera(const RenderFrame& frame, const CameraPass& pass)
         }
         ApplyPassState(batch);
         BindArrays(batch);
-        if (batch.geometry == BatchGeometry::Mesh)
-            DrawMeshBatch(batch, pass);
+        if (mesh)
+            DrawMeshBatch(batch, *program, gpu);
         else
             DrawQuadBatch(batch);
     }

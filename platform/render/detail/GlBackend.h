@@ -67,6 +67,8 @@ class GlBackend final : public IRenderBackend
         GLuint indices = 0;
         std::vector<std::uint32_t> subMeshFirst;
         std::vector<std::uint32_t> subMeshCount;
+        // Every triangle has one normal: lit per vertex without a visible difference.
+        bool faceted = true;
     };
     struct GpuLayer
     {
@@ -87,12 +89,12 @@ class GlBackend final : public IRenderBackend
     };
 
     bool Init(std::string& error);
-    bool BuildProgram(Program& program, const char* vertex, const char* fragment, std::string& error);
+    bool BuildProgram(Program& program, const std::string& vertex, const std::string& fragment, std::string& error);
     void SyncTextures(const TextureArrays& textures);
     GpuMesh* MeshFor(const Mesh& mesh);
     void UploadFrame(const RenderFrame& frame);
     void DrawCamera(const RenderFrame& frame, const CameraPass& pass);
-    void DrawMeshBatch(const DrawBatch& batch, const CameraPass& pass);
+    void DrawMeshBatch(const DrawBatch& batch, const Program& program, GpuMesh* gpu);
     void DrawQuadBatch(const DrawBatch& batch);
     void DrawUiRange(const RenderFrame& frame, std::size_t first, std::size_t end);
     void UploadEntry(const TextureArrays::Array& source, const TextureArrays::Entry& entry, const GpuArray& gpu);
@@ -102,7 +104,9 @@ class GlBackend final : public IRenderBackend
 
     GlApi _gl;
     std::string _rendererName;
+    // Meshes lit per vertex (or unlit), curved lit meshes lit per pixel, and frame quads.
     Program _meshProgram;
+    Program _pixelLitProgram;
     Program _quadProgram;
     GLuint _instanceBuffer = 0;
     GLuint _quadVao = 0;
