@@ -29,12 +29,12 @@ TextureArrays::Key TextureArrays::KeyOf(const UI::UiTexture& texture)
     return key;
 }
 
-TextureArrays::Key TextureArrays::PlacementKey(const UI::UiTexture& texture, bool ui) const
+TextureArrays::Key TextureArrays::PlacementKey(const UI::UiTexture& texture, Sharing sharing) const
 {
     Key key = KeyOf(texture);
-    if (key.wrap == TextureWrapMode::Mirror)
+    if (key.wrap == TextureWrapMode::Mirror || sharing == Sharing::Own)
         return key;
-    if (ui && key.wrap == TextureWrapMode::Clamp && key.format == UI::UiTextureFormat::Rgba8 &&
+    if (sharing == Sharing::Atlas && key.wrap == TextureWrapMode::Clamp && key.format == UI::UiTextureFormat::Rgba8 &&
         key.filter != FilterMode::Point && key.width + 2 * kGutter <= kPageSize &&
         key.height + 2 * kGutter <= kPageSize)
     {
@@ -63,15 +63,20 @@ TextureArrays::Key TextureArrays::PlacementKey(const UI::UiTexture& texture, boo
 
 TextureArrays::Slot TextureArrays::Resolve(const UI::UiTexture* texture)
 {
-    return ResolveIn(_placements, texture, false);
+    return ResolveIn(_placements, texture, Sharing::Padded);
+}
+
+TextureArrays::Slot TextureArrays::ResolveOwn(const UI::UiTexture* texture)
+{
+    return ResolveIn(_ownPlacements, texture, Sharing::Own);
 }
 
 TextureArrays::Slot TextureArrays::ResolveUi(const UI::UiTexture* texture)
 {
-    return ResolveIn(_uiPlacements, texture, true);
+    return ResolveIn(_uiPlacements, texture, Sharing::Atlas);
 }
 
-TextureArrays::Slot TextureArrays::ResolveIn(PlacementMap& placements, const UI::UiTexture* texture, bool ui)
+TextureArrays::Slot TextureArrays::ResolveIn(PlacementMap& placements, const UI::UiTexture* texture, Sharing sharing)
 {
     if (texture == nullptr || texture->Width() <= 0 || texture->Height() <= 0)
         texture = Texture::White().get();
@@ -86,12 +91,12 @@ TextureArrays::Slot TextureArrays::ResolveIn(PlacementMap& placements, const UI:
         Free(p);
         placements.erase(it);
     }
-    const Key key = PlacementKey(*texture, ui);
+    const Key key = PlacementKey(*texture, sharing);
     Placement placement = Place(texture, own, key);
     if (placement.array < 0)
     {
         // The atlas is full: the picture gets an array of its own kind.
-        return ResolveIn(_placements, texture, false);
+        return ResolveIn(_placements, texture, Sharing::Padded);
     }
     placements[texture] = placement;
     return placement.slot;
@@ -294,6 +299,7 @@ void TextureArrays::SweepMap(PlacementMap& placements)
 
 void TextureArrays::Sweep()
 {
+    SweepMap(_ownPlacements);
     SweepMap(_placements);
     SweepMap(_uiPlacements);
 }
@@ -301,6 +307,7 @@ void TextureArrays::Sweep()
 void TextureArrays::Clear()
 {
     _arrays.clear();
+    _ownPlacements.clear();
     _placements.clear();
     _uiPlacements.clear();
 }

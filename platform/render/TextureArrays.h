@@ -112,6 +112,8 @@ class TextureArrays
     // Where a texture drawn in the 3D passes lives (null = white), placing it on first use and again after its
     // size, format or sampling changed.
     Slot Resolve(const UI::UiTexture* texture);
+    // Where a texture lives in an array of its own size, format and sampling only.
+    Slot ResolveOwn(const UI::UiTexture* texture);
     // Where a texture drawn by the interface lives: a shared atlas page when it fits one, else as Resolve.
     Slot ResolveUi(const UI::UiTexture* texture);
     // Frees the places of textures that are gone.
@@ -133,8 +135,14 @@ class TextureArrays
     };
     using PlacementMap = std::unordered_map<const UI::UiTexture*, Placement>;
 
-    Slot ResolveIn(PlacementMap& placements, const UI::UiTexture* texture, bool ui);
-    Key PlacementKey(const UI::UiTexture& texture, bool ui) const;
+    enum class Sharing
+    {
+        Own,
+        Padded,
+        Atlas,
+    };
+    Slot ResolveIn(PlacementMap& placements, const UI::UiTexture* texture, Sharing sharing);
+    Key PlacementKey(const UI::UiTexture& texture, Sharing sharing) const;
     Placement Place(const UI::UiTexture* texture, const Key& own, const Key& key);
     bool PlaceInAtlas(Array& array, int width, int height, int& layer, int& x, int& y);
     void Free(const Placement& placement);
@@ -142,6 +150,7 @@ class TextureArrays
 
     int _maxPages;
     std::vector<Array> _arrays;
+    PlacementMap _ownPlacements;
     PlacementMap _placements;
     PlacementMap _uiPlacements;
 };

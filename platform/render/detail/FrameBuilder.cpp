@@ -139,7 +139,11 @@ struct Placed
 
 enum class Usage
 {
+    // Blended 3D draws, sorted back to front: small textures share padded layers so neighbours merge.
     Scene,
+    // Opaque and decal draws: grouped by state whatever their order, and a software rasteriser samples a texture
+    // in an array of its own size faster than one tiled or padded into a larger layer.
+    SceneOwnArray,
     Interface,
     // Interface drawing that reaches outside the texture's uv square: no atlas page.
     InterfaceOwnArray,
@@ -148,8 +152,9 @@ enum class Usage
 Placed PlaceTexture(TextureArrays& textures, const UI::UiTexture* texture, Usage usage)
 {
     Placed placed;
-    const TextureArrays::Slot slot =
-        usage == Usage::Interface ? textures.ResolveUi(texture) : textures.Resolve(texture);
+    const TextureArrays::Slot slot = usage == Usage::Interface       ? textures.ResolveUi(texture)
+                                     : usage == Usage::SceneOwnArray ? textures.ResolveOwn(texture)
+                                                                     : textures.Resolve(texture);
     placed.uv = slot.uv;
     if (textures.Arrays()[static_cast<std::size_t>(slot.array)].key.format == UI::UiTextureFormat::Alpha8)
     {
@@ -283,7 +288,7 @@ void FrameBuilder::SubmitDecals()
         if (!InFrustum(decal->Transform().Position(), radius))
             continue;
         const Surface s = Resolve(*material, nullptr);
-        const Placed placed = PlaceTexture(_textures, s.texture, Usage::Scene);
+        const Placed placed = PlaceTexture(_textures, s.texture, Usage::SceneOwnArray);
         DrawInstance instance;
         instance.model = decal->Transform().LocalToWorldMatrix() * Math::Matrix4x4::Scale({size.x, size.y, 1.0f});
         instance.color = s.color;
@@ -478,7 +483,9 @@ void FrameBuilder::AddMesh(const Mesh& mesh, int subMesh, const Material& materi
         return;
     const Shader& shader = material.Shader();
     const Surface s = Resolve(material, block);
-    const Placed placed = PlaceTexture(_textures, s.texture, Usage::Scene);
+    const BatchPass pass = PassOf(shader);
+    const Placed placed =
+        PlaceTexture(_textures, s.texture, pass == BatchPass::Transparent ? Usage::Scene : Usage::SceneOwnArray);
     DrawInstance instance;
     instance.model = model;
     instance.color = s.color;
@@ -486,7 +493,7 @@ void FrameBuilder::AddMesh(const Mesh& mesh, int subMesh, const Material& materi
     instance.uvTransform = Compose(s.uvTransform, placed.uv);
     instance.layer = placed.layer;
     Key key;
-    key.pass = PassOf(shader);
+    key.pass = pass;
     key.mesh = &mesh;
     key.subMesh = subMesh;
     key.textureArray = placed.colourArray;

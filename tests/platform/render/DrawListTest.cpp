@@ -128,61 +128,39 @@ TEST_F(DrawListTest, BooksSharingMeshAndMaterialDrawInOneCallWithTheirOwnColours
     EXPECT_EQ(material->Color(), Color(0.5f, 0.5f, 0.5f, 1));
 }
 
-TEST_F(DrawListTest, SmallDecalTexturesOfManySizesShareATextureArrayAndADraw)
+TEST_F(DrawListTest, DecalTexturesOfOneSizeShareATextureArrayAndADraw)
 {
     camera->Transform().SetPosition({2, 0, -20});
     auto a = Render::Texture::Create(64, 64);
     auto b = Render::Texture::Create(64, 64);
     auto c = Render::Texture::Create(64, 64);
-    auto wide = Render::Texture::Create(128, 64);
-    auto clamped = Render::Texture::Create(40, 24);
-    clamped->SetWrapMode(Render::TextureWrapMode::Clamp);
-    auto mirrored = Render::Texture::Create(64, 64);
-    mirrored->SetWrapMode(Render::TextureWrapMode::Mirror);
+    auto big = Render::Texture::Create(128, 64);
     Decal({0, 0, 0}, a);
     Decal({1, 0, 0}, b, "Decal B");
     Decal({2, 0, 0}, c);
     Decal({3, 0, 0}, a);
-    Decal({4, 0, 0}, wide);
-    Decal({5, 0, 0}, clamped);
-    Decal({6, 0, 0}, mirrored);
+    Decal({4, 0, 0}, big);
     const auto& frame = Frame();
     const auto decals = Batches(frame, BatchPass::Decal);
-    // A mirrored texture cannot be laid into a shared layer: it keeps an array of its own.
     ASSERT_EQ(decals.size(), 2u);
-    EXPECT_EQ(decals[0]->instanceCount, 6u);
+    EXPECT_EQ(decals[0]->instanceCount, 4u);
     EXPECT_EQ(decals[1]->instanceCount, 1u);
     EXPECT_NE(decals[0]->textureArray, decals[1]->textureArray);
     const auto* first = &frame.instances[decals[0]->firstInstance];
     EXPECT_NE(first[0].layer, first[1].layer);
     EXPECT_NE(first[1].layer, first[2].layer);
     EXPECT_EQ(first[0].layer, first[3].layer) << "the same texture keeps its layer";
-    // Each texture's uv square maps onto its part of a 128 x 128 layer: a repeating one from the corner (the layer
-    // holds it tiled), a clamped one a quarter in, amid copies of its edges.
-    const auto expectUv = [](const Render::DrawInstance& instance, Math::Vector4 expected, const char* what)
-    {
-        EXPECT_NEAR(instance.uvTransform.x, expected.x, 1e-6f) << what;
-        EXPECT_NEAR(instance.uvTransform.y, expected.y, 1e-6f) << what;
-        EXPECT_NEAR(instance.uvTransform.z, expected.z, 1e-6f) << what;
-        EXPECT_NEAR(instance.uvTransform.w, expected.w, 1e-6f) << what;
-    };
-    expectUv(first[0], {0.5f, 0.5f, 0, 0}, "64 x 64, repeating");
-    expectUv(first[4], {1.0f, 0.5f, 0, 0}, "128 x 64, repeating");
-    expectUv(first[5], {40.0f / 128, 24.0f / 128, 0.25f, 0.25f}, "40 x 24, clamped");
-    expectUv(frame.instances[decals[1]->firstInstance], {1, 1, 0, 0}, "its own array");
     // The decal quad is width x height on the projector's plane.
     ExpectNear(first[0].model.MultiplyPoint3x4({0.5f, 0.5f, 0}), {0.25f, 0.4f, 0}, 1e-6f);
 
     // A texture that goes frees its layer for the next one.
     const int arrayIndex = decals[0]->textureArray;
-    const auto& array = Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)];
-    EXPECT_EQ(array.key.packing, Render::TextureArrays::Packing::Padded);
-    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 5);
+    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 3);
     World::DestroyNow(*World::FindObject("Decal B"));
     Step();
     b.reset();
     Step();
-    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 4);
+    EXPECT_EQ(Render::Textures().Arrays()[static_cast<std::size_t>(arrayIndex)].used, 2);
 }
 
 TEST_F(DrawListTest, BlendedDrawsGoBackToFrontAfterSortingOrderAndNeighboursMerge)
