@@ -290,8 +290,10 @@ TEST_F(RoomProbeTest, AllAgentsWalkToARingRoundTheTappedPoint)
             }
             EXPECT_LT(Flat(agents[i]->Destination() - want), 0.05f) << i;
             if (c.ring)
+            {
                 for (size_t j = 0; j < i; ++j)
                     EXPECT_GT(Flat(agents[i]->Destination() - agents[j]->Destination()), 1.0f) << i << " " << j;
+            }
             EXPECT_FALSE(agents[i]->IsStopped());
         }
     }

@@ -189,14 +189,7 @@ TEST_F(RoomMapTest, TheCompleteRoomCommandGivesEveryLevelOfTheRoomThreeStarsAndO
 TEST_F(RoomMapTest, AFinishedRoomPickedOnTheMapHasItsOwnDoorOpenAndItLeadsOn)
 {
     SeedStars(Uniform(1, 6, 3));
-    ApplyMatchDeltasResponse won;
-    CloudProgressSummary summary;
-    for (int32_t id = 1; id <= 7; ++id)
-        won.levels.emplace_back(std::to_string(id), 3);
-    summary.totalStars = 21;
-    summary.lastCompletedLevelId = 7;
-    won.progressSummary = summary;
-    PlayerStateCache::ApplyMatchResponse(won);
+    ServerHoldsTheFirstRoomWon();
     OpenRoom();
     ASSERT_NE(switcher, nullptr);
     ASSERT_NE(switcher->CurrentVariant(), nullptr);
@@ -262,7 +255,9 @@ TEST_F(RoomsTest, TheDoorLoadsItsNamedSceneAtTheGateKeepingTheHudAndOnlyThen)
         EXPECT_EQ(Engine::World::FindFirst<RoomVariantSwitcher>() == nullptr, c.loads);
         EXPECT_NE(FindObject("KeptHud"), nullptr);
         if (!c.loads)
+        {
             EXPECT_EQ(switcher->CurrentVariant()->Id(), "Env_Base");
+        }
         if (auto* kept = FindObject("KeptHud"))
             Engine::World::Destroy(*kept);
         host.Step(1);

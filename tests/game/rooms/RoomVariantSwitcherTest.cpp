@@ -241,14 +241,7 @@ TEST_F(RoomsTest, ARoomFromTheServerIsNeverFollowedByAStaleOne)
         Engine::Prefs::Preferences::ResetForTests();
         PlayerStateCache::ResetForTests();
         SeedStars(Stars({3, 3, 3, 3, 3, 3}));
-        ApplyMatchDeltasResponse won;
-        CloudProgressSummary summary;
-        for (int32_t id = 1; id <= 7; ++id)
-            won.levels.emplace_back(std::to_string(id), 3);
-        summary.totalStars = 21;
-        summary.lastCompletedLevelId = 7;
-        won.progressSummary = summary;
-        PlayerStateCache::ApplyMatchResponse(won);
+        ServerHoldsTheFirstRoomWon();
         doorPerVariant = c.doorPerVariant;
         std::vector<std::string> applied;
         BuildRoom(kTwoRooms, [&applied](RoomVariantSwitcher& s)

@@ -91,6 +91,20 @@ class RoomsTest : public testing::Test
         PlayerStateCache::ApplyMatchResponse(answer);
     }
 
+    // The server's answer after the first room's last level was won: levels 1-7 at three stars each, while the
+    // device's own copy may still end earlier.
+    static void ServerHoldsTheFirstRoomWon()
+    {
+        ApplyMatchDeltasResponse won;
+        CloudProgressSummary summary;
+        for (int32_t id = 1; id <= 7; ++id)
+            won.levels.emplace_back(std::to_string(id), 3);
+        summary.totalStars = 21;
+        summary.lastCompletedLevelId = 7;
+        won.progressSummary = summary;
+        PlayerStateCache::ApplyMatchResponse(won);
+    }
+
     // Builds the room and activates it; steps until its components have started.
     void BuildRoom(const std::vector<VariantSpec>& specs, std::function<void(RoomVariantSwitcher&)> authoring = {})
     {
